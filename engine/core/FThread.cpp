@@ -1,0 +1,96 @@
+#include "core/FThread.h"
+
+#include "core/FLogStream.h"
+#include "core/FThreadTask.h"
+#include "core/FUtilPlatform.h"
+
+#include <cstdio>
+
+namespace {
+
+std::atomic<uint32_t> s_nextThreadId{1};
+
+std::string hexText(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%X", value);
+    return text;
+}
+
+} // namespace
+
+FThread::FThread() : m_shared(std::make_shared<Shared>())
+{
+    m_shared->id = s_nextThreadId++;
+    m_thread = std::thread(&FThread::threadProc, m_shared);
+    ZIBBO_LOG(k_logThreads, false) << "Created thread ID " << hexText(m_shared->id);
+}
+
+FThread::~FThread()
+{
+    ZIBBO_LOG(k_logThreads, false) << "Destroying thread ID " << hexText(m_shared->id);
+    if (m_shared->alive.load())
+        m_shared->wake.release();
+    // A destructor must not unwind, so this wait lets neither the run state
+    // nor queued calls interrupt it.
+    if (FUtilPlatform::waitPlain(m_shared->ended, k_endPatienceMs)) {
+        m_thread.join();
+        return;
+    }
+    ZIBBO_LOG(k_logDev, false) << "Lost patience on thread " << hexText(m_shared->id) << ": left running";
+    m_thread.detach();
+}
+
+void FThread::give(FThreadTask* task)
+{
+    m_shared->task = task;
+    m_shared->wake.release();
+}
+
+void FThread::threadProc(std::shared_ptr<Shared> shared)
+{
+    try {
+        threadBody(*shared);
+    } catch (...) {
+        // The thread ends; its result does not travel further.
+    }
+    shared->alive = false;
+    shared->available.release();
+    shared->ended.release();
+}
+
+int FThread::threadBody(Shared& shared)
+{
+    int result = 0;
+    do {
+        ZIBBO_LOG(k_logThreads, false) << "Thread ID " << hexText(shared.id) << " is available";
+        shared.available.release();
+        FUtilPlatform::wait(&shared.wake, FUtilPlatform::k_infinite);
+        shared.available.release();
+        FThreadTask* task = shared.task.load();
+        if (!task)
+            break;
+        ZIBBO_LOG(k_logThreads, false) << "Thread ID " << hexText(shared.id) << " is executing";
+        result = task->execute();
+        shared.task = nullptr;
+    } while (result == 0);
+    return result;
+}
+
+bool FThread::waitIdle(uint32_t milliseconds, bool alertable)
+{
+    while (m_shared->available.tryTake()) {
+    }
+    if (!m_shared->task.load())
+        return true;
+    const bool woke = alertable ? FUtilPlatform::wait(&m_shared->available, milliseconds)
+                                : FUtilPlatform::waitPlain(m_shared->available, milliseconds);
+    if (!woke)
+        return false;
+    return !m_shared->task.load();
+}
+
+bool FThread::isIdleAndAlive()
+{
+    return m_shared->alive.load() && waitIdle(10, false);
+}
