@@ -2,52 +2,127 @@
 
 #include <lua.hpp>
 
-#include <atomic>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
-// The library functions that the guards below call once a call passed its
-// test. They are the same functions in every state, so one copy serves all.
-std::atomic<lua_CFunction> s_ioOpen{nullptr};
-std::atomic<lua_CFunction> s_ioOutput{nullptr};
-std::atomic<lua_CFunction> s_loadString{nullptr};
-std::atomic<lua_CFunction> s_load{nullptr};
+// The budget is counted in steps of this many instructions, which keeps the
+// hook off the hot path.
+constexpr int k_hookInterval = 10'000;
 
-bool isBinaryChunk(const char* text, std::size_t length)
-{
-    return length > 0 && text[0] == LUA_SIGNATURE[0];
-}
+// The address is the registry key of the state's remaining budget.
+const char k_budgetKey = 0;
 
-int guardedIoOpen(lua_State* state)
+constexpr const char* k_precompiledRefused = "precompiled chunks are not accepted";
+
+struct Library
 {
-    const char* mode = luaL_optstring(state, 2, "r");
-    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rb") != 0) {
-        return luaL_error(state, "io.open: scripts may only open files for reading (mode '%s')", mode);
+    const char* name;
+    lua_CFunction open;
+    std::initializer_list<const char*> kept;
+};
+
+// Everything a library offers that is not named here is removed, so a
+// function a newer library adds stays closed until someone lists it.
+const Library k_libraries[] = {
+    {"",
+     &luaopen_base,
+     {"assert",   "collectgarbage", "error",  "gcinfo",   "getfenv", "getmetatable", "ipairs",
+      "load",     "loadstring",     "next",   "newproxy", "pairs",   "pcall",        "print",
+      "rawequal", "rawget",         "rawset", "select",   "setfenv", "setmetatable", "tonumber",
+      "tostring", "type",           "unpack", "xpcall",   "_G",      "_VERSION"}},
+    // Opened with the base library.
+    {"coroutine", nullptr, {"create", "resume", "running", "status", "wrap", "yield"}},
+    {LUA_STRLIBNAME,
+     &luaopen_string,
+     {"byte", "char", "find", "format", "gfind", "gmatch", "gsub", "len", "lower", "match", "rep", "reverse",
+      "sub", "upper"}},
+    {LUA_TABLIBNAME,
+     &luaopen_table,
+     {"concat", "foreach", "foreachi", "getn", "insert", "maxn", "remove", "setn", "sort"}},
+    {LUA_MATHLIBNAME,
+     &luaopen_math,
+     {"abs",  "acos",  "asin",   "atan",       "atan2", "ceil",  "cos",  "cosh", "deg", "exp",  "floor",
+      "fmod", "frexp", "huge",   "ldexp",      "log",   "log10", "max",  "min",  "mod", "modf", "pi",
+      "pow",  "rad",   "random", "randomseed", "sin",   "sinh",  "sqrt", "tan",  "tanh"}},
+    {LUA_OSLIBNAME, &luaopen_os, {"time", "clock", "date"}},
+};
+
+// The top-level names a script may keep: the base library's and the other
+// libraries' own tables.
+bool isKeptGlobal(const char* name)
+{
+    for (const Library& library : k_libraries) {
+        if (std::strcmp(library.name, name) == 0 && library.name[0] != '\0') {
+            return true;
+        }
     }
-    return s_ioOpen.load()(state);
-}
-
-int guardedIoOutput(lua_State* state)
-{
-    if (lua_type(state, 1) == LUA_TSTRING) {
-        return luaL_error(state, "io.output: scripts may not open files for writing");
+    for (const char* kept : k_libraries[0].kept) {
+        if (std::strcmp(kept, name) == 0) {
+            return true;
+        }
     }
-    return s_ioOutput.load()(state);
+    return false;
 }
 
-int refuseBinaryChunk(lua_State* state)
+bool isKept(const Library& library, const char* name)
+{
+    if (library.name[0] == '\0') {
+        return isKeptGlobal(name);
+    }
+    for (const char* kept : library.kept) {
+        if (std::strcmp(kept, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Removes every field of the table on top of the stack that `library` does
+// not keep (fields with other keys than names go as well).
+void keepOnly(lua_State* state, const Library& library)
+{
+    lua_newtable(state);
+    lua_pushnil(state);
+    while (lua_next(state, -3) != 0) {
+        lua_pop(state, 1);
+        if (lua_type(state, -1) != LUA_TSTRING || !isKept(library, lua_tostring(state, -1))) {
+            lua_pushvalue(state, -1);
+            lua_rawseti(state, -3, static_cast<int>(lua_objlen(state, -3)) + 1);
+        }
+    }
+    // Removed afterwards: changing a table while lua_next walks it is undefined.
+    for (int index = static_cast<int>(lua_objlen(state, -1)); index > 0; --index) {
+        lua_rawgeti(state, -1, index);
+        lua_pushnil(state);
+        lua_rawset(state, -4);
+    }
+    lua_pop(state, 1);
+}
+
+int refusePrecompiled(lua_State* state)
 {
     lua_pushnil(state);
-    lua_pushliteral(state, "precompiled chunks are not accepted");
+    lua_pushstring(state, k_precompiledRefused);
     return 2;
 }
 
-int guardedLoadString(lua_State* state)
+// loadstring for source text only.
+int loadText(lua_State* state)
 {
     std::size_t length = 0;
     const char* text = luaL_checklstring(state, 1, &length);
-    return isBinaryChunk(text, length) ? refuseBinaryChunk(state) : s_loadString.load()(state);
+    const char* chunkName = luaL_optstring(state, 2, text);
+    if (FScriptSandbox::isPrecompiled(text, length)) {
+        return refusePrecompiled(state);
+    }
+    if (luaL_loadbuffer(state, text, length, chunkName) == 0) {
+        return 1;
+    }
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
 }
 
 // Stands between load and the script's reader: the first piece that is not
@@ -60,8 +135,8 @@ int checkedReader(lua_State* state)
     if (lua_toboolean(state, lua_upvalueindex(2)) == 0 && lua_type(state, -1) == LUA_TSTRING) {
         std::size_t length = 0;
         const char* piece = lua_tolstring(state, -1, &length);
-        if (isBinaryChunk(piece, length)) {
-            return luaL_error(state, "precompiled chunks are not accepted");
+        if (FScriptSandbox::isPrecompiled(piece, length)) {
+            return luaL_error(state, k_precompiledRefused);
         }
         if (length > 0) {
             lua_pushboolean(state, 1);
@@ -71,81 +146,85 @@ int checkedReader(lua_State* state)
     return 1;
 }
 
-int guardedLoad(lua_State* state)
+// load with its reader wrapped in checkedReader. Upvalue: the library's load.
+int loadFromReader(lua_State* state)
 {
     luaL_checktype(state, 1, LUA_TFUNCTION);
     lua_pushvalue(state, 1);
     lua_pushboolean(state, 0);
     lua_pushcclosure(state, &checkedReader, 2);
     lua_replace(state, 1);
-    return s_load.load()(state);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
 }
 
-// Sets field `name` of the table on top of the stack to nil.
-void removeField(lua_State* state, const char* name)
+void countInstructions(lua_State* state, lua_Debug* event)
 {
-    lua_pushnil(state);
-    lua_setfield(state, -2, name);
-}
-
-// Replaces field `name` of the table on top of the stack with `guard`, which
-// runs with the original's environment (the io functions keep their state
-// there) and calls the original through `original`.
-void guardField(lua_State* state, const char* name, lua_CFunction guard, std::atomic<lua_CFunction>& original)
-{
-    lua_getfield(state, -1, name);
-    lua_CFunction function = lua_tocfunction(state, -1);
-    if (function == nullptr || function == guard) {
-        lua_pop(state, 1);
+    lua_pushlightuserdata(state, const_cast<char*>(&k_budgetKey));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    auto* remaining = static_cast<std::uint64_t*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    if (remaining == nullptr) {
         return;
     }
-    original.store(function);
-    lua_pushcfunction(state, guard);
-    lua_getfenv(state, -2);
-    lua_setfenv(state, -2);
-    lua_setfield(state, -3, name);
-    lua_pop(state, 1);
+    if (*remaining >= static_cast<std::uint64_t>(k_hookInterval)) {
+        *remaining -= k_hookInterval;
+        return;
+    }
+    // From here every instruction fails, so a script that catches the error
+    // with pcall cannot go on either.
+    lua_sethook(state, &countInstructions, LUA_MASKCOUNT, 1);
+    // The error names the chunk and line the script had reached.
+    if (lua_getinfo(state, "Sl", event) != 0 && event->currentline > 0) {
+        luaL_error(state, "%s:%d: the script ran past its budget of instructions", event->short_src,
+                   event->currentline);
+    }
+    luaL_error(state, "the script ran past its budget of instructions");
 }
 
 } // namespace
 
-void FScriptSandbox::restrict(lua_State* state)
+bool FScriptSandbox::isPrecompiled(const char* text, std::size_t length) noexcept
 {
-    lua_getglobal(state, "os");
-    if (lua_istable(state, -1)) {
-        for (const char* name : {"execute", "remove", "rename", "exit", "tmpname"}) {
-            removeField(state, name);
-        }
-    }
-    lua_pop(state, 1);
+    return length > 0 && text[0] == LUA_SIGNATURE[0];
+}
 
-    lua_getglobal(state, "io");
-    if (lua_istable(state, -1)) {
-        removeField(state, "popen");
-        guardField(state, "open", &guardedIoOpen, s_ioOpen);
-        guardField(state, "output", &guardedIoOutput, s_ioOutput);
-    }
-    lua_pop(state, 1);
-
-    lua_getglobal(state, "package");
-    if (lua_istable(state, -1)) {
-        removeField(state, "loadlib");
-        // The searchers are preload, Lua files, native libraries and native
-        // libraries by root name: keep the first two.
-        lua_getfield(state, -1, "loaders");
-        if (lua_istable(state, -1)) {
-            for (int index = static_cast<int>(lua_objlen(state, -1)); index > 2; --index) {
-                lua_pushnil(state);
-                lua_rawseti(state, -2, index);
-            }
+void FScriptSandbox::open(lua_State* state, std::uint64_t instructionBudget)
+{
+    for (const Library& library : k_libraries) {
+        if (library.open == nullptr) {
+            continue;
         }
+        lua_pushcfunction(state, library.open);
+        lua_pushstring(state, library.name);
+        lua_call(state, 1, 0);
+    }
+    for (const Library& library : k_libraries) {
+        if (library.name[0] == '\0') {
+            lua_pushvalue(state, LUA_GLOBALSINDEX);
+        } else {
+            lua_getglobal(state, library.name);
+        }
+        keepOnly(state, library);
         lua_pop(state, 1);
     }
-    lua_pop(state, 1);
+    // The libraries register themselves in the loaded-module table as well;
+    // nothing can reach it without package, but nothing should be left there.
+    lua_pushnil(state);
+    lua_setfield(state, LUA_REGISTRYINDEX, "_LOADED");
 
-    lua_pushvalue(state, LUA_GLOBALSINDEX);
-    removeField(state, "loadlib");
-    guardField(state, "loadstring", &guardedLoadString, s_loadString);
-    guardField(state, "load", &guardedLoad, s_load);
-    lua_pop(state, 1);
+    lua_pushcfunction(state, &loadText);
+    lua_setglobal(state, "loadstring");
+    lua_getglobal(state, "load");
+    lua_pushcclosure(state, &loadFromReader, 1);
+    lua_setglobal(state, "load");
+
+    auto* remaining = static_cast<std::uint64_t*>(lua_newuserdata(state, sizeof(std::uint64_t)));
+    *remaining = instructionBudget;
+    lua_pushlightuserdata(state, const_cast<char*>(&k_budgetKey));
+    lua_insert(state, -2);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    lua_sethook(state, &countInstructions, LUA_MASKCOUNT, k_hookInterval);
 }
