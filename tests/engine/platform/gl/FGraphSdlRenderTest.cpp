@@ -1,6 +1,7 @@
 // Frames drawn by the OpenGL device (Mesa's llvmpipe under the offscreen
 // video driver in CI), read back before they are presented and compared with
 // pictures this test composes itself from the same inputs.
+#include "engine/platform/gl/GlRenderSupport.h"
 #include "platform/FGraphSdl.h"
 
 #include "core/FApplication.h"
@@ -18,71 +19,7 @@
 
 namespace {
 
-struct Colour
-{
-    float r = 0, g = 0, b = 0;
-};
-
-Colour fromArgb(uint32_t argb)
-{
-    return {static_cast<float>((argb >> 16) & 0xFF), static_cast<float>((argb >> 8) & 0xFF),
-            static_cast<float>(argb & 0xFF)};
-}
-
-float alphaOf(uint32_t argb)
-{
-    return static_cast<float>(argb >> 24) / 255.0f;
-}
-
-// The reference compositor: a picture of the application's size, y down.
-class Picture
-{
-public:
-    Picture(int32_t width, int32_t height) : m_width(width), m_height(height), m_pixels(width * height) {}
-
-    void fill(const FRectI& rect, uint32_t argb, bool additive = false)
-    {
-        for (int32_t y = rect.top; y < rect.bottom; ++y)
-            for (int32_t x = rect.left; x < rect.right; ++x)
-                blend(x, y, argb, additive);
-    }
-    // Source over (or added to) the pixel, as the two blend modes do.
-    void blend(int32_t x, int32_t y, uint32_t argb, bool additive = false)
-    {
-        if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
-        Colour& d = m_pixels[y * m_width + x];
-        const Colour s = fromArgb(argb);
-        const float a = alphaOf(argb);
-        const float keep = additive ? 1.0f : 1.0f - a;
-        d = {std::min(255.0f, s.r * a + d.r * keep), std::min(255.0f, s.g * a + d.g * keep),
-             std::min(255.0f, s.b * a + d.b * keep)};
-    }
-
-    // Every pixel of rgba (R, G, B, A rows, top first) within 2 per channel.
-    void expectMatches(const std::vector<uint8_t>& rgba) const
-    {
-        ASSERT_EQ(rgba.size(), m_pixels.size() * 4);
-        int reported = 0;
-        for (int32_t y = 0; y < m_height; ++y) {
-            for (int32_t x = 0; x < m_width; ++x) {
-                const Colour& e = m_pixels[y * m_width + x];
-                const uint8_t* g = &rgba[(y * m_width + x) * 4];
-                const bool near = std::fabs(g[0] - e.r) <= 2.0f && std::fabs(g[1] - e.g) <= 2.0f &&
-                                  std::fabs(g[2] - e.b) <= 2.0f;
-                if (!near && reported++ < 5) {
-                    ADD_FAILURE() << "pixel " << x << ", " << y << ": got " << int(g[0]) << " " << int(g[1])
-                                  << " " << int(g[2]) << ", expected " << e.r << " " << e.g << " " << e.b;
-                }
-            }
-        }
-        EXPECT_EQ(reported, 0) << "pixels off by more than 2";
-    }
-
-private:
-    int32_t m_width;
-    int32_t m_height;
-    std::vector<Colour> m_pixels;
-};
+using namespace glrender;
 
 // Distinct colours in every row and column, so a turned or mirrored picture
 // cannot pass; y counts up from the bottom.
@@ -91,36 +28,6 @@ uint32_t pattern(int32_t x, int32_t y)
     return 0xFF000000u | static_cast<uint32_t>(x * 16 + 8) << 16 | static_cast<uint32_t>(y * 16 + 8) << 8 |
            0x60u;
 }
-
-// A graphics module whose display is of a chosen size.
-class TestGraph : public FGraphSdl
-{
-public:
-    FPointI display{0, 0};
-
-protected:
-    FPointI displaySize() override { return display.x > 0 ? display : FGraphSdl::displaySize(); }
-};
-
-// Reads the frame back just before it is presented.
-class ReadBack : public FDisplayListener
-{
-public:
-    ReadBack(FAppListener** slot, TestGraph& graph) : FDisplayListener(slot), m_graph(graph) {}
-    void redrawWanted() override {}
-    void frameRendered() override {}
-    void drawContextChanged(FDrawContext*) override {}
-    void framePresented() override
-    {
-        const FPointI size = m_graph.getWindowSize();
-        pixels = m_graph.glDevice()->readPixels({0, 0, size.x, size.y});
-    }
-
-    std::vector<uint8_t> pixels;
-
-private:
-    TestGraph& m_graph;
-};
 
 class GlRenderTest : public ::testing::Test
 {
