@@ -63,6 +63,9 @@ public:
     // 0..10; other values are refused with a log line.
     void setSfxVolumeScale(std::int32_t scale);
     void setVoiceFinishedCallback(const Callback* callback) { Callback::assign(m_voiceFinished, callback); }
+    // The stored voice-finished callback (null when none): a screen going away
+    // can tell whether it is still its own.
+    const Callback* voiceFinishedCallback() const { return m_voiceFinished; }
 
     // Pauses music, ambient and voice for a prompt or an overlay; effects are
     // stopped (`stopEffects`) or frozen. The dialogue channel goes on.

@@ -47,6 +47,18 @@ void setVoiceFinishedCallback(const FDelegate<void()>* callback)
     if (GameSoundChannels* channels = frontEndChannels()) channels->setVoiceFinishedCallback(callback);
 }
 
+void releaseCallbacks(bool (*ours)(const FDelegate<void()>& callback, const void* screen), const void* screen)
+{
+    GameSoundChannels* channels = frontEndChannels();
+    if (channels == nullptr) return;
+    if (const auto* voice = channels->voiceFinishedCallback(); voice != nullptr && ours(*voice, screen))
+        channels->setVoiceFinishedCallback(nullptr);
+    channels->forEachChannel([&](SoundChannel& channel) {
+        if (const auto* ended = channel.endCallback(); ended != nullptr && ours(*ended, screen))
+            channel.setEndCallback(nullptr);
+    });
+}
+
 bool isGamePaused()
 {
     ZibboUserInterface* game = ZibboUserInterface::getInstance();

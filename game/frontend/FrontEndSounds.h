@@ -18,6 +18,22 @@ void stopMusic();
 bool playVoice(const FRef& line);
 void stopVoice();
 void setVoiceFinishedCallback(const FDelegate<void()>* callback);
+// Clears the voice-finished callback and every channel's end callback for
+// which `ours` answers true; the callbacks of other screens stay.
+void releaseCallbacks(bool (*ours)(const FDelegate<void()>& callback, const void* screen),
+                      const void* screen);
+// Clears every sound callback bound to a member of `screen`: what a screen
+// going away registered must not call into it later, and what the screen
+// after it registered must stay.
+template <class Screen> void releaseCallbacksOf(const Screen* screen)
+{
+    releaseCallbacks(
+        [](const FDelegate<void()>& callback, const void* owner) {
+            const auto* bound = dynamic_cast<const FMemberDelegate<Screen, void()>*>(&callback);
+            return bound != nullptr && bound->object() == owner;
+        },
+        screen);
+}
 bool isGamePaused();
 bool isQuitPending();
 // The screen becomes the controllers' current screen, every flag back at its

@@ -39,10 +39,9 @@ GameModeScreen::GameModeScreen()
 
 GameModeScreen::~GameModeScreen()
 {
-    // The game module would otherwise call into a screen that is gone.
-    ZibboUserInterface* game = ZibboUserInterface::getInstance();
-    if (m_voiceCallbackSet && game != nullptr && game->sounds() != nullptr)
-        game->sounds()->setVoiceFinishedCallback(nullptr);
+    // The game module would otherwise call into a screen that is gone; a
+    // callback the next screen registered stays.
+    FrontEndSounds::releaseCallbacksOf(this);
     m_clipSprite->setFinishCallback(nullptr);
     m_flash->setOnFinished(nullptr);
     m_clipFade.setCompletion(nullptr);
@@ -96,7 +95,6 @@ void GameModeScreen::startCaption()
             GameSoundChannels::Callback* voiced = makeMemberDelegate(this, &GameModeScreen::onVoiceFinished);
             game->sounds()->setVoiceFinishedCallback(voiced);
             engineFree(voiced);
-            m_voiceCallbackSet = true;
         }
     }
     m_charsShown = 0;

@@ -74,7 +74,6 @@ private:
     uint32_t m_wordEnd = 0;
     bool m_done = false;
     int32_t m_leaveDelay = 0;
-    bool m_voiceCallbackSet = false;
     WidgetFadeTween m_clipFade;
     FadeTween m_captionFade;
 };

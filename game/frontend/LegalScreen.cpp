@@ -98,8 +98,11 @@ LegalScreen::~LegalScreen()
          std::initializer_list<FTween*>{&m_headingFade, &m_noticeFade, &m_videoFade, &m_pulseFade,
                                         &m_headingTimer, &m_videoTimer, &m_noticeTimer, &m_startTimer})
         tween->setCompletion(nullptr);
-    // A track end after the screen went must not reach it.
-    releaseFirstTrack();
+    // A track end after the screen went must not reach it, whatever plays on
+    // that channel by then; the channel itself is looked up again, as the
+    // game module may have replaced its channels.
+    FrontEndSounds::releaseCallbacksOf(this);
+    m_music = nullptr;
 }
 
 bool LegalScreen::waitsForFirstTrack() const

@@ -36,8 +36,9 @@ TextSequenceScreen::~TextSequenceScreen()
     m_linePauseTimer.setCompletion(nullptr);
     m_picture->setFinishCallback(nullptr);
     m_flash->setOnFinished(nullptr);
-    // A voice that ends after the screen went must not reach it.
-    FrontEndSounds::setVoiceFinishedCallback(nullptr);
+    // A voice that ends after the screen went must not reach it; a callback
+    // the next screen registered already stays.
+    FrontEndSounds::releaseCallbacksOf(this);
 }
 
 void TextSequenceScreen::onActivate()

@@ -10,9 +10,12 @@
 #include "asset/FRawDataModule.h"
 #include "asset/FScreenModule.h"
 #include "core/FLocalizedMessages.h"
+#include "game/app/QuitQuestion.h"
 #include "game/core/ScreenKind.h"
 #include "game/factories/GameWidgetFactory.h"
 #include "game/factories/ScreenFactory.h"
+#include "game/frontend/ZibboSplashScreen.h"
+#include "game/screenbase/PromptScreen.h"
 #include "graphics/FDrawContext.h"
 #include "image/FImageLoaderModule.h"
 #include "image/FJpegLoader.h"
@@ -20,6 +23,7 @@
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FAssetKinds.h"
 #include "ui/FFontModule.h"
+#include "ui/FLabel.h"
 #include "ui/FScreen.h"
 #include "video/FVideoLoaderModule.h"
 
@@ -31,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,13 +60,28 @@ protected:
     void drawKind(int32_t kind, int32_t ms, const std::string& name, std::size_t colours)
     {
         SCOPED_TRACE(name);
-        FRefT<FScreen> screen = createScreen(kind);
+        FRefT<FScreen> screen = showKind(kind, ms);
         ASSERT_FALSE(screen.isNull());
+        drawScreen(*screen, name, colours);
+    }
+    // Builds and activates `kind` and runs it for `ms`.
+    static FRefT<FScreen> showKind(int32_t kind, int32_t ms)
+    {
+        FRefT<FScreen> screen = createScreen(kind);
+        if (screen.isNull()) return screen;
         screen->setWidgetRect({0, 0, 800, 600});
         screen->onActivate();
+        run(*screen, ms);
+        return screen;
+    }
+    static void run(FScreen& screen, int32_t ms)
+    {
         for (int32_t t = 0; t < ms; t += 20)
-            screen->update(20);
-        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen->draw(context); });
+            screen.update(20);
+    }
+    void drawScreen(FScreen& screen, const std::string& name, std::size_t colours)
+    {
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen.draw(context); });
         ASSERT_EQ(readBack.pixels.size(), 800u * 600u * 4u);
         EXPECT_GT(glrender::sampledColours(readBack.pixels), colours);
         if (const char* folder = std::getenv("ZIBBO_MENU_PNG_DIR")) {
@@ -109,6 +129,31 @@ TEST_F(MenuRenderTest, TheStartUpAndClosingScreensFromTheDemoKitDraw)
     };
     for (const auto& c : cases)
         drawKind(c.kind, c.ms, c.name, 3);
+}
+
+// The moments a player meets that no timeline reaches by itself: the splash
+// screen once the menu is ready, and the quit question over the prologue.
+TEST_F(MenuRenderTest, TheSplashReadyLabelAndTheQuitQuestionDraw)
+{
+    FRefT<FScreen> splash = showKind(k_splashScreen, 200);
+    ASSERT_FALSE(splash.isNull());
+    auto& ready = dynamic_cast<ZibboSplashScreen&>(*splash);
+    ready.m_readyGroup->setVisible(true);
+    dynamic_cast<FLabel&>(*ready.m_pressLabel).setAlpha(255);
+    drawScreen(*splash, "splash-ready", 20);
+
+    for (const auto& [kind, name] :
+         {std::pair{k_gameModeScreen, "prologue-quit"}, {k_mainMenuScreen, "menu-quit"}}) {
+        SCOPED_TRACE(name);
+        FRefT<FScreen> asked = showKind(kind, 1500);
+        ASSERT_FALSE(asked.isNull());
+        auto& prompt = dynamic_cast<PromptScreen&>(*asked);
+        prompt.pushQuestion(prompt.m_quitQuestion, prompt.m_confirmLabel, prompt.m_cancelLabel,
+                            QuitQuestion::k_messageKind, true, true);
+        run(*asked, 1000);
+        ASSERT_EQ(prompt.getFrontMessageKind(), QuitQuestion::k_messageKind);
+        drawScreen(*asked, name, 20);
+    }
 }
 
 } // namespace
