@@ -89,6 +89,7 @@ HudPanelEntry::HudPanelEntry(FContainer* parent)
 
 HudPanelEntry::~HudPanelEntry()
 {
+    m_weakSelf.clear();
     m_slideTween.setActive(false);
     m_spritePoints.clear();
     m_items.clear();

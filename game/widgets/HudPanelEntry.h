@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FRef.h"
+#include "game/widgets/WeakSelfHandle.h"
 #include "graphics/FGeometry.h"
 #include "ui/FContainer.h"
 #include "ui/FSpringTween.h"
@@ -65,6 +66,10 @@ public:
     HudPanelEntry();
     explicit HudPanelEntry(FContainer* parent);
     ~HudPanelEntry() override;
+
+    // Reads this entry while it lives and null once the strip has dropped
+    // it: the entry's sprites hold it this way.
+    FRefT<HudPanelEntry> weakHandle() const { return m_weakSelf.handle(); }
 
     // The play field's view.
     bool isActive() const { return m_active; }
@@ -143,6 +148,7 @@ private:
     void clickThroughPoints();
     FRefT<FImageWidget> newImage();
 
+    WeakSelfHandle<HudPanelEntry> m_weakSelf{this};
     FRefT<FImage> m_selectorImage;
     FSpringTween m_slideTween{this};
     HudEntryHost* m_screen = nullptr;

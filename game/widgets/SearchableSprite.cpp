@@ -43,8 +43,6 @@ SearchableSprite::SearchableSprite(FContainer* parent, bool addToParent) : FImag
     auto* callback = makeMemberDelegate(this, &SearchableSprite::onStateEvent);
     m_stateListener = StateListener::makeListener(callback);
     engineFree(callback);
-    // Owns nothing: the handle only tells whether the sprite still lives.
-    m_weakSelf = makeHolderRef(this, nullptr);
     if (parent != nullptr) m_bling = makeRef(engineNew<FImageWidget>(k_memObject, parent, true));
 }
 
@@ -52,7 +50,7 @@ SearchableSprite::~SearchableSprite()
 {
     // Later notifications of the item must reach nothing.
     FRef::destroyTarget(m_stateListener);
-    m_weakSelf.setTarget(nullptr);
+    m_weakSelf.clear();
 }
 
 SearchableSpriteHost* SearchableSprite::host()
@@ -109,8 +107,9 @@ void SearchableSprite::onPointerUp(int32_t, int32_t, const FPointI&)
     bool refused = m_pressTime > k_clickMs || m_locked;
     SearchableSpriteHost* screen = host();
     if (!refused && !m_hintItem && screen != nullptr && screen->needsActiveEntry()) {
-        const bool activeEntry = m_panelEntry != nullptr && m_panelEntry->isActive();
-        const bool noEntryNeeded = m_panelEntry == nullptr && m_item->player() == k_ownerWithoutEntry;
+        const HudPanelEntry* entry = panelEntry();
+        const bool activeEntry = entry != nullptr && entry->isActive();
+        const bool noEntryNeeded = entry == nullptr && m_item->player() == k_ownerWithoutEntry;
         refused = !activeEntry && !noEntryNeeded;
     }
     if (!refused && !m_found) takeFind();
@@ -138,8 +137,8 @@ void SearchableSprite::takeFind()
         }
     } else if (map.get() != nullptr) {
         const bool interruptActive = screen != nullptr && screen->isInterruptActive();
-        if (!m_hintItem && !interruptActive && m_panelEntry != nullptr)
-            map->setFlyTarget(*m_panelEntry, owner);
+        if (HudPanelEntry* entry = panelEntry(); !m_hintItem && !interruptActive && entry != nullptr)
+            map->setFlyTarget(*entry, owner);
         map->reportSpriteFound(*this);
     }
 
@@ -165,8 +164,9 @@ void SearchableSprite::takeFind()
         } else {
             screen->playFoundReaction();
         }
-        if (owner != k_ownerWithoutEntry && !screen->needsActiveEntry() && m_panelEntry != nullptr) {
-            if (HudEntryPanel* panel = screen->getPlayerPanel(owner)) panel->scrollToEntry(*m_panelEntry);
+        HudPanelEntry* entry = panelEntry();
+        if (owner != k_ownerWithoutEntry && !screen->needsActiveEntry() && entry != nullptr) {
+            if (HudEntryPanel* panel = screen->getPlayerPanel(owner)) panel->scrollToEntry(*entry);
         }
     }
     if (map.get() != nullptr && map->pendingSprite() == this) map->clearPendingSprite();
@@ -199,9 +199,11 @@ void SearchableSprite::prepare()
         m_bling->setWidgetPosition(centre.x - m_bling->width() / 2, centre.y - m_bling->height() / 2);
     }
     if (m_item == nullptr || m_item->player() == k_ownerWithoutEntry || screen == nullptr) return;
-    if (HudEntryPanel* panel = screen->getPlayerPanel(m_item->player()))
-        m_panelEntry =
+    if (HudEntryPanel* panel = screen->getPlayerPanel(m_item->player())) {
+        HudPanelEntry* entry =
             panel->createEntry(*m_item, *this, m_panelImage, m_secondPanelImage, m_count, m_panelText);
+        m_panelEntry = entry != nullptr ? entry->weakHandle() : FRefT<HudPanelEntry>();
+    }
 }
 
 void SearchableSprite::onStateEvent(SearchableObject& item)

@@ -3,6 +3,7 @@
 #include "core/FRef.h"
 #include "game/core/StateListeners.h"
 #include "game/core/StoryEvent.h"
+#include "game/widgets/WeakSelfHandle.h"
 #include "ui/FImageWidget.h"
 
 #include <cstdint>
@@ -55,10 +56,11 @@ public:
     const FRef& stateListener() const { return m_stateListener; }
     // A handle that reads this sprite while it lives and null once it is
     // gone: for holders that outlast a find without owning the sprite.
-    FRefT<SearchableSprite> weakHandle() const { return FRefT<SearchableSprite>(m_weakSelf); }
+    FRefT<SearchableSprite> weakHandle() const { return m_weakSelf.handle(); }
     SearchableObject* item() const { return m_item; }
     void setItem(SearchableObject* item) { m_item = item; }
-    HudPanelEntry* panelEntry() const { return m_panelEntry; }
+    // The strip entry of the item; null once the strip has removed it.
+    HudPanelEntry* panelEntry() const { return m_panelEntry.get(); }
     int32_t pressTime() const { return m_pressTime; }
     bool isPressing() const { return m_pressing; }
     bool isHintItem() const { return m_hintItem; }
@@ -91,9 +93,10 @@ private:
     void takeFind();
 
     FRef m_stateListener;
-    FRef m_weakSelf;
+    WeakSelfHandle<SearchableSprite> m_weakSelf{this};
     SearchableObject* m_item = nullptr;
-    HudPanelEntry* m_panelEntry = nullptr;
+    // Not owned: the strip removes a completed entry while its sprites stay.
+    FRefT<HudPanelEntry> m_panelEntry;
     int32_t m_pressTime = 0;
     bool m_pressing = false;
     FPointI m_pressPoint;
