@@ -239,6 +239,9 @@ void GameModeScreen::onFlashDone(FlashSprite&)
         if (worlds.empty()) throw std::out_of_range("the game structure holds no world");
         session->setCurrentWorld(0, &worlds.front());
         session->selectQuest(GameStructure::k_specialQuestType);
+        // The level reads the flag to run the tutorial's story steps; without
+        // them nothing lifts the dimmer the level starts under.
+        session->setSpecialQuest(true);
         if (ProfileManager* profiles = session->profiles())
             if (PlayerProfile* profile = profiles->getCurrentProfile()) profile->newWorlds().clear();
     }

@@ -289,6 +289,7 @@ TEST_F(ProfileFlowTest, ThePrologueTypesFourCaptionsAndSetsUpTheSpecialQuest)
     EXPECT_EQ(session->currentWorld(), &session->structure().worlds().front());
     EXPECT_EQ(session->currentQuestType(), GameStructure::k_specialQuestType);
     EXPECT_EQ(session->currentQuest(), &session->structure().specialQuest());
+    EXPECT_TRUE(session->isSpecialQuest());
     module.screens.clear();
     advance(300);
     EXPECT_FALSE(requested(k_loadingScreen));
@@ -352,6 +353,7 @@ TEST_F(ProfileFlowTest, ANewProfileFromTheSplashToTheFirstLevel)
     const FRefT<GameSession> session = module.getGameSession();
     EXPECT_EQ(session->currentWorldIndex(), 0);
     EXPECT_EQ(session->currentQuestType(), GameStructure::k_specialQuestType);
+    EXPECT_TRUE(session->isSpecialQuest());
     held.release();
     ASSERT_TRUE(runUntil(k_storyModeScreen, 3000));
 

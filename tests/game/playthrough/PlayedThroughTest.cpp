@@ -4,9 +4,10 @@
 // offscreen video and dummy audio drivers. The player finds every target in
 // the live widget tree of the current screen, on the UI thread, and clicks
 // its centre. The route goes from the intro chain through a new profile
-// (name, face, difficulty) to the prologue, where the player closes the
-// window and confirms the quit question. The levels cannot be built yet (the
-// story panel widget is missing), so the route ends before the loading screen.
+// (name, face, difficulty) and the prologue, pressed through, to the loading
+// screen and the first level, which the player plays for a bounded time
+// (clicking each listed item a press reaches, pressing the story on
+// otherwise); there it closes the window and confirms the quit question.
 
 #include "app/PlatformBackends.h"
 #include "core/FAction.h"
@@ -14,7 +15,9 @@
 #include "core/FProcessService.h"
 #include "engine/core/KernelTestSupport.h"
 #include "game/app/ZibboUserInterface.h"
+#include "game/core/GameSession.h"
 #include "game/core/ScreenKind.h"
+#include "game/core/SearchableObject.h"
 #include "game/frontend/AvatarSelectScreen.h"
 #include "game/frontend/GameModeScreen.h"
 #include "game/frontend/MainMenuScreen.h"
@@ -22,8 +25,11 @@
 #include "game/frontend/ProfileMenuScreen.h"
 #include "game/frontend/ProfileScreen.h"
 #include "game/frontend/ZibboSplashScreen.h"
+#include "game/gameplay/StoryModeScreen.h"
 #include "game/playthrough/PlaythroughSupport.h"
 #include "game/screenbase/PromptScreen.h"
+#include "game/widgets/MapView.h"
+#include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
 #include "platform/FGraphSdl.h"
 #include "platform/FRenderDeviceGl.h"
@@ -121,7 +127,8 @@ public:
                clickUntil<ProfileMenuScreen>(
                    k_profileMenuScreen, k_gameModeScreen,
                    [](ProfileMenuScreen& s) { return s.m_regularClickArea.get(); }) &&
-               settle(k_gameModeScreen) && closeWindowAndConfirm();
+               settle(k_gameModeScreen) && pressThroughPrologue() && (playLevel("level-1", 20) || true) &&
+               closeWindowAndConfirm();
     }
 
 private:
@@ -209,22 +216,28 @@ private:
             if (screen == nullptr) return std::nullopt;
             FWidget* widget = find(*screen);
             if (widget == nullptr) return std::nullopt;
-            for (FWidget* shown = widget; shown != nullptr; shown = shown->parent())
-                if (!shown->isVisible()) return std::nullopt;
-            // The widget's own hit test, over the window in 4-pixel steps,
-            // finds where it shows whatever its containers do to their
-            // children's space.
-            int64_t sumX = 0, sumY = 0, count = 0;
-            for (int32_t y = 2; y < 600; y += 4)
-                for (int32_t x = 2; x < 800; x += 4)
-                    if (widget->containsAbsolutePoint({x, y})) {
-                        sumX += x;
-                        sumY += y;
-                        ++count;
-                    }
-            if (count == 0) return std::nullopt;
-            return FPointI{static_cast<int32_t>(sumX / count), static_cast<int32_t>(sumY / count)};
+            return shownCentre(*widget);
         });
+    }
+
+    // The centre of where the widget shows on the window, when it and all
+    // its parents show. The widget's own hit test, over the window in 4-pixel
+    // steps, finds where it shows whatever its containers do to their
+    // children's space.
+    static std::optional<FPointI> shownCentre(FWidget& widget)
+    {
+        for (FWidget* shown = &widget; shown != nullptr; shown = shown->parent())
+            if (!shown->isVisible()) return std::nullopt;
+        int64_t sumX = 0, sumY = 0, count = 0;
+        for (int32_t y = 2; y < 600; y += 4)
+            for (int32_t x = 2; x < 800; x += 4)
+                if (widget.containsAbsolutePoint({x, y})) {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                }
+        if (count == 0) return std::nullopt;
+        return FPointI{static_cast<int32_t>(sumX / count), static_cast<int32_t>(sumY / count)};
     }
 
     bool pressAt(const std::optional<FPointI>& point)
@@ -287,6 +300,102 @@ private:
         return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
     }
 
+    // Presses the prologue's captions through until the loading screen
+    // takes over.
+    bool pressThroughPrologue()
+    {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < end) {
+            const int32_t kind = ZibboUserInterface::getInstance()->currentKind();
+            if (kind != k_gameModeScreen) return true;
+            pressAt(screenCentre());
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        return waitFor("the end of the prologue", 1, [] { return false; });
+    }
+
+    // Whether a press at the window point goes to the widget: the topmost
+    // shown widget under it, container by container, is the widget or holds it.
+    static bool reaches(const FPointI& point, FWidget& target)
+    {
+        FWidget* widget = current();
+        while (auto* container = dynamic_cast<FContainer*>(widget)) {
+            widget = container->topmostChildAt(container->toChildSpace(point, nullptr));
+            if (widget == &target) return true;
+        }
+        return false;
+    }
+
+    // The window point of a listed item's sprite of the level, scrolling the
+    // map view to it when it lies outside; nothing while no item is listed.
+    static std::optional<FPointI> nextListedItem()
+    {
+        return playthrough::onUi([]() -> std::optional<FPointI> {
+            auto* screen = dynamic_cast<StoryModeScreen*>(current());
+            if (screen == nullptr || !screen->isLevelSetUp()) return std::nullopt;
+            MapView* map = screen->mapView();
+            if (map == nullptr) return std::nullopt;
+            SearchableSprite* outside = nullptr;
+            for (const FRefT<SearchableSprite>& handle : *screen->getTaskSprites()) {
+                SearchableSprite* sprite = handle.get();
+                if (sprite == nullptr || sprite->item() == nullptr ||
+                    sprite->item()->state() != SearchableObject::k_stateListed)
+                    continue;
+                const auto point = shownCentre(*sprite);
+                if (point && reaches(*point, *sprite)) return point;
+                if (!point && outside == nullptr) outside = sprite;
+            }
+            // None to press: the map view scrolls to one out of sight, as
+            // the strip's entry does when the player presses it.
+            if (outside != nullptr && !map->isAutoScrolling()) map->focusOnSprite(outside);
+            return std::nullopt;
+        });
+    }
+
+    // Plays the level as far as it goes in `limitSeconds`: a listed item the
+    // press would reach is clicked; otherwise a press on the play field
+    // moves the story on (a speaker's line or the dimmer ends with a press).
+    // True once the level gave way to another screen.
+    bool playLevel(const std::string& name, int limitSeconds)
+    {
+        if (!waitForKind(k_storyModeScreen, 60000) || !waitFor("the level's set-up", 30000, [] {
+                return playthrough::onUi([] {
+                    auto* screen = dynamic_cast<StoryModeScreen*>(current());
+                    return screen != nullptr && screen->isLevelSetUp();
+                });
+            }))
+            return false;
+        settleFor(1500);
+        snapshot(name + "-start");
+        const auto end = Clock::now() + std::chrono::seconds(limitSeconds);
+        while (Clock::now() < end && ZibboUserInterface::getInstance()->currentKind() == k_storyModeScreen) {
+            if (const auto item = nextListedItem()) {
+                pressAt(item);
+                if (++m_itemPresses == 1) snapshot(name + "-first-item");
+            } else {
+                pressAt(FPointI{400, 200});
+                ++m_storyPresses;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        m_itemsFound += playthrough::onUi([] {
+            auto* screen = dynamic_cast<StoryModeScreen*>(current());
+            int found = 0;
+            if (screen != nullptr)
+                for (const FRefT<SearchableSprite>& sprite : *screen->getTaskSprites())
+                    if (sprite.get() != nullptr && sprite->isFound()) ++found;
+            return found;
+        });
+        snapshot(name + "-end");
+        return ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen;
+    }
+
+public:
+    int m_itemPresses = 0;
+    int m_storyPresses = 0;
+    int m_itemsFound = 0;
+
+private:
     int m_snapshots = 0;
     mutable std::mutex m_kindsLock;
     std::vector<int32_t> m_kinds;
@@ -352,9 +461,12 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileToThePrologueAndOutThrough
 
     // The route's screens, in this order (others, such as the loading
     // screen's neighbours, may come between).
-    const std::vector<int32_t> route = {k_introScreen,       k_splashScreen,    k_mainMenuScreen,
-                                        k_profileScreen,     k_nameEntryScreen, k_avatarSelectScreen,
-                                        k_profileMenuScreen, k_gameModeScreen};
+    const std::vector<int32_t> route = {
+        k_introScreen,        k_splashScreen,      k_mainMenuScreen, k_profileScreen, k_nameEntryScreen,
+        k_avatarSelectScreen, k_profileMenuScreen, k_gameModeScreen, k_loadingScreen, k_storyModeScreen};
+    // How far the scripted player got in the first level.
+    std::printf("first level: %d item presses, %d story presses, %d items found\n", player.m_itemPresses,
+                player.m_storyPresses, player.m_itemsFound);
     const std::vector<int32_t> kinds = player.kinds();
     auto at = kinds.begin();
     for (int32_t kind : route) {
