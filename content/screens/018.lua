@@ -62,7 +62,7 @@ return {
       font = 1461 },
     { id = 0x934826A3, type = 0x6187C023, member = "taglineLabel", parent = 0, rect = { 100, 108, 600, 34 },
       text = 381, font = 1464 },
-    { id = 0x0D50F470, type = 0x6187C023, member = "hintLabel", parent = 0, rect = { 100, 520, 600, 34 }, text = 382,
+    { id = 0x0D50F470, type = 0x6187C023, member = "hintLabel", parent = 0, rect = { 100, 540, 600, 34 }, text = 382,
       font = 1464 },
     { id = 0xEF6814FE, type = 0x6187C023, member = "welcomeLabel", parent = 0, rect = { 100, 556, 600, 30 },
       text = 383, font = 1464 },
