@@ -14,12 +14,14 @@
 #include "game/core/GameSession.h"
 #include "game/core/PowerUpKind.h"
 #include "game/core/TaskType.h"
+#include "game/gameplay/CoverPowerUpView.h"
 #include "game/gameplay/PowerUpView.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
 #include "tools/imagewriters/PngWriter.h"
+#include "ui/FImageWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -209,12 +211,28 @@ TEST_F(KitPowerUpTest, EveryKindRunsToItsEndInALevelOfTheKit)
     const FRectI map = s.mapView()->rect();
     const FPointI centre = FWidget::getRectCenter(map);
     int32_t wipes = 0;
+    int32_t currentId = -1;
     const KindCase cases[] = {
         {k_powerUpComboBoost, "comboboost", nullptr},
         {k_powerUpStun, "stun", nullptr},
         {k_powerUpFlip, "flip", nullptr},
         {k_powerUpCover, "cover",
          [&](int32_t ms) {
+             // Past the fade-in, with the first crack: the picture hides the
+             // whole map.
+             if (ms == 4700) {
+                 auto* cover = dynamic_cast<CoverPowerUpView*>(s.getPowerUpViewByUniqueId(currentId));
+                 ASSERT_NE(cover, nullptr);
+                 FImageWidget& picture = *cover->overlayImage();
+                 const FPointI at = picture.getAbsolutePosition();
+                 const FPointI mapAt = s.mapView()->getAbsolutePosition();
+                 EXPECT_TRUE(picture.isVisible());
+                 EXPECT_LE(at.x, mapAt.x);
+                 EXPECT_LE(at.y, mapAt.y);
+                 EXPECT_GE(at.x + picture.width(), mapAt.x + (map.right - map.left));
+                 EXPECT_GE(at.y + picture.height(), mapAt.y + (map.bottom - map.top));
+                 drawAndKeep("powerup-cover-cracked.png");
+             }
              if (ms > 3000 && ms % 500 == 0) clickMap(centre);
          }},
         {k_powerUpQuake, "quake", nullptr},
@@ -237,6 +255,7 @@ TEST_F(KitPowerUpTest, EveryKindRunsToItsEndInALevelOfTheKit)
         ActivePowerUp* record = session().addActivePowerUp(c.kind);
         ASSERT_NE(record, nullptr);
         const int32_t id = record->uniqueId();
+        currentId = id;
         s.addIndividualPowerUpView(*record);
         ASSERT_EQ(viewsOf(id), 1);
         record->setState(ActivePowerUp::k_stateUsed);
@@ -247,6 +266,7 @@ TEST_F(KitPowerUpTest, EveryKindRunsToItsEndInALevelOfTheKit)
             s.update(k_frameMs);
             ms += k_frameMs;
             if (c.play) c.play(ms);
+            if (ms == 1000) drawAndKeep(std::string("powerup-") + c.name + "-launch.png");
             if (!drawn && ms == 2600) {
                 drawn = true;
                 drawAndKeep(std::string("powerup-") + c.name + ".png");
