@@ -12,6 +12,7 @@
 #include "app/PlatformBackends.h"
 #include "core/FAction.h"
 #include "core/FApplication.h"
+#include "core/FModule.h"
 #include "core/FProcessService.h"
 #include "engine/core/KernelTestSupport.h"
 #include "game/app/ZibboUserInterface.h"
@@ -55,6 +56,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +71,58 @@ extern "C" const char* __lsan_default_suppressions()
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Notes the order in which the modules are asked to stop. It runs on the
+// main thread, which also runs posted actions between its waits for each
+// group of modules to stop, and posts itself again until the run ends.
+class StopOrderProbe
+{
+public:
+    struct Stop
+    {
+        std::string module;
+        int priority;
+    };
+
+    void start()
+    {
+        if (auto* process = findService<FProcessService>(k_slotProcess))
+            process->post(makeAction<FAction0<StopOrderProbe>>(this, &StopOrderProbe::look));
+    }
+    std::vector<Stop> stops() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_stops;
+    }
+    std::size_t moduleCount() const { return m_moduleCount; }
+
+private:
+    void look(FAction&)
+    {
+        FApplication* application = FApplication::instance();
+        if (application == nullptr) return;
+        bool anyStopping = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_moduleCount = application->modules().size();
+            for (FModule* module : application->modules()) {
+                if (!module->hasState(FModule::k_stopRequested)) continue;
+                anyStopping = true;
+                if (std::find(m_seen.begin(), m_seen.end(), module) != m_seen.end()) continue;
+                m_seen.push_back(module);
+                m_stops.push_back({typeid(*module).name(), module->priority()});
+            }
+        }
+        // Until the stop begins, a look now and then is enough.
+        if (!anyStopping) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        start();
+    }
+
+    mutable std::mutex m_lock;
+    std::vector<const FModule*> m_seen;
+    std::vector<Stop> m_stops;
+    std::size_t m_moduleCount = 0;
+};
 
 class ScriptedPlayer
 {
@@ -297,6 +351,10 @@ private:
             return false;
         settleFor(1000);
         snapshot("quit-question");
+        playthrough::onMainThread([this] {
+            m_stopOrder.start();
+            return true;
+        });
         return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
     }
 
@@ -391,6 +449,7 @@ private:
     }
 
 public:
+    StopOrderProbe m_stopOrder;
     int m_itemPresses = 0;
     int m_storyPresses = 0;
     int m_itemsFound = 0;
@@ -402,7 +461,8 @@ private:
     std::atomic<bool> m_stopWatching{false};
 };
 
-TEST(PlayedThroughTest, FromTheIntroThroughANewProfileToThePrologueAndOutThroughTheQuitQuestion)
+TEST(PlayedThroughTest,
+     FromTheIntroThroughANewProfileAndThePrologueIntoTheFirstLevelAndOutThroughTheQuitQuestion)
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
     ScratchFolder scratch;
@@ -474,6 +534,18 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileToThePrologueAndOutThrough
         ASSERT_NE(at, kinds.end()) << "screen kind " << kind << " missing from " << visited;
         ++at;
     }
+
+    // Every module was asked to stop, group by group from the highest
+    // priority down: the reverse of the start.
+    const std::vector<StopOrderProbe::Stop> stops = player.m_stopOrder.stops();
+    std::string stopOrder;
+    for (const StopOrderProbe::Stop& stop : stops)
+        stopOrder += stop.module + "(" + std::to_string(stop.priority) + ") ";
+    std::printf("stop order: %s\n", stopOrder.c_str());
+    EXPECT_EQ(stops.size(), player.m_stopOrder.moduleCount()) << stopOrder;
+    EXPECT_GT(stops.size(), 1u) << stopOrder;
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        EXPECT_GE(stops[i - 1].priority, stops[i].priority) << stopOrder;
 
     // The new profile and its checksum side file are on the disk.
     const std::filesystem::path saves = scratch.path() / "data" / "Nuvant" / "Zibbo";

@@ -20,9 +20,11 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace playthrough {
 
@@ -44,6 +46,15 @@ private:
     std::promise<void> m_done;
 };
 
+// Keeps a probe that did not answer in time until the process ends.
+inline void leaveBehind(PlaythroughProbe* probe)
+{
+    static std::mutex lock;
+    static std::vector<std::unique_ptr<PlaythroughProbe>> leftBehind;
+    std::lock_guard<std::mutex> guard(lock);
+    leftBehind.emplace_back(probe);
+}
+
 // `work`'s answer, computed by the thread behind `post` (which takes the
 // action); a default answer when it does not answer within 5 s.
 template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(work())
@@ -54,8 +65,12 @@ template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(wo
     std::future<void> done = probe->done();
     post(makeAction<FAction0<PlaythroughProbe>>(probe, &PlaythroughProbe::run));
     // A probe that does not answer is left behind, so that a late run
-    // still finds it.
-    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return Result{};
+    // still finds it; it is kept until the process ends (a run that ends
+    // before the thread runs it would otherwise leak it).
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        leaveBehind(probe);
+        return Result{};
+    }
     delete probe;
     return *result;
 }

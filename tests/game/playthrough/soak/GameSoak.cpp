@@ -35,6 +35,14 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+// The game runs over SDL's real video driver, which keeps a few small blocks
+// of its own until the process ends; the leak check at exit is told about
+// them, and about nothing of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libSDL2\n";
+}
+
 namespace {
 
 std::uint64_t g_seed = 0;
