@@ -233,6 +233,8 @@ void FoundItemFlow::playSpecialFoundAnimation(SearchableSprite& sprite)
     m_screen.m_clipSoundPlayed = false;
     if (auto* overlay = dynamic_cast<VideoSprite*>(m_screen.m_overlayVideo.get())) {
         overlay->setVideo(FRefT<FVideo>(m_screen.m_photoFoundClip), true);
+        // The clip plays over the overlay's panel, its sibling.
+        overlay->bringToFront();
         overlay->setWidgetPosition(k_specialFindOrigin.x, k_specialFindOrigin.y);
         overlay->setFrameRate(k_specialFindFps);
         overlay->setFrameTime(k_specialFindFrameMs);

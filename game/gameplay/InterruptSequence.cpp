@@ -195,13 +195,12 @@ void InterruptSequence::placeDialPivots()
 {
     const FWidget* frame = interruptWidget<FWidget>(m_screen.m_dialFirstFrame);
     if (frame == nullptr) return;
-    // Both hands turn about points of the first frame: the second about its
-    // centre, the first one hand's width left of it.
+    // Both hands turn about the dial's centre. A pivot one hand's width left
+    // of it swung the first hand off the face in a wide arc.
     const FPointI centre{frame->rect().left + frame->width() / 2, frame->rect().top + frame->height() / 2};
-    if (auto* second = interruptWidget<FImageWidget>(m_screen.m_dialSecondPointer))
-        second->setPivot({centre.x - second->rect().left, centre.y - second->rect().top});
-    if (auto* first = interruptWidget<FImageWidget>(m_screen.m_dialFirstPointer))
-        first->setPivot({centre.x - first->width() - first->rect().left, centre.y - first->rect().top});
+    for (const FRef* pointer : {&m_screen.m_dialSecondPointer, &m_screen.m_dialFirstPointer})
+        if (auto* hand = interruptWidget<FImageWidget>(*pointer))
+            hand->setPivot({centre.x - hand->rect().left, centre.y - hand->rect().top});
 }
 
 void InterruptSequence::checkTimeout()

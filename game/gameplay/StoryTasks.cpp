@@ -325,6 +325,8 @@ void StoryTasks::startTask()
         auto* sprite = dynamic_cast<VideoSprite*>(m_screen.m_overlayVideo.get());
         if (sprite == nullptr) break;
         sprite->setVideo(FRefT<FVideo>(m_screen.m_zibboFoundClip), false);
+        // The clip plays over the overlay's panel, its sibling.
+        sprite->bringToFront();
         sprite->setLoops(-1);
         const FPointI size = m_screen.getMapViewSize();
         sprite->setWidgetSize(size.x, size.y);

@@ -180,7 +180,7 @@ TEST_F(StoryInterruptTest, FoundInTimeTheSearchGoesOnWithoutPenalty)
     EXPECT_TRUE(s().calls.empty());
 }
 
-TEST_F(StoryInterruptTest, TheDialsHandsTurnAboutTheFirstFrame)
+TEST_F(StoryInterruptTest, TheDialsHandsTurnAboutTheCentreOfTheFirstFrame)
 {
     startSearch();
     runToBonusItem();
@@ -192,7 +192,7 @@ TEST_F(StoryInterruptTest, TheDialsHandsTurnAboutTheFirstFrame)
     ASSERT_TRUE(second.hasPivot());
     EXPECT_EQ(second.rect().left + second.pivot().x, centre.x);
     EXPECT_EQ(second.rect().top + second.pivot().y, centre.y);
-    EXPECT_EQ(first.rect().left + first.pivot().x, centre.x - first.width());
+    EXPECT_EQ(first.rect().left + first.pivot().x, centre.x);
     EXPECT_EQ(first.rect().top + first.pivot().y, centre.y);
     EXPECT_EQ(first.angle(), 0.0f);
     EXPECT_EQ(second.angle(), 0.0f);

@@ -4,13 +4,16 @@
 // interrupt overlay and the level's end. Each frame must be a picture; with
 // ZIBBO_GAMEPLAY_PNG_DIR set, they are written there as "level-start.png",
 // "level-story.png", "level-found.png", "level-interrupt.png" and
-// "level-end.png" for people to look at.
+// "level-end.png" for people to look at; a quest's interrupt as
+// "interrupt-overlay.png", "interrupt-dial.png", "interrupt-dial-late.png"
+// and "interrupt-missed.png".
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
+#include "game/core/SearchableObject.h"
 #include "game/core/StoryEvent.h"
 #include "game/core/StoryTaskStepper.h"
 #include "game/core/TaskType.h"
@@ -25,6 +28,7 @@
 #include "image/FJpegLoader.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FFontModule.h"
+#include "ui/FImageWidget.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +38,8 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
+#include <vector>
 
 using namespace storytest;
 
@@ -150,6 +156,73 @@ TEST_F(StoryLevelRenderTest, ALevelOfTheFirstWorldDrawsFromItsStartToItsEnd)
     run(600);
     EXPECT_TRUE(s.m_endImage->isVisible());
     drawAndKeep("level-end.png");
+}
+
+TEST_F(StoryLevelRenderTest, AQuestsInterruptShowsItsClipOnItsPanelAndItsDialAboutItsCentre)
+{
+    start({6}, 1, true, 1);
+    RenderStoryScreen& s = screen();
+    HudPanel* strip = s.refreshPanel();
+    ASSERT_NE(strip, nullptr);
+    strip->setUp();
+    s.levelItems().createSearchableSprites();
+    std::deque<SearchableObject*> items;
+    session().getSearchListState(items);
+    ASSERT_GT(items.size(), 3u);
+    run(200);
+
+    // Two finds open the interrupt: its clip plays on the overlay's panel.
+    items[0]->markFound(0);
+    items[1]->markFound(0);
+    ASSERT_EQ(s.m_listener->step, 1);
+    run(600, 83);
+    drawAndKeep("interrupt-overlay.png");
+    const FRectI clip = s.m_overlayVideo->rect();
+    const FRectI face = s.m_overlayImage->rect();
+    EXPECT_TRUE(clip.left >= face.left && clip.top >= face.top && clip.right <= face.right &&
+                clip.bottom <= face.bottom)
+        << "the clip at " << clip.left << "," << clip.top << " leaves its panel";
+    // Each part of the overlay shows its own picture.
+    std::vector<FWidget*> parts{s.m_overlayImage.get(), s.m_overlayExtra1.get()};
+    parts.insert(parts.end(), s.m_overlayImageGroup->children().begin(),
+                 s.m_overlayImageGroup->children().end());
+    std::set<const FImage*> pictures;
+    for (FWidget* part : parts)
+        if (auto* image = dynamic_cast<FImageWidget*>(part);
+            image != nullptr && image->getImage().get() != nullptr)
+            pictures.insert(image->getImage().get());
+    EXPECT_EQ(parts.size(), 5u);
+    EXPECT_EQ(pictures.size(), parts.size());
+
+    // The bonus item with its dial; both hands turn about the dial's centre.
+    s.onTaskStepDone();
+    ASSERT_EQ(s.m_listener->step, 3);
+    s.spawnInterruptItem();
+    ASSERT_TRUE(s.isInterruptRunning());
+    const FImageWidget& dial = *s.m_dialFirstFrame;
+    const FPointI centre{dial.rect().left + dial.width() / 2, dial.rect().top + dial.height() / 2};
+    for (FWidget* hand :
+         std::initializer_list<FWidget*>{s.m_dialFirstPointer.get(), s.m_dialSecondPointer.get()}) {
+        auto* image = dynamic_cast<FImageWidget*>(hand);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->rect().left + image->pivot().x, centre.x);
+        EXPECT_EQ(image->rect().top + image->pivot().y, centre.y);
+    }
+    run(12000, 100);
+    drawAndKeep("interrupt-dial.png");
+    run(30000, 250);
+    EXPECT_TRUE(s.m_dialSecondFrame->isVisible());
+    drawAndKeep("interrupt-dial-late.png");
+
+    // Missed: the strip shows its entries again and the failure clip plays.
+    for (int32_t t = 0; t < 20000 && s.isInterruptRunning(); t += 250)
+        s.update(250);
+    ASSERT_FALSE(s.isInterruptRunning());
+    EXPECT_FALSE(s.isInterruptSuccess());
+    run(600, 83);
+    EXPECT_TRUE(s.m_overlayVideo->isVisible() && s.m_overlayContainer->isVisible());
+    drawAndKeep("interrupt-missed.png");
+    EXPECT_GT(strip->entryCount(), 1);
 }
 
 } // namespace
