@@ -18,6 +18,7 @@
 #include "game/core/StoryEvent.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
+#include "game/widgets/AwardsViewport.h"
 #include "game/gameplay/StoryScript.h"
 #include "game/gameplay/StoryTaskRecord.h"
 #include "game/gameplay/StoryTeller.h"
@@ -70,7 +71,8 @@ TEST_F(StoryModeScreenTest, BindsFolderTwentyNineWithItsNameMapsAndGivesEveryUse
     start({0}, 1, false);
     TestStoryScreen& s = screen();
     EXPECT_EQ(screens.useCount(29), 1);
-    EXPECT_EQ(s.m_voiceSamples.size(), 146u);
+    // The story's lines and the seven lines of the awards of quest type 1.
+    EXPECT_EQ(s.m_voiceSamples.size(), 146u + std::size(AwardsViewport::k_namedVoices));
     EXPECT_EQ(s.m_dialogTexts.size(), 189u);
     const FRef* line = s.m_voiceSamples.find("KTQ_12_86a_sm");
     ASSERT_NE(line, nullptr);
