@@ -11,8 +11,8 @@
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/VideoSprite.h"
 #include "image/FImage.h"
-#include "ui/FFont.h"
 #include "ui/FButton.h"
+#include "ui/FFont.h"
 #include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 #include "video/FVideo.h"
@@ -109,7 +109,8 @@ void StoryAwards::playMusic(const FRefT<FAudioNode>& music, bool loop, const Cal
 
 void StoryAwards::clearMusicEndCallback()
 {
-    if (m_musicChannel != nullptr && m_musicCallback != nullptr && m_musicChannel->endCallback() == m_musicCallback)
+    if (m_musicChannel != nullptr && m_musicCallback != nullptr &&
+        m_musicChannel->endCallback() == m_musicCallback)
         m_musicChannel->setEndCallback(nullptr);
     m_musicChannel = nullptr;
     m_musicCallback = nullptr;

@@ -1235,8 +1235,8 @@ void StoryModeScreen::fillCharacterClips()
                                         m_characterPose2HoldClip, m_characterPose3Clip, m_characterPose4Clip,
                                         m_characterPose5Clip, m_characterPose6Clip});
     m_characterClips.setClipSet(true, {m_altCharacterIdleClip, m_altCharacterPose1Clip, FRef(), FRef(),
-                                       m_altCharacterPose3Clip, m_altCharacterPose4Clip, m_altCharacterPose5Clip,
-                                       FRef()});
+                                       m_altCharacterPose3Clip, m_altCharacterPose4Clip,
+                                       m_altCharacterPose5Clip, FRef()});
 }
 
 void StoryModeScreen::returnToRestPosition(int32_t)

@@ -88,16 +88,13 @@ TEST_F(StoryAwardsTest, TheCeremonysItemsComeFromTheStoryLayout)
     EXPECT_EQ(items.hiddenLabel.get(), s.m_awardsStars.get());
     EXPECT_EQ(items.failureButton.get(), s.m_awardsFailureButton.get());
     // Every item the ceremony plays or draws is there.
-    for (const FRef* media : {static_cast<const FRef*>(&items.presenterVideoQuestType1),
-                              static_cast<const FRef*>(&items.presenterVideo),
-                              static_cast<const FRef*>(&items.failurePicture),
-                              static_cast<const FRef*>(&items.awardClip),
-                              static_cast<const FRef*>(&items.particleImage),
-                              static_cast<const FRef*>(&items.jingle),
-                              static_cast<const FRef*>(&items.loopMusic),
-                              static_cast<const FRef*>(&items.failureSound),
-                              static_cast<const FRef*>(&items.titleFont),
-                              static_cast<const FRef*>(&items.failureTitleFont)})
+    for (const FRef* media :
+         {static_cast<const FRef*>(&items.presenterVideoQuestType1),
+          static_cast<const FRef*>(&items.presenterVideo), static_cast<const FRef*>(&items.failurePicture),
+          static_cast<const FRef*>(&items.awardClip), static_cast<const FRef*>(&items.particleImage),
+          static_cast<const FRef*>(&items.jingle), static_cast<const FRef*>(&items.loopMusic),
+          static_cast<const FRef*>(&items.failureSound), static_cast<const FRef*>(&items.titleFont),
+          static_cast<const FRef*>(&items.failureTitleFont)})
         EXPECT_NE(media->get(), nullptr);
     EXPECT_NE(items.jingle.get(), items.loopMusic.get());
     EXPECT_EQ(items.loopMusic.get(), s.m_awardsMusic.get());
