@@ -81,6 +81,12 @@ void StoryAwards::fillItems(const ScreenLayout29& layout)
     }
 }
 
+void StoryAwards::centreTitle(int32_t width)
+{
+    if (FLabel* title = m_items.title.get())
+        title->setWidgetPosition((width - title->width()) / 2, title->rect().top);
+}
+
 bool StoryAwards::hasWidgets() const
 {
     return m_items.darkening.get() != nullptr && m_items.title.get() != nullptr &&

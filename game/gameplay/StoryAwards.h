@@ -31,6 +31,9 @@ public:
     // kind stays empty.
     void fillItems(const ScreenLayout29& layout);
     const AwardsHost::Items& items() const { return m_items; }
+    // Centres the title across `width` (the viewport sizes it to its text,
+    // keeping its left edge where the layout put it).
+    void centreTitle(int32_t width);
     // True when every widget the ceremony moves or hides is there.
     bool hasWidgets() const;
 

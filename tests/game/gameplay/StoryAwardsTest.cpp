@@ -105,7 +105,7 @@ TEST_F(StoryAwardsTest, TheCeremonysItemsComeFromTheStoryLayout)
     for (const FString& title : items.titles)
         EXPECT_FALSE(title.toUtf8().empty());
     EXPECT_FALSE(items.failureTitle.toUtf8().empty());
-    EXPECT_EQ(items.failureCaption.toUtf8(), "Continue");
+    EXPECT_EQ(items.failureCaption.toUtf8(), "Next");
     // The seven named lines of quest type 1, and the lines of the others.
     EXPECT_EQ(items.namedVoices.size(), std::size(AwardsViewport::k_namedVoices));
     for (const char* name : AwardsViewport::k_namedVoices) {
