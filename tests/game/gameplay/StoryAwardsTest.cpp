@@ -23,22 +23,6 @@ using namespace gameplaytest;
 
 namespace {
 
-// No record ever runs: the tasks follow one another without the story.
-class AwardsTestScript : public StoryScript
-{
-public:
-    void buildWorldTaskScript(int32_t, bool, bool) override {}
-    void update(int32_t) override {}
-    bool isRecordRunning() const override { return false; }
-    bool recordHasSpeaker() const override { return false; }
-    void hidePanel() override {}
-    bool triggerEvent(int32_t) override { return false; }
-    Closed closeRunning() override { return {}; }
-    StoryTaskRecord* runningRecord() const override { return nullptr; }
-    void setSearchCheckOnClose(bool) override {}
-    bool takeSearchCheckOnClose() override { return false; }
-};
-
 using AwardsTestScreen = storytest::ScriptedStoryScreen<StoryModeScreen>;
 
 std::string storyAwardsTestText(const FRef& text)
@@ -69,7 +53,7 @@ protected:
         return dynamic_cast<CharacterVideoSprite*>(screen().m_characterSprite.get());
     }
 
-    AwardsTestScript script;
+    storytest::PassiveStoryScript script;
 };
 
 TEST_F(StoryAwardsTest, TheCeremonysItemsComeFromTheStoryLayout)

@@ -83,6 +83,8 @@ protected:
     }
 
     // Finds every item of the level's search, then runs to its award task.
+    // The strip's entries are made active as its refresh makes the entries
+    // in play, taken from the strip itself.
     void findEverything()
     {
         RenderStoryScreen& s = screen();
@@ -153,22 +155,7 @@ TEST_F(StoryLevelRenderTest, ALevelOfTheFirstWorldDrawsFromItsStartToItsEnd)
         if (shown != nullptr) shown->setVisible(false);
 
     // Every item found, the awards of the quest's last task, then the end.
-    const std::deque<FRefT<SearchableSprite>> sprites = *s.getTaskSprites();
-    // The strip's entries are made active as its refresh makes the entries
-    // in play, taken from the strip itself.
-    if (HudPanel* panel = s.refreshPanel()) {
-        for (int32_t i = 0; i < panel->entryCount(); ++i)
-            if (FRefT<HudPanelEntry> entry = panel->entryAt(i); entry.get() != nullptr)
-                entry->setActive(true);
-    }
-    for (const FRefT<SearchableSprite>& item : sprites) {
-        const FPointI centre = FWidget::getRectCenter(item->rect());
-        item->onPointerDown(0, 8, centre);
-        item->update(100);
-        item->onPointerUp(0, 8, centre);
-    }
-    for (int32_t frame = 0; frame < 600 && session().getCurrentTaskType() != k_taskAwards; ++frame)
-        s.update(16);
+    findEverything();
     ASSERT_EQ(session().getCurrentTaskType(), k_taskAwards);
     run(200);
     s.endTask();
