@@ -104,6 +104,8 @@ StoryModeScreen::StoryModeScreen()
     if (m_restartButton.get() != nullptr) m_restartButton->setVisible(false);
     if (m_awardsViewport.get() != nullptr) m_awardsViewport->setVisible(false);
     fillItemImages();
+    fillCharacterClips();
+    m_awards.fillItems(*this);
     // The layout made the strip and the bar while this screen was still its
     // layout base, which is no host of theirs yet.
     if (HudPanel* panel = hudPanel()) panel->setHost(this);
@@ -114,6 +116,8 @@ StoryModeScreen::StoryModeScreen()
 
 StoryModeScreen::~StoryModeScreen()
 {
+    // The awards viewport cannot reach this host from its destructor.
+    m_awards.releaseCallbacks();
     m_endFade.setCompletion(nullptr);
     m_finishTimer.setCompletion(nullptr);
     m_photoTimer.setCompletion(nullptr);
@@ -394,8 +398,10 @@ void StoryModeScreen::completeSetUp()
 {
     GameSession* play = session();
     Quest* quest = play != nullptr ? play->currentQuest() : nullptr;
-    if (CharacterVideoSprite* character = characterSprite())
+    if (CharacterVideoSprite* character = characterSprite()) {
         character->setAlternateSet(questType() == k_storySecondSetQuest);
+        character->attach();
+    }
     if (quest != nullptr && quest->hasInterruption() && questType() == k_storyInterruptQuest &&
         m_interruptMusic.get() != nullptr)
         m_interruptMusic.as<FAsset>()->loadNow();
@@ -1221,4 +1227,27 @@ void StoryModeScreen::showEndImage()
         m_endFade.target = image;
         m_endFade.start(255, k_endFadeMs);
     }
+}
+
+void StoryModeScreen::fillCharacterClips()
+{
+    m_characterClips.setClipSet(false, {m_characterClip, m_characterPose1Clip, m_characterLeadInClip,
+                                        m_characterPose2HoldClip, m_characterPose3Clip, m_characterPose4Clip,
+                                        m_characterPose5Clip, m_characterPose6Clip});
+    m_characterClips.setClipSet(true, {m_altCharacterIdleClip, m_altCharacterPose1Clip, FRef(), FRef(),
+                                       m_altCharacterPose3Clip, m_altCharacterPose4Clip,
+                                       m_altCharacterPose5Clip, FRef()});
+}
+
+void StoryModeScreen::returnToRestPosition(int32_t)
+{
+    returnPanelToRest();
+}
+
+void StoryModeScreen::onAwardsFailureButton(FLayoutButton&)
+{
+    const auto* viewport = storyWidget<AwardsViewport>(m_awardsViewport);
+    if (viewport == nullptr || !viewport->isActive() || !viewport->isFailure()) return;
+    if (FButton* button = m_awardsFailureButton.get()) button->setVisible(false);
+    endTask();
 }

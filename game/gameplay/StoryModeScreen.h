@@ -11,7 +11,11 @@
 #include "game/gameplay/LevelItemImages.h"
 #include "game/gameplay/LevelItems.h"
 #include "game/gameplay/LevelItemsHost.h"
+#include "game/gameplay/StoryAwards.h"
+#include "game/gameplay/StoryCharacterClips.h"
 #include "game/gameplay/StoryTasks.h"
+#include "game/widgets/AwardsHost.h"
+#include "game/widgets/CharacterClipHost.h"
 #include "game/widgets/TimerBarHost.h"
 #include "ui/FTimerTween.h"
 #include "ui/FadeTween.h"
@@ -46,7 +50,9 @@ class StoryModeScreen : public ScreenLayout29,
                         public HudPanelHost,
                         public TimerBarHost,
                         public LevelItemsHost,
-                        public HudEntryRefreshHost
+                        public HudEntryRefreshHost,
+                        public AwardsHost,
+                        public CharacterClipHost
 {
 public:
     // Pointer buttons: a press or release of 4 or 17 is dropped; a release
@@ -245,6 +251,35 @@ public:
     void onCharacterHeld(bool held) override;
     bool isCharacterHeld() const { return m_characterHeld; }
 
+    // AwardsHost: the ceremony that closes the level (StoryAwards does the
+    // work); the end of the task is endTask above.
+    const AwardsHost::Items& getAwardsItems() override { return m_awards.items(); }
+    GameSession* getGameSession() override { return CommonUIScreen::getGameSession(); }
+    bool isQuestCompleted(int32_t questId) override { return StoryAwards::isQuestCompleted(questId); }
+    void playMusic(const FRefT<FAudioNode>& music, bool loop, const AwardsHost::Callback* onEnded) override
+    {
+        m_awards.playMusic(music, loop, onEnded);
+    }
+    void clearMusicEndCallback() override { m_awards.clearMusicEndCallback(); }
+    void playVoice(const FRefT<FAudioNode>& voice) override { StoryAwards::playVoice(voice); }
+    void setVoiceFinishedCallback(const AwardsHost::Callback* callback) override
+    {
+        m_awards.setVoiceFinishedCallback(callback);
+    }
+    void playSound(const FRef& sound, int32_t volume) override { CommonUIScreen::playSound(sound, volume); }
+    void stopAllSounds() override { StoryAwards::stopAllSounds(); }
+    void stopAmbientSound() override { StoryAwards::stopAmbientSound(); }
+    void returnToRestPosition(int32_t player) override;
+    // The failure presentation's button ends the award task.
+    void onAwardsFailureButton(FLayoutButton& button) override;
+    StoryAwards& awards() { return m_awards; }
+
+    // CharacterClipHost: the small character's clip sets of this layout.
+    FRefT<FVideo> characterClip(bool alternateSet, CharacterClipHost::Clip clip) override
+    {
+        return m_characterClips.clip(alternateSet, clip);
+    }
+
     // The game core's calls (GameplayScreen). The story tasks, the cursor
     // effects and the interrupt sequence give the task and penalty calls
     // their meaning; until then the screen takes them without effect.
@@ -349,6 +384,7 @@ private:
     // The steps of the constructor that follow the level set-up.
     void completeSetUp();
     void fillItemImages();
+    void fillCharacterClips();
     void buildPenaltySprites();
     void buildDimmer();
     void buildMessageLabel();
@@ -381,4 +417,6 @@ private:
     InterruptSequence m_interruptSequence{*this};
     StoryTasks m_tasks{*this};
     FoundItemFlow m_foundFlow{*this};
+    StoryAwards m_awards;
+    StoryCharacterClips m_characterClips;
 };

@@ -307,6 +307,7 @@ void StoryTasks::startTask()
         if (ZibboUserInterface* module = ZibboUserInterface::getInstance()) module->stopAllSounds();
         if (auto* awards = dynamic_cast<AwardsViewport*>(m_screen.m_awardsViewport.get())) {
             awards->initialize(starsLeft());
+            m_screen.awards().centreTitle(m_screen.width());
             awards->setVisible(true);
             awards->bringToFront();
         }

@@ -11,6 +11,7 @@
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 
+#include "game/core/LevelTimer.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SearchableObject.h"
@@ -19,9 +20,12 @@
 #include "game/core/TaskType.h"
 #include "game/gameplay/FoundItemPop.h"
 #include "game/gameplay/HudPanel.h"
+#include "game/gameplay/OptionsHostScreen.h"
+#include "game/gameplay/PauseHostScreen.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryPanel.h"
 #include "game/gameplay/StoryTeller.h"
+#include "game/widgets/AwardsViewport.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
@@ -48,6 +52,7 @@ namespace {
 class RenderStoryScreen : public StoryModeScreen
 {
 public:
+    using StoryModeScreen::onOptionsClicked;
     using StoryModeScreen::raiseStoryEvent;
     using StoryModeScreen::refreshPanel;
     using StoryModeScreen::reportSpriteFound;
@@ -81,6 +86,28 @@ protected:
                 .write(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
         }
+    }
+
+    // Finds every item of the level's search, then runs to its award task.
+    // The strip's entries are made active as its refresh makes the entries
+    // in play, taken from the strip itself.
+    void findEverything()
+    {
+        RenderStoryScreen& s = screen();
+        if (HudPanel* panel = s.refreshPanel()) {
+            for (int32_t i = 0; i < panel->entryCount(); ++i)
+                if (FRefT<HudPanelEntry> entry = panel->entryAt(i); entry.get() != nullptr)
+                    entry->setActive(true);
+        }
+        const std::deque<FRefT<SearchableSprite>> sprites = *s.getTaskSprites();
+        for (const FRefT<SearchableSprite>& item : sprites) {
+            const FPointI centre = FWidget::getRectCenter(item->rect());
+            item->onPointerDown(0, 8, centre);
+            item->update(100);
+            item->onPointerUp(0, 8, centre);
+        }
+        for (int32_t frame = 0; frame < 600 && session().getCurrentTaskType() != k_taskAwards; ++frame)
+            s.update(16);
     }
 
     FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
@@ -134,22 +161,7 @@ TEST_F(StoryLevelRenderTest, ALevelOfTheFirstWorldDrawsFromItsStartToItsEnd)
         if (shown != nullptr) shown->setVisible(false);
 
     // Every item found, the awards of the quest's last task, then the end.
-    const std::deque<FRefT<SearchableSprite>> sprites = *s.getTaskSprites();
-    // The strip's entries are made active as its refresh makes the entries
-    // in play, taken from the strip itself.
-    if (HudPanel* panel = s.refreshPanel()) {
-        for (int32_t i = 0; i < panel->entryCount(); ++i)
-            if (FRefT<HudPanelEntry> entry = panel->entryAt(i); entry.get() != nullptr)
-                entry->setActive(true);
-    }
-    for (const FRefT<SearchableSprite>& item : sprites) {
-        const FPointI centre = FWidget::getRectCenter(item->rect());
-        item->onPointerDown(0, 8, centre);
-        item->update(100);
-        item->onPointerUp(0, 8, centre);
-    }
-    for (int32_t frame = 0; frame < 600 && session().getCurrentTaskType() != k_taskAwards; ++frame)
-        s.update(16);
+    findEverything();
     ASSERT_EQ(session().getCurrentTaskType(), k_taskAwards);
     run(200);
     s.endTask();
@@ -223,6 +235,62 @@ TEST_F(StoryLevelRenderTest, AQuestsInterruptShowsItsClipOnItsPanelAndItsDialAbo
     EXPECT_TRUE(s.m_overlayVideo->isVisible() && s.m_overlayContainer->isVisible());
     drawAndKeep("interrupt-missed.png");
     EXPECT_GT(strip->entryCount(), 1);
+}
+
+TEST_F(StoryLevelRenderTest, ThePauseAndOptionsOverlaysDrawOverALevel)
+{
+    start({6, 18});
+    RenderStoryScreen& s = screen();
+    run(200);
+    // The game module shows the container when the pause is asked for.
+    s.m_pauseContainer->setVisible(true);
+    s.update(0);
+    run(PauseHostScreen::k_slideMs + PauseHostScreen::k_coverFadeMs + 600);
+    EXPECT_TRUE(s.m_pauseOpen);
+    drawAndKeep("level-pause.png");
+    s.onOptionsClicked();
+    run(PauseHostScreen::k_slideMs + OptionsHostScreen::k_slideMs + OptionsHostScreen::k_coverFadeMs + 1200);
+    EXPECT_TRUE(static_cast<FWidget*>(s.m_optionsPanel.get())->isVisible());
+    drawAndKeep("level-options.png");
+}
+
+// The ceremony of a level won with three stars, and the failure of one that
+// kept none.
+TEST_F(StoryLevelRenderTest, TheAwardsDrawTheirStarsOrTheirFailure)
+{
+    start({6, 18});
+    RenderStoryScreen& s = screen();
+    LevelTimer* timer = session().getLevelTimer();
+    ASSERT_NE(timer, nullptr);
+    for (int i = 0; i < 3; ++i)
+        timer->addStar(0.95);
+    run(200);
+    findEverything();
+    ASSERT_EQ(session().getCurrentTaskType(), k_taskAwards);
+    run(4000);
+    auto* awards = dynamic_cast<AwardsViewport*>(s.m_awardsViewport.get());
+    ASSERT_NE(awards, nullptr);
+    EXPECT_TRUE(awards->isActive());
+    EXPECT_FALSE(awards->isFailure());
+    EXPECT_GE(timer->countStarsLeft(), 3);
+    EXPECT_EQ(awards->awardClips().size(), static_cast<std::size_t>(timer->countStarsLeft()));
+    // The title stands in the middle below the stars.
+    const FRectI title = s.m_awardsTitle->rect();
+    EXPECT_LE(std::abs(title.left + title.right - s.width()), 2);
+    drawAndKeep("level-awards.png");
+}
+
+TEST_F(StoryLevelRenderTest, TheAwardsFailureDrawsItsButton)
+{
+    start({18});
+    RenderStoryScreen& s = screen();
+    run(1500);
+    auto* awards = dynamic_cast<AwardsViewport*>(s.m_awardsViewport.get());
+    ASSERT_NE(awards, nullptr);
+    EXPECT_TRUE(awards->isFailure());
+    const FRectI title = s.m_awardsTitle->rect();
+    EXPECT_LE(std::abs(title.left + title.right - s.width()), 2);
+    drawAndKeep("level-awards-failure.png");
 }
 
 } // namespace

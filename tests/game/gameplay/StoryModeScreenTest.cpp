@@ -21,6 +21,7 @@
 #include "game/gameplay/StoryScript.h"
 #include "game/gameplay/StoryTaskRecord.h"
 #include "game/gameplay/StoryTeller.h"
+#include "game/widgets/AwardsViewport.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapTileSprite.h"
@@ -70,7 +71,8 @@ TEST_F(StoryModeScreenTest, BindsFolderTwentyNineWithItsNameMapsAndGivesEveryUse
     start({0}, 1, false);
     TestStoryScreen& s = screen();
     EXPECT_EQ(screens.useCount(29), 1);
-    EXPECT_EQ(s.m_voiceSamples.size(), 146u);
+    // The story's lines and the seven lines of the awards of quest type 1.
+    EXPECT_EQ(s.m_voiceSamples.size(), 146u + std::size(AwardsViewport::k_namedVoices));
     EXPECT_EQ(s.m_dialogTexts.size(), 189u);
     const FRef* line = s.m_voiceSamples.find("KTQ_12_86a_sm");
     ASSERT_NE(line, nullptr);

@@ -93,6 +93,23 @@ inline void loadStoryQuest(GameSession& session, std::vector<int> tasks, int que
     session.selectQuest(questType);
 }
 
+// A script under which no record ever runs: the tasks follow one another
+// without the story. Tests override `triggerEvent` to watch the events.
+class PassiveStoryScript : public StoryScript
+{
+public:
+    void buildWorldTaskScript(int32_t, bool, bool) override {}
+    void update(int32_t) override {}
+    bool isRecordRunning() const override { return false; }
+    bool recordHasSpeaker() const override { return false; }
+    void hidePanel() override {}
+    bool triggerEvent(int32_t) override { return false; }
+    Closed closeRunning() override { return {}; }
+    StoryTaskRecord* runningRecord() const override { return nullptr; }
+    void setSearchCheckOnClose(bool) override {}
+    bool takeSearchCheckOnClose() override { return false; }
+};
+
 // A story screen `Base` that plays the script set in `nextScript` while it is
 // constructed in place of its own (tests that only watch the events the
 // screen hands to its script).

@@ -38,23 +38,14 @@ using namespace gameplaytest;
 namespace {
 
 // Notes the events the screen hands to its script; no record ever runs.
-class TasksTestScript : public StoryScript
+class TasksTestScript : public storytest::PassiveStoryScript
 {
 public:
-    void buildWorldTaskScript(int32_t, bool, bool) override {}
-    void update(int32_t) override {}
-    bool isRecordRunning() const override { return false; }
-    bool recordHasSpeaker() const override { return false; }
-    void hidePanel() override {}
     bool triggerEvent(int32_t code) override
     {
         events.push_back(code);
         return false;
     }
-    Closed closeRunning() override { return {}; }
-    StoryTaskRecord* runningRecord() const override { return nullptr; }
-    void setSearchCheckOnClose(bool) override {}
-    bool takeSearchCheckOnClose() override { return false; }
 
     std::vector<int32_t> events;
 };
