@@ -19,7 +19,10 @@
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryPanel.h"
 #include "game/gameplay/StoryTeller.h"
+#include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudPanelEntry.h"
+#include "game/widgets/MapTileSprite.h"
+#include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
 #include "image/FJpegLoader.h"
@@ -29,11 +32,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
+#include <string>
 
 using namespace storytest;
 
@@ -55,6 +61,7 @@ protected:
         if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
         // The kit's own world, screens and media over the test's files.
         ASSERT_NO_FATAL_FAILURE(demokit::openForDrawing(DEMO_KIT, scratch.path(), graph));
+        StoryWorldFiles::leaveTheKitsTables(scratch.path());
     }
 
     void run(int32_t ms, int32_t step = 20)
@@ -77,6 +84,60 @@ protected:
         }
     }
 
+    // What a player must see at a level's start: the scene's tiles over the
+    // whole scene, every task item with its picture inside it, the scene
+    // (not one flat colour) in the play area, the strip with its entries and
+    // the timer bar.
+    void expectALevelAPlayerCanSee(RenderStoryScreen& s)
+    {
+        MapView* map = s.mapView();
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(map->isVisible());
+        FRectI covered{};
+        for (const FRefT<MapTileSprite>& tile : map->tiles()) {
+            const FRectI& r = tile->rect();
+            covered = {std::min(covered.left, r.left), std::min(covered.top, r.top),
+                       std::max(covered.right, r.right), std::max(covered.bottom, r.bottom)};
+        }
+        EXPECT_EQ(map->tiles().size(), 96u);
+        EXPECT_EQ(covered.right, MapView::k_sceneWidth);
+        EXPECT_EQ(covered.bottom, MapView::k_sceneHeight);
+        for (const FRefT<SearchableSprite>& sprite : *s.getTaskSprites()) {
+            const std::string name = sprite->item() != nullptr ? sprite->item()->fileName() : "?";
+            ASSERT_NE(sprite->getImage().get(), nullptr) << name << " has no picture in the kit";
+            const FRectI at = sprite->mapRect();
+            EXPECT_LT(at.left, at.right) << name;
+            EXPECT_LT(at.top, at.bottom) << name;
+            EXPECT_GE(at.left, 0) << name;
+            EXPECT_GE(at.top, 0) << name;
+            EXPECT_LE(at.right, MapView::k_sceneWidth) << name;
+            EXPECT_LE(at.bottom, MapView::k_sceneHeight) << name;
+        }
+        // The play area above the strip shows the scene's many colours.
+        std::set<uint32_t> colours;
+        for (int32_t y = 0; y < map->height(); y += 8)
+            for (int32_t x = 0; x < 800; x += 8) {
+                const size_t at = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
+                colours.insert(uint32_t(readBack.pixels[at]) << 16 | uint32_t(readBack.pixels[at + 1]) << 8 |
+                               readBack.pixels[at + 2]);
+            }
+        EXPECT_GT(colours.size(), 40u);
+        HudPanel* strip = s.hudPanel();
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(strip->isVisible());
+        EXPECT_GT(strip->entryCount(), 0);
+        int32_t shown = 0;
+        for (int32_t i = 0; i < strip->entryCount(); ++i) {
+            if (FRefT<HudPanelEntry> entry = strip->entryAt(i); entry.get() != nullptr && entry->isVisible())
+                ++shown;
+        }
+        EXPECT_GT(shown, 0);
+        FactoryContainerWidget* bar = s.timerBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GT(bar->width(), 0);
+    }
+
     FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
     FVideoLoaderModule gw{k_slotGwVideoLoader, ".gwvideo"};
     FFontModule fonts;
@@ -91,6 +152,7 @@ TEST_F(StoryLevelRenderTest, ALevelOfTheFirstWorldDrawsFromItsStartToItsEnd)
     run(200);
     ASSERT_FALSE(s.getTaskSprites()->empty());
     drawAndKeep("level-start.png");
+    expectALevelAPlayerCanSee(s);
 
     // The first step of the world's story: the speaker with its line.
     s.raiseStoryEvent(k_eventLevelReady);

@@ -77,6 +77,15 @@ struct StoryWorldFiles
                                   "<World1><Anims count=\"0\"></Anims></World1></root>";
         writeStoryFile(scratch / assetFileName(12, 6644, ".dat"), {anims.begin(), anims.end()});
     }
+
+    // Drops the search data and animation table written above, so that a
+    // level over an unpacked demo kit reads the kit's own (the written files
+    // would otherwise be found first and name items the kit has no pictures for).
+    static void leaveTheKitsTables(const std::filesystem::path& scratch)
+    {
+        std::filesystem::remove(scratch / assetFileName(25, 6582, ".dat"));
+        std::filesystem::remove(scratch / assetFileName(12, 6644, ".dat"));
+    }
 };
 
 // Gives the session one quest of `questType` with the tasks in the first
