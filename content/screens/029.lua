@@ -384,7 +384,7 @@ return {
       recipe = { kind = "speech", text = "Drabb has wandered off again! Can you spot him in the harbour?", voice = "en", pitch = 60 } },
     { id = 3881, kind = "sample", member = "voice3881", map = "voiceSamples", name = "KTQ_01dq_02_sm",
       recipe = { kind = "speech", text = "There he is! Thank you for finding Drabb.", voice = "en", pitch = 60 } },
-    { id = 3632, kind = "image", member = "storyCaptionBackPicture", role = "the story panel caption's backdrop", chosen = true, recipe = { kind = "panel", w = 480, h = 48, palette = "menu" } },
+    { id = 3632, kind = "image", member = "storyCaptionBackPicture", role = "the story panel caption's backdrop", chosen = true, recipe = { kind = "panel", w = 480, h = 48, palette = "space" } },
     { id = 3633, kind = "image", member = "flashImage", role = "the white flash", chosen = true, recipe = { kind = "panel", w = 40, h = 40, palette = "snow" } },
     { id = 3593, kind = "image", member = "characterStill", role = "the small character's still", chosen = true, recipe = { kind = "item_panel", emoji = "fox", icon = 96 } },
     { id = 3597, kind = "video", member = "speakerClip", role = "the speaker's talking clip", chosen = true, recipe = { kind = "clip", w = 200, h = 200, frames = 24, fps = 12, label = "Starmantle" } },
