@@ -78,13 +78,22 @@ struct StoryWorldFiles
         writeStoryFile(scratch / assetFileName(12, 6644, ".dat"), {anims.begin(), anims.end()});
     }
 
-    // Drops the search data and animation table written above, so that a
-    // level over an unpacked demo kit reads the kit's own (the written files
-    // would otherwise be found first and name items the kit has no pictures for).
+    // Drops the tables written above and the screen files' placeholders
+    // wherever an unpacked demo kit has its own (".xml") version, so that a
+    // level over the kit reads the kit's search data and animation tables
+    // (the written files would otherwise be found first and name items the
+    // kit has no pictures for).
     static void leaveTheKitsTables(const std::filesystem::path& scratch)
     {
-        std::filesystem::remove(scratch / assetFileName(25, 6582, ".dat"));
-        std::filesystem::remove(scratch / assetFileName(12, 6644, ".dat"));
+        std::vector<std::filesystem::path> written;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(scratch)) {
+            const std::filesystem::path& path = file.path();
+            if (path.extension() == ".dat" &&
+                std::filesystem::exists(std::filesystem::path(path).replace_extension(".xml")))
+                written.push_back(path);
+        }
+        for (const std::filesystem::path& path : written)
+            std::filesystem::remove(path);
     }
 };
 
