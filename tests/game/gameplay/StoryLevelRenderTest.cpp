@@ -6,6 +6,7 @@
 // "level-story.png", "level-found.png", "level-interrupt.png" and
 // "level-end.png" for people to look at.
 #include "engine/platform/gl/GlRenderSupport.h"
+#include "game/gameplay/StoryKitLevelChecks.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 
@@ -90,29 +91,8 @@ protected:
     // the timer bar.
     void expectALevelAPlayerCanSee(RenderStoryScreen& s)
     {
+        ASSERT_NO_FATAL_FAILURE(expectTheSceneAndItsItems(s, "World01"));
         MapView* map = s.mapView();
-        ASSERT_NE(map, nullptr);
-        EXPECT_TRUE(map->isVisible());
-        FRectI covered{};
-        for (const FRefT<MapTileSprite>& tile : map->tiles()) {
-            const FRectI& r = tile->rect();
-            covered = {std::min(covered.left, r.left), std::min(covered.top, r.top),
-                       std::max(covered.right, r.right), std::max(covered.bottom, r.bottom)};
-        }
-        EXPECT_EQ(map->tiles().size(), 96u);
-        EXPECT_EQ(covered.right, MapView::k_sceneWidth);
-        EXPECT_EQ(covered.bottom, MapView::k_sceneHeight);
-        for (const FRefT<SearchableSprite>& sprite : *s.getTaskSprites()) {
-            const std::string name = sprite->item() != nullptr ? sprite->item()->fileName() : "?";
-            ASSERT_NE(sprite->getImage().get(), nullptr) << name << " has no picture in the kit";
-            const FRectI at = sprite->mapRect();
-            EXPECT_LT(at.left, at.right) << name;
-            EXPECT_LT(at.top, at.bottom) << name;
-            EXPECT_GE(at.left, 0) << name;
-            EXPECT_GE(at.top, 0) << name;
-            EXPECT_LE(at.right, MapView::k_sceneWidth) << name;
-            EXPECT_LE(at.bottom, MapView::k_sceneHeight) << name;
-        }
         // The play area above the strip shows the scene's many colours.
         std::set<uint32_t> colours;
         for (int32_t y = 0; y < map->height(); y += 8)

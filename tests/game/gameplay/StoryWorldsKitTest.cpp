@@ -2,6 +2,7 @@
 // world's scene with its tiles over the whole scene and the task's items,
 // each with its picture from the kit, placed inside the scene.
 #include "engine/platform/gl/GlRenderSupport.h"
+#include "game/gameplay/StoryKitLevelChecks.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 
@@ -9,9 +10,6 @@
 #include "game/core/ScreenKind.h"
 #include "game/core/SearchListGenerator.h"
 #include "game/gameplay/StoryModeScreen.h"
-#include "game/widgets/MapTileSprite.h"
-#include "game/widgets/MapView.h"
-#include "game/widgets/SearchableSprite.h"
 #include "game/worlds/WorldScene.h"
 #include "image/FJpegLoader.h"
 #include "ui/FFontModule.h"
@@ -19,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,33 +66,8 @@ TEST_P(StoryWorldsKitTest, ALevelOfTheWorldHasItsSceneAndItems)
         s.update(20);
 
     EXPECT_NE(s.worldScene().as<WorldScene>(), nullptr);
-    MapView* map = s.mapView();
-    ASSERT_NE(map, nullptr);
-    ASSERT_EQ(map->tiles().size(), 96u);
-    int32_t right = 0;
-    int32_t bottom = 0;
-    for (const FRefT<MapTileSprite>& tile : map->tiles()) {
-        right = std::max(right, tile->rect().right);
-        bottom = std::max(bottom, tile->rect().bottom);
-    }
-    EXPECT_EQ(right, MapView::k_sceneWidth);
-    EXPECT_EQ(bottom, MapView::k_sceneHeight);
-
-    ASSERT_NE(s.getTaskSprites(), nullptr);
-    ASSERT_FALSE(s.getTaskSprites()->empty());
-    for (const FRefT<SearchableSprite>& sprite : *s.getTaskSprites()) {
-        const std::string name = sprite->item() != nullptr ? sprite->item()->fileName() : "?";
-        // The world's own items, named after it.
-        EXPECT_EQ(name.rfind(SearchListGenerator::worldSectionName(world), 0), 0u) << name;
-        ASSERT_NE(sprite->getImage().get(), nullptr) << name << " has no picture in the kit";
-        const FRectI at = sprite->mapRect();
-        EXPECT_LT(at.left, at.right) << name;
-        EXPECT_LT(at.top, at.bottom) << name;
-        EXPECT_GE(at.left, 0) << name;
-        EXPECT_GE(at.top, 0) << name;
-        EXPECT_LE(at.right, MapView::k_sceneWidth) << name;
-        EXPECT_LE(at.bottom, MapView::k_sceneHeight) << name;
-    }
+    // The world's own items, named after it.
+    expectTheSceneAndItsItems(s, SearchListGenerator::worldSectionName(world));
 }
 
 INSTANTIATE_TEST_SUITE_P(TwelveWorlds, StoryWorldsKitTest, testing::Range(0, 12));
