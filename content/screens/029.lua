@@ -430,7 +430,7 @@ return {
       recipe = { kind = "speech", text = "Well searched! Every star counts.", voice = "en", pitch = 60 } },
     { id = 3839, kind = "sample", member = "awardsVoice3", role = "the awards: a presenter line of the quests other than type 1", chosen = true,
       recipe = { kind = "speech", text = "Hooray! That level is done.", voice = "en", pitch = 60 } },
-    { id = 3632, kind = "image", member = "storyCaptionBackPicture", role = "the story panel caption's backdrop", chosen = true, recipe = { kind = "panel", w = 480, h = 48, palette = "menu" } },
+    { id = 3632, kind = "image", member = "storyCaptionBackPicture", role = "the story panel caption's backdrop", chosen = true, recipe = { kind = "panel", w = 480, h = 48, palette = "space" } },
     { id = 3633, kind = "image", member = "flashImage", role = "the white flash", chosen = true, recipe = { kind = "panel", w = 40, h = 40, palette = "snow" } },
     { id = 3593, kind = "image", member = "characterStill", role = "the small character's still", chosen = true, recipe = { kind = "item_panel", emoji = "fox", icon = 96 } },
     { id = 3597, kind = "video", member = "speakerClip", role = "the speaker's talking clip", chosen = true, recipe = { kind = "clip", w = 200, h = 200, frames = 24, fps = 12, label = "Starmantle" } },

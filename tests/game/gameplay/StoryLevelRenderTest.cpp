@@ -8,6 +8,7 @@
 // "interrupt-overlay.png", "interrupt-dial.png", "interrupt-dial-late.png"
 // and "interrupt-missed.png".
 #include "engine/platform/gl/GlRenderSupport.h"
+#include "game/gameplay/StoryKitLevelChecks.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 
@@ -26,7 +27,10 @@
 #include "game/gameplay/StoryPanel.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
+#include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudPanelEntry.h"
+#include "game/widgets/MapTileSprite.h"
+#include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
 #include "image/FJpegLoader.h"
@@ -37,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -44,6 +49,7 @@
 #include <initializer_list>
 #include <set>
 #include <vector>
+#include <string>
 
 using namespace storytest;
 
@@ -66,6 +72,7 @@ protected:
         if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
         // The kit's own world, screens and media over the test's files.
         ASSERT_NO_FATAL_FAILURE(demokit::openForDrawing(DEMO_KIT, scratch.path(), graph));
+        StoryWorldFiles::leaveTheKitsTables(scratch.path());
     }
 
     void run(int32_t ms, int32_t step = 20)
@@ -110,6 +117,39 @@ protected:
             s.update(16);
     }
 
+    // What a player must see at a level's start: the scene's tiles over the
+    // whole scene, every task item with its picture inside it, the scene
+    // (not one flat colour) in the play area, the strip with its entries and
+    // the timer bar.
+    void expectALevelAPlayerCanSee(RenderStoryScreen& s)
+    {
+        ASSERT_NO_FATAL_FAILURE(expectTheSceneAndItsItems(s, "World01"));
+        MapView* map = s.mapView();
+        // The play area above the strip shows the scene's many colours.
+        std::set<uint32_t> colours;
+        for (int32_t y = 0; y < map->height(); y += 8)
+            for (int32_t x = 0; x < 800; x += 8) {
+                const size_t at = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
+                colours.insert(uint32_t(readBack.pixels[at]) << 16 | uint32_t(readBack.pixels[at + 1]) << 8 |
+                               readBack.pixels[at + 2]);
+            }
+        EXPECT_GT(colours.size(), 40u);
+        HudPanel* strip = s.hudPanel();
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(strip->isVisible());
+        EXPECT_GT(strip->entryCount(), 0);
+        int32_t shown = 0;
+        for (int32_t i = 0; i < strip->entryCount(); ++i) {
+            if (FRefT<HudPanelEntry> entry = strip->entryAt(i); entry.get() != nullptr && entry->isVisible())
+                ++shown;
+        }
+        EXPECT_GT(shown, 0);
+        FactoryContainerWidget* bar = s.timerBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GT(bar->width(), 0);
+    }
+
     FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
     FVideoLoaderModule gw{k_slotGwVideoLoader, ".gwvideo"};
     FFontModule fonts;
@@ -124,6 +164,7 @@ TEST_F(StoryLevelRenderTest, ALevelOfTheFirstWorldDrawsFromItsStartToItsEnd)
     run(200);
     ASSERT_FALSE(s.getTaskSprites()->empty());
     drawAndKeep("level-start.png");
+    expectALevelAPlayerCanSee(s);
 
     // The first step of the world's story: the speaker with its line.
     s.raiseStoryEvent(k_eventLevelReady);

@@ -77,6 +77,24 @@ struct StoryWorldFiles
                                   "<World1><Anims count=\"0\"></Anims></World1></root>";
         writeStoryFile(scratch / assetFileName(12, 6644, ".dat"), {anims.begin(), anims.end()});
     }
+
+    // Drops the tables written above and the screen files' placeholders
+    // wherever an unpacked demo kit has its own (".xml") version, so that a
+    // level over the kit reads the kit's search data and animation tables
+    // (the written files would otherwise be found first and name items the
+    // kit has no pictures for).
+    static void leaveTheKitsTables(const std::filesystem::path& scratch)
+    {
+        std::vector<std::filesystem::path> written;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(scratch)) {
+            const std::filesystem::path& path = file.path();
+            if (path.extension() == ".dat" &&
+                std::filesystem::exists(std::filesystem::path(path).replace_extension(".xml")))
+                written.push_back(path);
+        }
+        for (const std::filesystem::path& path : written)
+            std::filesystem::remove(path);
+    }
 };
 
 // Gives the session one quest of `questType` with the tasks in the first

@@ -1,0 +1,123 @@
+// A level of the first world from the demo kit on the story mode screen: the
+// request of screen kind 15 to its first update (construction, binding of its
+// folders and parts, the level set-up with the items' pictures), which the
+// loading screen gives 750 ms; and a level frame (update of 20 ms and drawing
+// of the whole screen through OpenGL, read back included), against the 20 ms
+// UI tick. Needs the kit (make kit) and unzip.
+#include "engine/platform/gl/GlRenderSupport.h"
+#include "game/gameplay/StoryScreenTestSupport.h"
+#include "support/DemoKit.h"
+
+#include "core/FServiceSlots.h"
+#include "game/core/ScreenKind.h"
+#include "game/gameplay/StoryModeScreen.h"
+#include "graphics/FDrawContext.h"
+#include "image/FJpegLoader.h"
+#include "ui/FFontModule.h"
+#include "video/FVideoLoaderModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The story level fixture over the unpacked kit, opened for drawing.
+class BenchLevel : public storytest::StoryScreenLevel<StoryModeScreen>
+{
+public:
+    bool open()
+    {
+        if (!demokit::missing(DEMO_KIT).empty()) return false;
+        demokit::openForDrawing(DEMO_KIT, scratch.path(), graph);
+        storytest::StoryWorldFiles::leaveTheKitsTables(scratch.path());
+        return graph.hasWindow() && loadQuest({6, 18});
+    }
+
+    void request()
+    {
+        module.showScreen(k_storyModeScreen);
+        module.take();
+    }
+
+    StoryModeScreen& level() { return screen(); }
+
+    void frame()
+    {
+        level().update(20);
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { level().draw(context); });
+    }
+
+private:
+    FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
+    FVideoLoaderModule gw{k_slotGwVideoLoader, ".gwvideo"};
+    FFontModule fonts;
+    glrender::TestGraph graph;
+    glrender::ReadBack readBack{application.serviceSlot(k_slotInvalidation), graph};
+};
+
+void BM_LevelRequestToFirstUpdate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<BenchLevel>();
+        if (!bench->open()) {
+            state.SkipWithError("no demo kit (make kit) or no window");
+            return;
+        }
+        state.ResumeTiming();
+        bench->request();
+        bench->level().update(20);
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LevelRequestToFirstUpdate)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LevelFrame(benchmark::State& state)
+{
+    BenchLevel bench;
+    if (!bench.open()) {
+        state.SkipWithError("no demo kit (make kit) or no window");
+        return;
+    }
+    bench.request();
+    for (int i = 0; i < 10; ++i)
+        bench.frame();
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        bench.frame();
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    if (frameMs.empty()) return;
+    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
+    state.counters["max_ms"] = frameMs.back();
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The update alone (no drawing): the level's own share of the UI tick.
+void BM_LevelUpdate(benchmark::State& state)
+{
+    BenchLevel bench;
+    if (!bench.open()) {
+        state.SkipWithError("no demo kit (make kit) or no window");
+        return;
+    }
+    bench.request();
+    for (auto _ : state)
+        bench.level().update(20);
+}
+BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+BENCHMARK_MAIN();
