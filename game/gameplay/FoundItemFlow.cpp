@@ -8,9 +8,11 @@
 #include "game/core/GameShuffle.h"
 #include "game/core/LevelTimer.h"
 #include "game/core/Quest.h"
+#include "game/core/SearchListGenerator.h"
 #include "game/core/SearchableObject.h"
 #include "game/core/StoryEvent.h"
 #include "game/core/TaskType.h"
+#include "game/gameplay/FoundItemPop.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryAudio.h"
 #include "game/gameplay/StoryModeScreen.h"
@@ -100,9 +102,27 @@ void FoundItemFlow::queueCursorReaction()
 void FoundItemFlow::reportSpriteFound(int32_t player, SearchableSprite& sprite)
 {
     m_timerStreamSent = false;
-    // The find is committed here: marking the item found runs the search's
-    // progress check and fires a power-up riding on it.
-    m_screen.commitFind(player, sprite);
+    // The find is committed by the player's pop when it ends (marking the
+    // item found runs the search's progress check and fires a power-up
+    // riding on it); a find still popping is committed at once first.
+    FoundItemPop* pop = m_screen.foundItemPop(player);
+    if (pop == nullptr) {
+        // No pop to show it in: the find must still count.
+        m_screen.commitFind(player, sprite);
+    } else {
+        if (pop->isRunning()) {
+            pop->finishNow();
+            pop->rewindBurst();
+        }
+        GameSession* play = m_screen.session();
+        if (m_screen.currentTaskType() == FoundItemPop::k_photoTaskType && play != nullptr) {
+            FRefT<SearchListGenerator> generator = play->getSearchListGenerator();
+            if (generator.get() != nullptr) pop->setPhotoNumber(generator->getRemainingCount());
+        }
+        LevelTimer* timer = play != nullptr ? play->getLevelTimer() : nullptr;
+        pop->setItemPicture(sprite.getKindEffect());
+        pop->start(sprite.item(), player, timer != nullptr ? timer->comboLevel() : 0);
+    }
     queueCursorReaction();
     if (m_screen.currentTaskType() == k_taskFindStarmantle && m_screen.questType() == 6)
         m_screen.cancelReminderVoice();

@@ -1,5 +1,7 @@
 #include "game/gameplay/FoundItemPop.h"
 
+#include <algorithm>
+
 #include "core/FMemory.h"
 #include "game/core/GameSession.h"
 #include "game/core/SearchableObject.h"
@@ -130,7 +132,10 @@ void FoundItemPop::update(int32_t ms)
     if (popSpritePlays(m_sparkle.get())) m_sparkle->update(ms);
     while (m_stepClock >= k_stepMs) {
         m_stepClock -= k_stepMs;
-        m_step = m_burst->currentFrame() + 1;
+        // A burst that has shown no frame yet (its clip still decoding, or
+        // none decoded on loading) stands at its first frame; reading it as
+        // step 0 would never start the burst and never commit the find.
+        m_step = std::max(m_burst->currentFrame(), 0) + 1;
         m_zoom->bringToFront();
         m_sparkle->bringToFront();
         m_bright = m_step >= 7 && m_step < k_lastStep;

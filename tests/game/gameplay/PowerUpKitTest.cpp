@@ -178,6 +178,9 @@ TEST_F(KitPowerUpTest, FindingAnItemFiresItsPowerUpWhichEndsByItself)
     SearchableSprite* sprite = spriteOf(record->linkedItem());
     ASSERT_NE(sprite, nullptr);
     findSprite(*sprite);
+    // The find commits once its pop has played; the power-up fires then.
+    for (int32_t wait = 0; wait < 3000 && session().powerUpSlot(0) != record; wait += k_frameMs)
+        s.update(k_frameMs);
     ASSERT_EQ(session().powerUpSlot(0), record) << "finding the item fires it";
     EXPECT_EQ(record->state(), ActivePowerUp::k_stateUsed);
     int32_t ms = 0;

@@ -48,8 +48,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 using namespace storytest;
 

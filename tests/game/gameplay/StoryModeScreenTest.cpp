@@ -349,6 +349,10 @@ TEST_F(StoryModeScreenTest, TheStripListsTheTasksItemsAndAFindReachesItsEntry)
         if (sprite->item() == nullptr || panel->findEntryByKey(sprite->item()) != entry.get()) continue;
         EXPECT_FALSE(entry->isCompleted());
         static_cast<MapViewHost&>(s).reportSpriteFound(0, *sprite);
+        // The pop commits the find when it ends.
+        for (int i = 0; i < 100 && sprite->item()->state() != SearchableObject::k_stateFound; ++i)
+            s.update(16);
+        EXPECT_EQ(sprite->item()->state(), SearchableObject::k_stateFound);
         s.update(16);
         EXPECT_EQ(entry->remaining(), --remaining);
     }

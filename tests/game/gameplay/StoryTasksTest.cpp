@@ -21,6 +21,7 @@
 #include "game/core/SearchableObject.h"
 #include "game/core/StoryEvent.h"
 #include "game/core/TaskType.h"
+#include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryScript.h"
 #include "game/widgets/AwardsViewport.h"
@@ -32,6 +33,8 @@
 #include "ui/FContainer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace gameplaytest;
 
@@ -118,8 +121,8 @@ TEST_F(StoryTasksTest, AQuestOfAPictureSearchAndTheAwardsPlaysToTheWorldMap)
     const std::deque<FRefT<SearchableSprite>> sprites = *s.getTaskSprites();
     for (const FRefT<SearchableSprite>& sprite : sprites) {
         click(*sprite);
-        EXPECT_EQ(sprite->item()->state(), SearchableObject::k_stateFound);
-        s.update(16);
+        // The find pops first; the pop's end commits it.
+        EXPECT_TRUE(runUntil([&] { return sprite->item()->state() == SearchableObject::k_stateFound; }, 100));
     }
     ASSERT_TRUE(runUntil([&] { return taskType() == k_taskAwards; }));
     // The ended search took its sprites off the map and stopped the clock.
@@ -304,13 +307,25 @@ TEST_F(StoryTasksTest, EachReportedFindSendsOneStreamOfTimerParticlesAfterTheFou
     module.soundNames = {{"found", s.m_foundSound.get()}};
     module.take();
     SearchableSprite& first = *s.getTaskSprites()->at(0);
+    HudPanel* panel = s.hudPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(first.panelEntry(), nullptr);
+    const FRectI entryRect = first.panelEntry()->rect();
+    const FPointI from{entryRect.left + panel->rect().left, entryRect.top + panel->rect().top};
     s.mapView()->reportSpriteFound(first);
-    EXPECT_EQ(first.item()->state(), SearchableObject::k_stateFound);
-    s.sendTimerParticles(200, 550, 0);
+    // The pop commits the find when it ends; the strip then drops the
+    // completed entry and sends the stream from where the entry stood.
+    EXPECT_EQ(first.item()->state(), SearchableObject::k_stateListed);
+    EXPECT_EQ(s.foundItemFlow().emitter(FoundItemFlow::k_timerStream), nullptr);
+    EXPECT_TRUE(runUntil([&] { return first.item()->state() == SearchableObject::k_stateFound; }, 100));
+    EXPECT_TRUE(
+        runUntil([&] { return s.foundItemFlow().emitter(FoundItemFlow::k_timerStream) != nullptr; }, 20));
     const ParticleEmitter* stream = s.foundItemFlow().emitter(FoundItemFlow::k_timerStream);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->startX, 200);
-    EXPECT_EQ(stream->startY, 550);
+    EXPECT_EQ(stream->startX, from.x);
+    EXPECT_EQ(stream->startY, from.y);
+    const Lines heard = module.take();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "sound found at 63"), 1);
     // It flies to the middle of the timer bar's cap.
     FWidget& capWidget = *s.m_timerEndCap;
     FPointI cap = capWidget.getWidgetCenter();
@@ -323,12 +338,13 @@ TEST_F(StoryTasksTest, EachReportedFindSendsOneStreamOfTimerParticlesAfterTheFou
     // A second completed entry before the next find sends none...
     s.sendTimerParticles(300, 550, 0);
     EXPECT_EQ(s.foundItemFlow().emitter(FoundItemFlow::k_timerStream), stream);
+    EXPECT_EQ(stream->startX, from.x);
     // ...the next find sends one again.
     s.mapView()->reportSpriteFound(*s.getTaskSprites()->at(1));
     s.sendTimerParticles(300, 550, 0);
     ASSERT_NE(s.foundItemFlow().emitter(FoundItemFlow::k_timerStream), nullptr);
     EXPECT_EQ(s.foundItemFlow().emitter(FoundItemFlow::k_timerStream)->startX, 300);
-    EXPECT_EQ(module.take(), (Lines{"sound found at 63", "sound found at 63", "sound found at 63"}));
+    EXPECT_EQ(module.take(), (Lines{"sound found at 63", "sound found at 63"}));
 }
 
 TEST_F(StoryTasksTest, TheSpecialFindPausesTheClockAndCommitsTheItemWhenItsAnimationEnds)
