@@ -726,7 +726,7 @@ return {
     { id = 0x08E37EB9, type = 0x194A6AD0, member = "characterSprite", parent = 0, rect = { 694, 488, 96, 96 }, image = 3593 },
     { id = 0x38C089D8, type = 0x36DF9795, member = "pauseButton", parent = 0, rect = { 704, 8, 88, 34 }, skin = 3592, text = 519 },
     { id = 0x9C8ABC34, type = 0x36DF9795, member = "restartButton", parent = 0, rect = { 610, 8, 88, 34 }, visible = false, skin = 3592, text = 520 },
-    { id = 0x1BE42DA4, type = 0x39C4B436, member = "messageIcon", parent = 0, rect = { 376, 200, 48, 48 }, visible = false, image = 3639 },
+    { id = 0x1BE42DA4, type = 0x39C4B436, member = "messageIcon", parent = 0xD3297DA1, rect = { 376, 200, 48, 48 }, visible = false, image = 3639 },
     { id = 0x985CBE36, type = 0xB7F8BDB2, member = "overlayContainer", parent = 0, rect = { 0, 0, 800, 480 }, visible = false },
     { id = 0x0D986CAC, type = 0x39C4B436, member = "overlayExtra1", parent = 0x985CBE36, rect = { 20, 20, 80, 80 }, visible = false, image = 3844 },
     { id = 0xC0C41C03, type = 0x39C4B436, member = "overlayExtra2", parent = 0x985CBE36, rect = { 700, 340, 80, 80 }, visible = false, image = 3844 },

@@ -21,6 +21,7 @@
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
 #include "tools/imagewriters/PngWriter.h"
+#include "ui/FContainer.h"
 #include "ui/FImageWidget.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,24 @@ protected:
         }
     }
 
+    // Where a widget comes in the frame's drawing: the visible widgets of the
+    // screen in the order they are drawn (a parent before its children); -1
+    // when it is not drawn.
+    int32_t drawPosition(const FWidget* wanted)
+    {
+        std::vector<const FWidget*> order;
+        std::function<void(FWidget&)> walk = [&](FWidget& widget) {
+            if (!widget.isVisible()) return;
+            order.push_back(&widget);
+            if (auto* container = dynamic_cast<FContainer*>(&widget))
+                for (FWidget* child : container->children())
+                    walk(*child);
+        };
+        walk(screen());
+        const auto found = std::find(order.begin(), order.end(), wanted);
+        return found == order.end() ? -1 : static_cast<int32_t>(found - order.begin());
+    }
+
     // Nothing of an effect is left: the map takes input, stands still and
     // upright.
     void expectTheMapFree()
@@ -234,6 +253,12 @@ TEST_F(KitPowerUpTest, EveryKindRunsToItsEndInALevelOfTheKit)
                  EXPECT_LE(at.y, mapAt.y);
                  EXPECT_GE(at.x + picture.width(), mapAt.x + (map.right - map.left));
                  EXPECT_GE(at.y + picture.height(), mapAt.y + (map.bottom - map.top));
+                 // The message icon shown with the cover's message sits on the
+                 // map: the picture hides it.
+                 const auto* icon = s.getMessageIcon(0).as<FWidget>();
+                 ASSERT_NE(icon, nullptr);
+                 EXPECT_TRUE(icon->isVisible());
+                 EXPECT_LT(drawPosition(icon), drawPosition(&picture)) << "the cover hides the message icon";
                  drawAndKeep("powerup-cover-cracked.png");
              }
              if (ms > 3000 && ms % 500 == 0) clickMap(centre);
