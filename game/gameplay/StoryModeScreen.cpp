@@ -364,6 +364,17 @@ void StoryModeScreen::buildMessageLabel()
     label->setOrigin(w / 2 - static_cast<int32_t>(w * 0.005), h / 2 - static_cast<int32_t>(h * 0.05));
     label->setColor(k_storyOpaqueBlack);
     label->setVisible(false);
+    // The black message sits across the strip's item pictures, many of them
+    // black silhouettes: a band of the strip's own face behind the text line
+    // keeps it readable. As the label's decoration it shows, hides and comes
+    // to the front with the label.
+    FRefT<FImageWidget> plate = makeRef(engineNew<FImageWidget>(k_memObject, nullptr, false));
+    plate->setImage(FRefT<FImage>(m_hudStrip), false);
+    const int32_t line = label->lineHeight();
+    const int32_t middle = label->rect().top + h / 2 - static_cast<int32_t>(h * 0.05);
+    plate->setWidgetRect(
+        {label->rect().left, middle - line / 2 - 4, label->rect().right, middle + line / 2 + 4});
+    label->setDecoration(FRefT<FWidget>(FRef(plate)));
     m_messageLabels[0] = label;
 }
 

@@ -15,14 +15,17 @@
 #include "game/core/PowerUpKind.h"
 #include "game/core/TaskType.h"
 #include "game/gameplay/CoverPowerUpView.h"
+#include "game/gameplay/HudPanel.h"
 #include "game/gameplay/PowerUpView.h"
 #include "game/gameplay/StoryModeScreen.h"
+#include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FContainer.h"
 #include "ui/FImageWidget.h"
+#include "ui/FLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,24 @@ TEST_F(KitPowerUpTest, EveryKindRunsToItsEndInALevelOfTheKit)
                  ASSERT_NE(icon, nullptr);
                  EXPECT_TRUE(icon->isVisible());
                  EXPECT_LT(drawPosition(icon), drawPosition(&picture)) << "the cover hides the message icon";
+                 // The message reads over the strip: drawn after its entries,
+                 // on a plate that covers the item pictures along its line.
+                 const FLabel* message = s.m_messageLabels[0].get();
+                 ASSERT_NE(message, nullptr);
+                 EXPECT_TRUE(message->isVisible());
+                 for (const FWidget* entry : s.hudPanel()->children()) {
+                     if (dynamic_cast<const HudPanelEntry*>(entry) != nullptr && entry->isVisible()) {
+                         EXPECT_GT(drawPosition(message), drawPosition(entry))
+                             << "the message is above the strip";
+                     }
+                 }
+                 const auto* plate = message->decoration().as<FWidget>();
+                 ASSERT_NE(plate, nullptr) << "a plate behind the message";
+                 const int32_t textMiddle = message->rect().top + message->origin().y;
+                 EXPECT_LE(plate->rect().left, message->rect().left);
+                 EXPECT_GE(plate->rect().right, message->rect().right);
+                 EXPECT_LE(plate->rect().top, textMiddle - message->lineHeight() / 2);
+                 EXPECT_GE(plate->rect().bottom, textMiddle + message->lineHeight() / 2);
                  drawAndKeep("powerup-cover-cracked.png");
              }
              if (ms > 3000 && ms % 500 == 0) clickMap(centre);
