@@ -63,6 +63,13 @@ void FadeSwapWidget::setSprites(const FRefT<FContainer>& second, const FRefT<FCo
 
 void FadeSwapWidget::fadeIn(FImageWidget* image, FContainer* sprite)
 {
+    // A sprite without its picture has nothing to fade: the step ends at
+    // once, so that the sequence still reaches its end and whoever waits
+    // for it goes on (a fade without a target would never end).
+    if (image == nullptr) {
+        onFadeEnded();
+        return;
+    }
     m_fade.target = image;
     startAlphaFade(m_fade, 255, k_fadeMs);
     m_zoom.setContainer(sprite);
@@ -71,6 +78,10 @@ void FadeSwapWidget::fadeIn(FImageWidget* image, FContainer* sprite)
 
 void FadeSwapWidget::fadeOut(FImageWidget* image, FContainer* sprite)
 {
+    if (image == nullptr) {
+        onFadeEnded();
+        return;
+    }
     m_fade.target = image;
     startAlphaFade(m_fade, 0, k_fadeMs);
     m_zoom.setContainer(sprite);

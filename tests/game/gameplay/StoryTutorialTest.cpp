@@ -11,6 +11,7 @@
 #include "game/core/ProfileManager.h"
 #include "game/core/SearchListGenerator.h"
 #include "game/core/StoryEvent.h"
+#include "game/core/TaskType.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryTaskList.h"
 #include "game/gameplay/StoryTeller.h"
@@ -130,6 +131,29 @@ TEST_F(StoryTutorialTest, TheStepsFollowTheirEventsAndTheLastOneIsRemembered)
     EXPECT_TRUE(timer.resumed);
     run(1000);
     EXPECT_FALSE(s.m_speakerFrame->isVisible());
+}
+
+// After the greeting and the strip's step the search goes on to the
+// Starmantle: its picture swap plays over the map and, at its end, the dim
+// lifts and the step about the Starmantle comes. The level's swap sprites
+// hold no pictures; the swap must still end, or the dim stays over the items
+// and the tutorial waits for good.
+TEST_F(StoryTutorialTest, TheStarmantleSwapEndsAndLiftsTheDimAlsoWithoutPictures)
+{
+    TutorialScreen& s = screen();
+    ASSERT_TRUE(s.raiseStoryEvent(k_eventLevelReady));
+    run(500);
+    clickThrough();
+    clickThrough();
+    ASSERT_FALSE(script().isRecordRunning());
+    run(200);
+    ASSERT_EQ(session().getCurrentTaskType(), k_taskFindStarmantle);
+    ASSERT_NE(s.m_dimmer.get(), nullptr);
+    // Two holds of 750 ms, the 1500 ms follow-up and the dim's fade.
+    run(4000);
+    EXPECT_FALSE(s.m_dimmer->isVisible());
+    ASSERT_TRUE(script().isRecordRunning());
+    EXPECT_EQ(script().runningRecord()->m_trigger, k_eventSwapFollowUp);
 }
 
 TEST_F(StoryTutorialTest, TheCancelEventClosesTheScriptForGood)
