@@ -186,3 +186,33 @@ TEST_F(FadeSwapTest, StartingAgainDropsTheHoldThatWasCounting)
 }
 
 } // namespace
+
+namespace {
+
+// Sprites that hold no picture (a layout that gives the swap none): the
+// fades have nothing to fade, but the two holds still run and the host
+// still hears of the halfway point and the end, which others wait for.
+TEST(FadeSwapWithoutPicturesTest, TheSwapStillRunsItsHoldsAndFinishes)
+{
+    SwapScreen screen;
+    screen.setWidgetRect({0, 0, 800, 600});
+    FadeSwapWidget swap{&screen};
+    FRefT<FContainer> second = makeRef(engineNew<FContainer>(k_memObject, &swap, true));
+    FRefT<FContainer> first = makeRef(engineNew<FContainer>(k_memObject, &swap, true));
+    swap.setSprites(second, first);
+    ASSERT_EQ(swap.imageA(), nullptr);
+    swap.start();
+    EXPECT_EQ(swap.step(), 2);
+    for (int32_t t = 0; t < 4000 && swap.isRunning(); t += 50) {
+        screen.now = t + 50;
+        swap.updateTweens(50);
+    }
+    EXPECT_FALSE(swap.isRunning());
+    EXPECT_FALSE(swap.isVisible());
+    EXPECT_EQ(swap.step(), 7);
+    const std::vector<Event> expected = {
+        {0, "sound 972 @63"}, {750, "sound 975 @63"}, {750, "halfway"}, {1500, "finished"}};
+    EXPECT_EQ(screen.events, expected);
+}
+
+} // namespace
