@@ -130,7 +130,9 @@ void StoryAwards::playVoice(const FRefT<FAudioNode>& voice)
 void StoryAwards::setVoiceFinishedCallback(const Callback* callback)
 {
     StoryAudio::setVoiceFinishedCallback(callback);
-    m_voiceCallbackSet = callback != nullptr;
+    GameSoundChannels* channels = storyAwardsChannels();
+    m_voiceCallback =
+        callback != nullptr && channels != nullptr ? channels->voiceFinishedCallback() : nullptr;
 }
 
 void StoryAwards::stopAllSounds()
@@ -146,5 +148,9 @@ void StoryAwards::stopAmbientSound()
 void StoryAwards::releaseCallbacks()
 {
     clearMusicEndCallback();
-    if (m_voiceCallbackSet) setVoiceFinishedCallback(nullptr);
+    GameSoundChannels* channels = storyAwardsChannels();
+    if (channels != nullptr && m_voiceCallback != nullptr &&
+        channels->voiceFinishedCallback() == m_voiceCallback)
+        channels->setVoiceFinishedCallback(nullptr);
+    m_voiceCallback = nullptr;
 }

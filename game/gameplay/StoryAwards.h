@@ -52,5 +52,7 @@ private:
     SoundChannel* m_musicChannel = nullptr;
     // The clone the channel keeps: cleared only while it is still ours.
     const Callback* m_musicCallback = nullptr;
-    bool m_voiceCallbackSet = false;
+    // Likewise the voice-finished clone: the next screen is active before
+    // this one goes and may have put its own in its place.
+    const Callback* m_voiceCallback = nullptr;
 };

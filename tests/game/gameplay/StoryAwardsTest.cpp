@@ -4,7 +4,10 @@
 // and the character plays the clips of its quest type's set from the start.
 #include "game/gameplay/StoryScreenTestSupport.h"
 
+#include "audio/FAudioModule.h"
+#include "core/FDelegate.h"
 #include "game/core/GameSession.h"
+#include "game/core/GameSoundChannels.h"
 #include "game/core/LevelTimer.h"
 #include "game/core/TaskType.h"
 #include "game/gameplay/StoryModeScreen.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace gameplaytest;
@@ -197,6 +201,63 @@ TEST_F(StoryAwardsTest, TheReactionStepsInAndBackOutToIdle)
     }
     EXPECT_TRUE(sawReaction);
     EXPECT_EQ(sprite->video().get(), s.m_characterClip.get());
+}
+
+// The sound channels over an audio service without a device; held by a base
+// listed before the level so that it goes after the game module.
+struct StoryAwardsAudio
+{
+    std::unique_ptr<FAudioModule> audio;
+};
+
+class StoryAwardsSoundTest : public testing::Test,
+                             protected StoryAwardsAudio,
+                             protected storytest::StoryScreenLevel<AwardsTestScreen>
+{
+protected:
+    struct Listener
+    {
+        void ended() {}
+    };
+    // Hands `listener`'s end to the voice channel, as a screen does.
+    static void listen(GameSoundChannels& sounds, Listener& listener)
+    {
+        FDelegate<void()>* ended = makeMemberDelegate(&listener, &Listener::ended);
+        sounds.setVoiceFinishedCallback(ended);
+        engineFree(ended);
+    }
+
+    storytest::PassiveStoryScript script;
+};
+
+// The ceremony takes back the voice-finished call it handed out, and leaves
+// alone one that the next screen (active before this one goes) put there.
+TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
+{
+    audio = std::make_unique<FAudioModule>();
+    module.makeSoundChannels();
+    startScripted(script, {18}, 1);
+    GameSoundChannels* sounds = module.sounds();
+    ASSERT_NE(sounds, nullptr);
+    StoryAwards& awards = screen().awards();
+    Listener ceremony;
+    Listener nextScreen;
+
+    FDelegate<void()>* ended = makeMemberDelegate(&ceremony, &Listener::ended);
+    awards.setVoiceFinishedCallback(ended);
+    engineFree(ended);
+    ASSERT_NE(sounds->voiceFinishedCallback(), nullptr);
+    awards.releaseCallbacks();
+    EXPECT_EQ(sounds->voiceFinishedCallback(), nullptr) << "its own call is taken back";
+
+    ended = makeMemberDelegate(&ceremony, &Listener::ended);
+    awards.setVoiceFinishedCallback(ended);
+    engineFree(ended);
+    listen(*sounds, nextScreen);
+    const FDelegate<void()>* theirs = sounds->voiceFinishedCallback();
+    awards.releaseCallbacks();
+    EXPECT_EQ(sounds->voiceFinishedCallback(), theirs) << "the next screen keeps its call";
+    sounds->setVoiceFinishedCallback(nullptr);
 }
 
 } // namespace
