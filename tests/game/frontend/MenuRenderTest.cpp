@@ -4,6 +4,7 @@
 // kind-NN.png, the others by name) for people to look at.
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "support/DemoKit.h"
+#include "support/FramePng.h"
 #include "support/ScratchFileModules.h"
 
 #include "asset/FAsset.h"
@@ -85,10 +86,7 @@ protected:
         ASSERT_EQ(readBack.pixels.size(), 800u * 600u * 4u);
         EXPECT_GT(glrender::sampledColours(readBack.pixels), colours);
         if (const char* folder = std::getenv("ZIBBO_MENU_PNG_DIR")) {
-            const std::vector<uint8_t> bytes = writePng(PngPicture::rgba(800, 600, readBack.pixels));
-            std::ofstream(fs::path(folder) / (name + ".png"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
+            framepng::write(readBack.pixels, fs::path(folder) / (name + ".png"));
         }
     }
 

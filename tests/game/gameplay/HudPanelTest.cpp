@@ -1,5 +1,6 @@
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "game/widgets/HudTestSupport.h"
+#include "support/FramePng.h"
 #include "support/ScratchFileModules.h"
 
 #include "game/widgets/FactoryContainerWidget.h"
@@ -442,9 +443,7 @@ TEST(HudPanelTest, TheStripAndTheTimerBarDraw)
     }
     EXPECT_GE(colours.size(), 4u);
     if (const char* out = std::getenv("ZIBBO_HUD_PNG")) {
-        const std::vector<uint8_t> bytes = writePng(PngPicture::rgba(800, 600, readBack.pixels));
-        std::ofstream(out, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        framepng::write(readBack.pixels, out);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
+#include "support/FramePng.h"
 
 #include "game/core/ActivePowerUp.h"
 #include "game/core/GameSession.h"
@@ -135,10 +136,7 @@ protected:
         ASSERT_EQ(readBack.pixels.size(), 800u * 600u * 4u);
         EXPECT_GT(glrender::sampledColours(readBack.pixels), 20u) << name;
         if (const char* out = std::getenv("ZIBBO_GAMEPLAY_PNG_DIR")) {
-            const std::vector<uint8_t> bytes = writePng(PngPicture::rgba(800, 600, readBack.pixels));
-            std::ofstream((std::filesystem::path(out) / name).string(), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
+            framepng::write(readBack.pixels, (std::filesystem::path(out) / name).string());
         }
     }
 

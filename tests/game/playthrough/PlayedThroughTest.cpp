@@ -35,6 +35,7 @@
 #include "platform/FGraphSdl.h"
 #include "platform/FRenderDeviceGl.h"
 #include "support/DemoKit.h"
+#include "support/FramePng.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FContainer.h"
 
@@ -238,11 +239,9 @@ private:
             return graph->glDevice()->readPixels({0, 0, size.x, size.y});
         });
         if (pixels.size() != 800u * 600u * 4u) return true;
-        const std::vector<uint8_t> bytes = writePng(PngPicture::rgba(800, 600, pixels));
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%02d-", ++m_snapshots);
-        std::ofstream(folder / (prefix + name + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        framepng::write(pixels, folder / (prefix + name + ".png"));
         return true;
     }
     static bool settleFor(int ms)

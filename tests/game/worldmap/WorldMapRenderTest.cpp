@@ -3,6 +3,7 @@
 // written beside the PNG that ZIBBO_WORLDMAP_PNG names, for people to look at.
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "support/DemoKit.h"
+#include "support/FramePng.h"
 #include "support/ScratchFileModules.h"
 
 #include "game/GameDataTestSupport.h"
@@ -59,9 +60,7 @@ void drawWorldMapFrame(glrender::TestGraph& graph, glrender::ReadBack& readBack,
         std::string path = out;
         if (!name.empty())
             path = path.substr(0, path.size() - (path.size() > 4 ? 4 : 0)) + "-" + name + ".png";
-        const std::vector<uint8_t> bytes = writePng(PngPicture::rgba(800, 600, readBack.pixels));
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        framepng::write(readBack.pixels, path);
     }
 }
 
