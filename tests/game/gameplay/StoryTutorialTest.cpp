@@ -156,6 +156,25 @@ TEST_F(StoryTutorialTest, TheStarmantleSwapEndsAndLiftsTheDimAlsoWithoutPictures
     EXPECT_EQ(script().runningRecord()->m_trigger, k_eventSwapFollowUp);
 }
 
+// The step that follows the swap is heard out and clicked away like any
+// other; closing it chains the next one, and the search goes on to Zibbo.
+TEST_F(StoryTutorialTest, TheStepAfterTheSwapIsClickedAwayAndChainsTheNext)
+{
+    TutorialScreen& s = screen();
+    ASSERT_TRUE(s.raiseStoryEvent(k_eventLevelReady));
+    run(500);
+    clickThrough();
+    clickThrough();
+    run(4200);
+    ASSERT_TRUE(script().isRecordRunning());
+    ASSERT_EQ(script().runningRecord()->m_trigger, k_eventSwapFollowUp);
+    EXPECT_EQ(clickThrough(), 2);
+    ASSERT_TRUE(script().isRecordRunning());
+    EXPECT_EQ(script().runningRecord()->m_orderKey, 3);
+    EXPECT_EQ(clickThrough(), 3);
+    EXPECT_FALSE(script().isRecordRunning());
+}
+
 TEST_F(StoryTutorialTest, TheCancelEventClosesTheScriptForGood)
 {
     TutorialScreen& s = screen();
