@@ -66,6 +66,15 @@ protected:
         run(400);
         return key;
     }
+    // The level is ready: the greeting and the strip's step are heard out
+    // and clicked away, and the search goes on to the Starmantle.
+    void playGreetingAndStrip()
+    {
+        ASSERT_TRUE(screen().raiseStoryEvent(k_eventLevelReady));
+        run(500);
+        clickThrough();
+        clickThrough();
+    }
 };
 
 TEST_F(StoryTutorialTest, TheStepsFollowTheirEventsAndTheLastOneIsRemembered)
@@ -141,10 +150,7 @@ TEST_F(StoryTutorialTest, TheStepsFollowTheirEventsAndTheLastOneIsRemembered)
 TEST_F(StoryTutorialTest, TheStarmantleSwapEndsAndLiftsTheDimAlsoWithoutPictures)
 {
     TutorialScreen& s = screen();
-    ASSERT_TRUE(s.raiseStoryEvent(k_eventLevelReady));
-    run(500);
-    clickThrough();
-    clickThrough();
+    ASSERT_NO_FATAL_FAILURE(playGreetingAndStrip());
     ASSERT_FALSE(script().isRecordRunning());
     run(200);
     ASSERT_EQ(session().getCurrentTaskType(), k_taskFindStarmantle);
@@ -157,14 +163,10 @@ TEST_F(StoryTutorialTest, TheStarmantleSwapEndsAndLiftsTheDimAlsoWithoutPictures
 }
 
 // The step that follows the swap is heard out and clicked away like any
-// other; closing it chains the next one, and the search goes on to Zibbo.
+// other; closing it chains the next one, and nothing runs after that.
 TEST_F(StoryTutorialTest, TheStepAfterTheSwapIsClickedAwayAndChainsTheNext)
 {
-    TutorialScreen& s = screen();
-    ASSERT_TRUE(s.raiseStoryEvent(k_eventLevelReady));
-    run(500);
-    clickThrough();
-    clickThrough();
+    ASSERT_NO_FATAL_FAILURE(playGreetingAndStrip());
     run(4200);
     ASSERT_TRUE(script().isRecordRunning());
     ASSERT_EQ(script().runningRecord()->m_trigger, k_eventSwapFollowUp);
