@@ -62,10 +62,18 @@ public:
     void setVoiceVolume(std::uint8_t volume);
     // 0..10; other values are refused with a log line.
     void setSfxVolumeScale(std::int32_t scale);
-    void setVoiceFinishedCallback(const Callback* callback) { Callback::assign(m_voiceFinished, callback); }
+    void setVoiceFinishedCallback(const Callback* callback)
+    {
+        Callback::assign(m_voiceFinished, callback);
+        ++m_voiceFinishedSets;
+    }
     // The stored voice-finished callback (null when none): a screen going away
     // can tell whether it is still its own.
     const Callback* voiceFinishedCallback() const { return m_voiceFinished; }
+    // Counts the calls above. A freed clone's address can come back for the
+    // next one, so an owner that must not clear another's call keeps this
+    // count instead of the pointer.
+    std::uint32_t voiceFinishedSets() const { return m_voiceFinishedSets; }
 
     // Pauses music, ambient and voice for a prompt or an overlay; effects are
     // stopped (`stopEffects`) or frozen. The dialogue channel goes on.
@@ -143,6 +151,7 @@ private:
     std::uint8_t m_ambientVolume = k_defaultMusicVolume / 2;
     std::int16_t m_sfxScale = k_defaultSfxScale;
     Callback* m_voiceFinished = nullptr;
+    std::uint32_t m_voiceFinishedSets = 0;
     bool m_paused = false;
     bool m_pauseStoppedEffects = false;
 };

@@ -131,8 +131,8 @@ void StoryAwards::setVoiceFinishedCallback(const Callback* callback)
 {
     StoryAudio::setVoiceFinishedCallback(callback);
     GameSoundChannels* channels = storyAwardsChannels();
-    m_voiceCallback =
-        callback != nullptr && channels != nullptr ? channels->voiceFinishedCallback() : nullptr;
+    m_voiceCallbackHeld = callback != nullptr && channels != nullptr;
+    m_voiceCallbackSet = channels != nullptr ? channels->voiceFinishedSets() : 0;
 }
 
 void StoryAwards::stopAllSounds()
@@ -149,8 +149,7 @@ void StoryAwards::releaseCallbacks()
 {
     clearMusicEndCallback();
     GameSoundChannels* channels = storyAwardsChannels();
-    if (channels != nullptr && m_voiceCallback != nullptr &&
-        channels->voiceFinishedCallback() == m_voiceCallback)
+    if (channels != nullptr && m_voiceCallbackHeld && channels->voiceFinishedSets() == m_voiceCallbackSet)
         channels->setVoiceFinishedCallback(nullptr);
-    m_voiceCallback = nullptr;
+    m_voiceCallbackHeld = false;
 }

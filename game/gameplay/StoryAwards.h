@@ -52,7 +52,9 @@ private:
     SoundChannel* m_musicChannel = nullptr;
     // The clone the channel keeps: cleared only while it is still ours.
     const Callback* m_musicCallback = nullptr;
-    // Likewise the voice-finished clone: the next screen is active before
-    // this one goes and may have put its own in its place.
-    const Callback* m_voiceCallback = nullptr;
+    // Whether the voice-finished call is still the one this ceremony set: the
+    // next screen is active before this one goes and may have put its own in
+    // its place (the channels' count of sets tells, where a pointer may not).
+    bool m_voiceCallbackHeld = false;
+    std::uint32_t m_voiceCallbackSet = 0;
 };
