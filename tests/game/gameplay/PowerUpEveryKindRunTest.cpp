@@ -34,21 +34,6 @@ protected:
         // The Shower gives time back on the level timer.
         play().startLevel(nullptr);
     }
-
-    // Every live record has exactly one view; ended ones keep theirs only
-    // until the next update.
-    void expectOneViewPerRecord()
-    {
-        PowerUpTestScreen& s = screen();
-        std::vector<ActivePowerUp*> live;
-        play().copyActivePowerUps(live);
-        for (ActivePowerUp* record : live) {
-            const auto views =
-                std::count_if(s.powerUpViews().begin(), s.powerUpViews().end(),
-                              [&](const PowerUpView* v) { return v->uniqueId() == record->uniqueId(); });
-            ASSERT_EQ(views, 1) << "kind " << record->kind();
-        }
-    }
 };
 
 TEST_F(PowerUpEveryKindRunTest, RandomRunsOfEveryKindLeaveTheMapFree)
@@ -68,13 +53,7 @@ TEST_F(PowerUpEveryKindRunTest, RandomRunsOfEveryKindLeaveTheMapFree)
                 if (records.size() < 4) addPowerUp(pick(k_powerUpKindCount));
                 break;
             case 1:
-                for (ActivePowerUp* record : records) {
-                    if (record->state() == ActivePowerUp::k_stateCreated) {
-                        firedKinds.push_back(record->kind());
-                        fire(play(), *record);
-                        break;
-                    }
-                }
+                if (ActivePowerUp* fired = fireFirstWaiting(records)) firedKinds.push_back(fired->kind());
                 break;
             case 2:
                 if (ActivePowerUp* held = play().powerUpSlot(0)) play().cancelPowerUp(held, 0);

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace poweruptest {
 
@@ -205,6 +206,32 @@ protected:
     {
         record.setState(ActivePowerUp::k_stateUsed);
         session.setPowerUpSlot(&record, false);
+    }
+    // Fires the first record still waiting to be fired; the fired one, or
+    // null when none waits.
+    ActivePowerUp* fireFirstWaiting(const std::vector<ActivePowerUp*>& records)
+    {
+        for (ActivePowerUp* record : records) {
+            if (record->state() == ActivePowerUp::k_stateCreated) {
+                fire(play(), *record);
+                return record;
+            }
+        }
+        return nullptr;
+    }
+    // Every live record has exactly one view; ended ones keep theirs only
+    // until the next update.
+    void expectOneViewPerRecord()
+    {
+        PowerUpTestScreen& s = screen();
+        std::vector<ActivePowerUp*> live;
+        play().copyActivePowerUps(live);
+        for (ActivePowerUp* record : live) {
+            const auto views =
+                std::count_if(s.powerUpViews().begin(), s.powerUpViews().end(),
+                              [&](const PowerUpView* v) { return v->uniqueId() == record->uniqueId(); });
+            ASSERT_EQ(views, 1) << "kind " << record->kind();
+        }
     }
     // Runs the screen in steps of `step` ms until `done` holds, at most
     // `limit` ms; the time it took.

@@ -155,12 +155,7 @@ TEST_F(PowerUpViewTest, RandomFiringsEndsAndRebuildsLeaveNothingBehind)
                 if (records.size() < 4) addPowerUp(kinds[pick(4)]);
                 break;
             case 1:
-                for (ActivePowerUp* record : records) {
-                    if (record->state() == ActivePowerUp::k_stateCreated) {
-                        fire(play(), *record);
-                        break;
-                    }
-                }
+                fireFirstWaiting(records);
                 break;
             case 2:
                 if (ActivePowerUp* held = play().powerUpSlot(0)) play().cancelPowerUp(held, 0);
@@ -178,16 +173,7 @@ TEST_F(PowerUpViewTest, RandomFiringsEndsAndRebuildsLeaveNothingBehind)
                 s.update(1 + pick(900));
                 break;
             }
-            std::vector<ActivePowerUp*> live;
-            play().copyActivePowerUps(live);
-            // Every live record has exactly one view; ended ones keep theirs
-            // only until the next update.
-            for (ActivePowerUp* record : live) {
-                const auto views =
-                    std::count_if(s.powerUpViews().begin(), s.powerUpViews().end(),
-                                  [&](const PowerUpView* v) { return v->uniqueId() == record->uniqueId(); });
-                ASSERT_EQ(views, 1);
-            }
+            ASSERT_NO_FATAL_FAILURE(expectOneViewPerRecord());
         }
         play().cancelAllPowerUps();
         s.update(16);
