@@ -165,11 +165,13 @@ bool StoryTaskList::triggerEvent(int32_t code)
     if (m_closed) return false;
     if (code == k_eventLevelReady) m_host.onStoryLevelReady(m_enabled && m_worldIndex == 0);
     // One step at a time: a step started over a running one would leave that
-    // one running for good, never done and never closed.
+    // one running for good, never done and never closed. An event that comes
+    // while a step plays (a find during a line, say) is part of normal play,
+    // so the note goes to the debug channel only.
     if (m_running != nullptr) {
         for (const StoryTaskRecord& record : m_records) {
             if (record.m_trigger == code && record.m_state == StoryTaskRecord::k_waiting) {
-                FLogStream("Default", false)
+                ZIBBO_LOG_PLAIN(k_logDefault, false)
                     << "story event " << code << " while step " << m_running->m_orderKey << " runs: step "
                     << record.m_orderKey << " goes on waiting";
                 break;

@@ -215,6 +215,18 @@ TEST(StoryTaskListTest, AStepWaitsForItsDelayAndARunningStepHoldsOthersBack)
     EXPECT_EQ(f.screen.presented.size(), 2u);
 }
 
+// A find while a line plays is normal play: the held-back event leaves the
+// process log (standard error) quiet.
+TEST(StoryTaskListTest, AnEventHeldBackByARunningStepWritesNothingToTheLog)
+{
+    ScriptFixture f(0);
+    ASSERT_TRUE(f.list.triggerEvent(0));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(f.list.triggerEvent(3));
+    EXPECT_FALSE(f.list.triggerEvent(11));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(StoryTaskListTest, TheLevelReadyEventPlaysTheTrackOnlyInTheFirstWorldsTutorial)
 {
     ScriptFixture first(0);
