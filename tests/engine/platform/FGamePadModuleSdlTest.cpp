@@ -16,8 +16,7 @@ protected:
     CallLog poll()
     {
         log.clear();
-        auto* service = findService<FGamePadService>(k_slotGamePads);
-        if (service != nullptr) service->poll(1, 1);
+        pollPadsAsThePump();
         return log;
     }
 

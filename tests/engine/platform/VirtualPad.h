@@ -3,6 +3,10 @@
 // A game controller that exists only in SDL; a test sets its stick and
 // buttons, and the game pad module reads it as it would a real pad.
 
+#include "core/FApplication.h"
+#include "core/FGamePadService.h"
+#include "core/FServiceSlots.h"
+
 #include <SDL.h>
 
 class VirtualPad
@@ -54,3 +58,10 @@ private:
     SDL_Joystick* m_joystick = nullptr;
     SDL_JoystickID m_id = -1;
 };
+
+// Reads the pads once through the game pad service, as the window module's
+// pump does on each pass of the main loop.
+inline void pollPadsAsThePump(unsigned elapsedMs = 1)
+{
+    if (auto* service = findService<FGamePadService>(k_slotGamePads)) service->poll(elapsedMs, 1);
+}

@@ -8,7 +8,6 @@
 
 #include "game/frontend/MenuTestSupport.h"
 
-#include "core/FGamePadService.h"
 #include "core/FPointerButton.h"
 #include "core/FPointerListener.h"
 #include "engine/platform/VirtualPad.h"
@@ -52,7 +51,7 @@ protected:
     std::size_t pumpPass()
     {
         const std::size_t before = module.queue().size();
-        if (auto* service = findService<FGamePadService>(k_slotGamePads)) service->poll(k_stepMs, 1);
+        pollPadsAsThePump(k_stepMs);
         const std::size_t queued = module.queue().size() - before;
         advance(k_stepMs);
         return queued;
