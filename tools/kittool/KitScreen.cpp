@@ -84,6 +84,8 @@ struct ScreenListing
         int flags;
         int mode;
         std::vector<std::string> files;
+        // An image whose pixels the engine keeps for the per-pixel hit test.
+        bool alphaHitTest = false;
     };
     std::vector<Text> texts;
     std::vector<Asset> assets;
@@ -108,6 +110,7 @@ public:
             auto* asset = registry.findInSecond(id).as<FAsset>();
             if (asset == nullptr) continue;
             ScreenListing::Asset entry{id, kindOf(asset), asset->entryFlags(), asset->loadMode(), {}};
+            if (auto* image = dynamic_cast<FImage*>(asset)) entry.alphaHitTest = image->usesAlphaHitTest();
             char prefix[8];
             std::snprintf(prefix, sizeof prefix, "%03d/", static_cast<int>(m_folder));
             for (const FRefT<FFileEntry>& file : asset->candidates()) {
@@ -168,7 +171,8 @@ std::string printText(int32_t folder, const ScreenListing& l)
             out << "  [" << i << "] " << t.strings[i] << "\n";
     }
     for (const auto& a : l.assets) {
-        out << "asset " << a.id << " kind " << a.kind << " flags " << a.flags << " mode " << a.mode << "\n";
+        out << "asset " << a.id << " kind " << a.kind << " flags " << a.flags << " mode " << a.mode
+            << (a.alphaHitTest ? " alpha-hit" : "") << "\n";
         for (const auto& f : a.files)
             out << "  " << f << "\n";
     }

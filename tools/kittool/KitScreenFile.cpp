@@ -111,13 +111,25 @@ std::vector<uint8_t> recordOf(const ScreenManifest& m, const ManifestWidget& w,
     }
 }
 
+// A hidden item's or a hint's picture of a world scene: the glyph placed in
+// a picture as large as the scene. Its sprite is found only where the glyph
+// is inked, so the engine keeps its pixels for the per-pixel hit test; a
+// picture without that flag would answer every press on the scene.
+bool isPlacedItemPicture(const ScreenManifest& m, const ManifestAsset& a)
+{
+    if (m.world == 0 || a.kindCode != 3) return false;
+    for (const char* scenery : {"BaseImage", "BG", "Anim", "ExtraAsset"})
+        if (a.table == scenery) return false;
+    return !a.member.ends_with("Bling") && !a.member.ends_with("Panel");
+}
+
 std::vector<uint8_t> kindDataOf(const ScreenManifest& m, const ManifestAsset& a)
 {
     switch (a.kindCode) {
     case 1:
         return fontKindData(false);
     case 3:
-        return imageKindData(false);
+        return imageKindData(isPlacedItemPicture(m, a));
     case 6:
         return skinKindData(kitSkinData(m, a));
     case 7:

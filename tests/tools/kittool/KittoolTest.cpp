@@ -687,6 +687,25 @@ TEST_F(KittoolTest, TheHiddenItemsOfATableLieApartAndEachShowsItsOwnThing)
         }
     }
     EXPECT_EQ(panels.size(), static_cast<std::size_t>(k_items)) << "two items show the same thing";
+
+    // An item's picture is as large as the scene: the engine keeps its
+    // pixels so that only the inked glyph is hit; its strip picture is hit
+    // by its square.
+    const ToolRun listed = kittool("screen out/Zibbo.zip 36");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    for (int item = 1; item <= k_items; ++item) {
+        const std::string picture = "asset " + std::to_string(20000 + 2 * item) + " kind 3 flags ";
+        const std::size_t at = listed.out.find(picture);
+        ASSERT_NE(at, std::string::npos) << picture << "\n" << listed.out;
+        EXPECT_NE(listed.out.substr(at, listed.out.find('\n', at) - at).find(" alpha-hit"), std::string::npos)
+            << "item " << item << " is hit all over the scene";
+        const std::string panel = "asset " + std::to_string(20001 + 2 * item) + " kind 3 flags ";
+        const std::size_t panelAt = listed.out.find(panel);
+        ASSERT_NE(panelAt, std::string::npos) << panel;
+        EXPECT_EQ(listed.out.substr(panelAt, listed.out.find('\n', panelAt) - panelAt).find(" alpha-hit"),
+                  std::string::npos)
+            << "item " << item << "'s strip picture";
+    }
 }
 
 TEST_F(KittoolTest, PreviewPicturesGoBesideTheKitNotIntoIt)
