@@ -16,17 +16,25 @@
 #include "game/core/TaskType.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryTaskList.h"
+#include "game/gameplay/StoryTasks.h"
 #include "game/gameplay/StoryTeller.h"
+#include "game/widgets/FadeSwapWidget.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/QueuedVideoSprite.h"
 #include "game/widgets/SearchableSprite.h"
+#include "graphics/FDrawContext.h"
 #include "image/FJpegLoader.h"
+#include "support/FramePng.h"
 #include "ui/FFontModule.h"
+#include "ui/FImageWidget.h"
+#include "ui/FadeTween.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <set>
@@ -152,7 +160,8 @@ protected:
     }
 
     // Plays the level as a player who does what the guide says: a step that
-    // may be closed is pressed away on the field; once the guide has shown
+    // may be closed is pressed away on the field; nothing is pressed while
+    // the Starmantle's swap plays; once the guide has shown
     // the hint, the player asks the character for one and presses the item
     // it points at; once the wild-click penalty is on, the player clicks
     // beside the items a few times; otherwise the next listed item whose
@@ -172,6 +181,10 @@ protected:
             }
             MapView* map = s.mapView();
             if (running || map == nullptr || map->isInputBlocked()) continue;
+            // The player watches the Starmantle's swap and waits for the
+            // guide's word on it.
+            const auto* swap = dynamic_cast<FadeSwapWidget*>(s.m_fadeSwap.get());
+            if ((swap != nullptr && swap->isRunning()) || s.storyTasks().isSwapFollowUpRunning()) continue;
             if (!m_hintAsked && closed(k_hintStep)) {
                 m_hintAsked = true;
                 FWidget* character = s.getCursorSprite();
@@ -203,10 +216,21 @@ protected:
 
     static constexpr FPointI k_field{300, 200};
 
+    // Draws the screen; with ZIBBO_GAMEPLAY_PNG_DIR set the frame is kept
+    // there under `name` for people to look at.
+    void draw(const char* name)
+    {
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen().draw(context); });
+        ASSERT_EQ(readBack.pixels.size(), 800u * 600u * 4u);
+        if (const char* out = std::getenv("ZIBBO_GAMEPLAY_PNG_DIR"))
+            framepng::write(readBack.pixels, (std::filesystem::path(out) / name).string());
+    }
+
     FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
     FVideoLoaderModule gw{k_slotGwVideoLoader, ".gwvideo"};
     FFontModule fonts;
     glrender::TestGraph graph;
+    glrender::ReadBack readBack{application.serviceSlot(k_slotInvalidation), graph};
 
     // The step after which the guide has shown the hint; the step after
     // which the player clicks wildly (the penalty is on since step 6).
@@ -235,20 +259,17 @@ TEST_F(TutorialKitTest, ANewProfilePlaysTheTutorialLevelToItsEnd)
 
     // Every step of the tutorial came, one at a time, in the order of its
     // keys; the step about the penalty comes when the player's penalty ends.
-    struct Met
-    {
-        int32_t key;
-        const char* closedBy;
-    };
-    // The step after the Starmantle's swap speaks of the Starmantle: its
-    // find ends the step's task and so the step.
-    const Met expected[] = {{0, "press"},  {1, "press"},  {2, "task end"}, {3, "press"},  {4, "press"},
-                            {5, "press"},  {6, "press"},  {7, "press"},    {8, "press"},  {9, "press"},
-                            {10, "press"}, {11, "press"}, {14, "press"},   {12, "press"}, {13, "press"}};
-    ASSERT_EQ(steps.size(), std::size(expected));
+    // Each is heard out and pressed away (the player waits for the guide's
+    // word, so no find ends a step's task under it).
+    const int32_t expected[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 12, 13};
+    std::string trace;
+    for (const Step& step : steps)
+        trace += " " + std::to_string(step.key) + " (" + std::to_string(step.startedAtMs) + "-" +
+                 std::to_string(step.closedAtMs) + " " + step.closedBy + ")";
+    ASSERT_EQ(steps.size(), std::size(expected)) << trace;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(steps[i].key, expected[i].key) << i;
-        EXPECT_EQ(steps[i].closedBy, expected[i].closedBy) << "step " << steps[i].key;
+        EXPECT_EQ(steps[i].key, expected[i]) << i;
+        EXPECT_EQ(steps[i].closedBy, "press") << "step " << steps[i].key;
         EXPECT_GE(steps[i].closedAtMs, steps[i].startedAtMs) << "step " << steps[i].key;
         if (i > 0) {
             EXPECT_GE(steps[i].startedAtMs, steps[i - 1].closedAtMs) << "two steps at once";
@@ -280,6 +301,62 @@ TEST_F(TutorialKitTest, ANewProfilePlaysTheTutorialLevelToItsEnd)
         frame();
     EXPECT_EQ(module.screens, (std::vector<int32_t>{k_loadingScreen}));
     EXPECT_EQ(module.pendingScreen(), k_worldMapScreen);
+}
+
+// The Starmantle's swap over the map: Zibbo's picture grows in, holds and
+// fades, then the Starmantle's does; each is drawn where the player looks,
+// and nothing of the swap stays up after it.
+TEST_F(TutorialKitTest, TheStarmantleSwapShowsZibboThenTheStarmantle)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheTutorial());
+    StoryModeScreen& s = screen();
+    auto* swap = dynamic_cast<FadeSwapWidget*>(s.m_fadeSwap.get());
+    ASSERT_NE(swap, nullptr);
+    ASSERT_NE(swap->imageA(), nullptr);
+    ASSERT_NE(swap->imageB(), nullptr);
+    EXPECT_FALSE(swap->isVisible());
+    auto runTo = [&](int32_t swapStep) {
+        for (int32_t t = 0; t < 20000 && swap->step() != swapStep; t += k_frameMs) {
+            frame();
+            if (script().isRecordRunning() && s.m_closeAllowed) {
+                s.onPointerDown(0, 8, k_field);
+                s.onPointerUp(0, 8, k_field);
+            }
+        }
+        return swap->step() == swapStep;
+    };
+    // Each picture while it holds: shown in full, about the map's middle.
+    const struct
+    {
+        int32_t step;
+        FImageWidget* picture;
+        FImageWidget* other;
+        const char* png;
+    } holds[] = {{2, swap->imageA(), swap->imageB(), "tutorial-swap-zibbo.png"},
+                 {5, swap->imageB(), swap->imageA(), "tutorial-swap-starmantle.png"}};
+    for (const auto& hold : holds) {
+        ASSERT_TRUE(runTo(hold.step)) << "the swap never reached step " << hold.step;
+        EXPECT_TRUE(swap->isVisible());
+        ASSERT_NE(hold.picture->getImage().get(), nullptr) << hold.png;
+        EXPECT_TRUE(hold.picture->parent()->isVisible());
+        EXPECT_EQ(fadedAlpha(*hold.picture), 255) << hold.png;
+        EXPECT_EQ(fadedAlpha(*hold.other), 0) << hold.png;
+        const FPointI middle = FWidget::getRectCenter(hold.picture->rect());
+        EXPECT_NEAR(middle.x, s.mapView()->width() / 2, 20);
+        ASSERT_NO_FATAL_FAILURE(draw(hold.png));
+        // The picture's middle shows the picture, not the scene behind it.
+        const FPointI at = hold.picture->getAbsolutePosition();
+        std::set<uint32_t> colours;
+        for (int32_t y = at.y; y < at.y + hold.picture->height(); y += 6)
+            for (int32_t x = at.x; x < at.x + hold.picture->width(); x += 6) {
+                const size_t i = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
+                colours.insert(uint32_t(readBack.pixels[i]) << 16 | uint32_t(readBack.pixels[i + 1]) << 8 |
+                               readBack.pixels[i + 2]);
+            }
+        EXPECT_GT(colours.size(), 20u) << hold.png;
+    }
+    ASSERT_TRUE(runTo(7));
+    EXPECT_FALSE(swap->isVisible());
 }
 
 } // namespace

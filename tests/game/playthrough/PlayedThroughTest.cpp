@@ -26,9 +26,11 @@
 #include "game/frontend/ProfileMenuScreen.h"
 #include "game/frontend/ProfileScreen.h"
 #include "game/frontend/ZibboSplashScreen.h"
+#include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/playthrough/PlaythroughSupport.h"
 #include "game/screenbase/PromptScreen.h"
+#include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
@@ -72,6 +74,10 @@ extern "C" const char* __lsan_default_suppressions()
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The window the game opens.
+constexpr int32_t k_windowWidth = 800;
+constexpr int32_t k_windowHeight = 600;
 
 // Notes the order in which the modules are asked to stop. It runs on the
 // main thread, which also runs posted actions between its waits for each
@@ -182,8 +188,8 @@ public:
                clickUntil<ProfileMenuScreen>(
                    k_profileMenuScreen, k_gameModeScreen,
                    [](ProfileMenuScreen& s) { return s.m_regularClickArea.get(); }) &&
-               settle(k_gameModeScreen) && pressThroughPrologue() && (playLevel("level-1", 20) || true) &&
-               closeWindowAndConfirm();
+               settle(k_gameModeScreen) && pressThroughPrologue() && playLevel("level-1", 120) &&
+               settle(k_worldMapScreen) && closeWindowAndConfirm();
     }
 
 private:
@@ -273,24 +279,51 @@ private:
         });
     }
 
-    // The centre of where the widget shows on the window, when it and all
-    // its parents show. The widget's own hit test, over the window in 4-pixel
-    // steps, finds where it shows whatever its containers do to their
-    // children's space.
+    // The window point nearest the middle of where the widget shows, when it
+    // and all its parents show. A window point is carried into the widget's
+    // space the way a press is routed (each container's scroll, zoom and
+    // turn), so a sprite inside the scrolled, scaled map view is found where
+    // it is drawn; the widget's own hit test (its alpha for a picture) says
+    // whether the point is on it.
     static std::optional<FPointI> shownCentre(FWidget& widget)
     {
         for (FWidget* shown = &widget; shown != nullptr; shown = shown->parent())
             if (!shown->isVisible()) return std::nullopt;
-        int64_t sumX = 0, sumY = 0, count = 0;
-        for (int32_t y = 2; y < 600; y += 4)
-            for (int32_t x = 2; x < 800; x += 4)
-                if (widget.containsAbsolutePoint({x, y})) {
-                    sumX += x;
-                    sumY += y;
-                    ++count;
-                }
-        if (count == 0) return std::nullopt;
-        return FPointI{static_cast<int32_t>(sumX / count), static_cast<int32_t>(sumY / count)};
+        FContainer* parent = widget.parent();
+        const auto local = [parent](const FPointI& point) {
+            return parent != nullptr ? parent->toChildSpace(point, nullptr) : point;
+        };
+        // The part of the window to look at: the widget's rectangle carried
+        // back to the window when the way there only moves and scales, else
+        // the whole window.
+        FRectI area{0, 0, k_windowWidth, k_windowHeight};
+        const FPointI origin = local({0, 0});
+        const FPointI far = local({k_windowWidth, k_windowHeight});
+        if (far.x > origin.x && far.y > origin.y) {
+            const double scaleX = double(far.x - origin.x) / k_windowWidth;
+            const double scaleY = double(far.y - origin.y) / k_windowHeight;
+            const FRectI r = widget.rect();
+            area = {std::max(0, int32_t((r.left - origin.x) / scaleX) - 4),
+                    std::max(0, int32_t((r.top - origin.y) / scaleY) - 4),
+                    std::min(k_windowWidth, int32_t((r.right - origin.x) / scaleX) + 4),
+                    std::min(k_windowHeight, int32_t((r.bottom - origin.y) / scaleY) + 4)};
+        }
+        const int32_t step = (area.right - area.left) * (area.bottom - area.top) > 40000 ? 4 : 2;
+        std::vector<FPointI> hits;
+        for (int32_t y = area.top + step / 2; y < area.bottom; y += step)
+            for (int32_t x = area.left + step / 2; x < area.right; x += step)
+                if (widget.containsPoint(local({x, y}))) hits.push_back({x, y});
+        if (hits.empty()) return std::nullopt;
+        int64_t sumX = 0, sumY = 0;
+        for (const FPointI& hit : hits) {
+            sumX += hit.x;
+            sumY += hit.y;
+        }
+        const int64_t midX = sumX / int64_t(hits.size()), midY = sumY / int64_t(hits.size());
+        return *std::min_element(hits.begin(), hits.end(), [midX, midY](const FPointI& a, const FPointI& b) {
+            return (a.x - midX) * (a.x - midX) + (a.y - midY) * (a.y - midY) <
+                   (b.x - midX) * (b.x - midX) + (b.y - midY) * (b.y - midY);
+        });
     }
 
     bool pressAt(const std::optional<FPointI>& point)
@@ -329,18 +362,25 @@ private:
         return waitForKind(to, 1);
     }
     // Closes the window as a player would and answers the quit question
-    // with its confirm button where the screen asks it.
+    // with its confirm button; where the screen asks none (the world map is
+    // no prompt screen) the program ends at once.
     bool closeWindowAndConfirm()
     {
         const Uint32 window = playthrough::onMainThread([] {
             SDL_Window* shown = SDL_GL_GetCurrentWindow();
             return shown != nullptr ? SDL_GetWindowID(shown) : Uint32{0};
         });
+        const bool asks = playthrough::onUi([] { return dynamic_cast<PromptScreen*>(current()) != nullptr; });
+        playthrough::onMainThread([this] {
+            m_stopOrder.start();
+            return true;
+        });
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
         close.window.windowID = window;
         SDL_PushEvent(&close);
+        if (!asks) return true;
         if (!waitFor("the quit question", 10000, [] {
                 return playthrough::onUi([] {
                     ZibboUserInterface* ui = ZibboUserInterface::getInstance();
@@ -350,10 +390,6 @@ private:
             return false;
         settleFor(1000);
         snapshot("quit-question");
-        playthrough::onMainThread([this] {
-            m_stopOrder.start();
-            return true;
-        });
         return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
     }
 
@@ -371,47 +407,88 @@ private:
         return waitFor("the end of the prologue", 1, [] { return false; });
     }
 
-    // Whether a press at the window point goes to the widget: the topmost
-    // shown widget under it, container by container, is the widget or holds it.
-    static bool reaches(const FPointI& point, FWidget& target)
+    // The widget a press at the window point goes to: the topmost shown
+    // widget under it, container by container, down to a leaf; `target`
+    // when the way passes it.
+    static FWidget* pressedWidget(const FPointI& point, const FWidget* target)
     {
         FWidget* widget = current();
         while (auto* container = dynamic_cast<FContainer*>(widget)) {
-            widget = container->topmostChildAt(container->toChildSpace(point, nullptr));
-            if (widget == &target) return true;
+            FWidget* child = container->topmostChildAt(container->toChildSpace(point, nullptr));
+            if (child == nullptr || child == target) return child;
+            widget = child;
         }
+        return widget;
+    }
+    static bool isInside(const FWidget* widget, const FWidget* ancestor)
+    {
+        for (; widget != nullptr; widget = widget->parent())
+            if (widget == ancestor) return true;
         return false;
     }
 
-    // The window point of a listed item's sprite of the level, scrolling the
-    // map view to it when it lies outside; nothing while no item is listed.
-    static std::optional<FPointI> nextListedItem()
+    // What the player does next in the level.
+    struct LevelMove
     {
-        return playthrough::onUi([]() -> std::optional<FPointI> {
+        enum Kind { k_none, k_item, k_story, k_entry, k_wait } kind = k_none;
+        FPointI point{};
+    };
+
+    // The next move: a press on a listed item's sprite where a press reaches
+    // it; a press on what lies over one (a story step's panel or cover waits
+    // for it); otherwise a press on the strip entry of a listed item out of
+    // sight, which brings the map view to it (the view keeps to the active
+    // entry's part of the scene).
+    static LevelMove nextLevelMove()
+    {
+        return playthrough::onUi([]() -> LevelMove {
             auto* screen = dynamic_cast<StoryModeScreen*>(current());
-            if (screen == nullptr || !screen->isLevelSetUp()) return std::nullopt;
+            if (screen == nullptr || !screen->isLevelSetUp()) return {};
             MapView* map = screen->mapView();
-            if (map == nullptr) return std::nullopt;
-            SearchableSprite* outside = nullptr;
+            if (map == nullptr) return {};
+            if (map->isAutoScrolling()) return {LevelMove::k_wait, {}};
+            std::optional<FPointI> covered, entry;
             for (const FRefT<SearchableSprite>& handle : *screen->getTaskSprites()) {
                 SearchableSprite* sprite = handle.get();
-                if (sprite == nullptr || sprite->item() == nullptr ||
+                if (sprite == nullptr || sprite->isFound() || sprite->item() == nullptr ||
                     sprite->item()->state() != SearchableObject::k_stateListed)
                     continue;
-                const auto point = shownCentre(*sprite);
-                if (point && reaches(*point, *sprite)) return point;
-                if (!point && outside == nullptr) outside = sprite;
+                if (const auto point = shownCentre(*sprite)) {
+                    FWidget* pressed = pressedWidget(*point, sprite);
+                    if (pressed == sprite) return {LevelMove::k_item, *point};
+                    // Anything over the map but the strip and the pause
+                    // button is the story's.
+                    if (!covered && !isInside(pressed, map) && !isInside(pressed, screen->hudPanel()) &&
+                        !isInside(pressed, screen->m_pauseButton.get()))
+                        covered = point;
+                }
+                if (HudPanelEntry* strip = sprite->panelEntry(); strip != nullptr && !entry)
+                    if (const auto point = shownCentre(*strip);
+                        point && isInside(pressedWidget(*point, strip), strip))
+                        entry = point;
             }
-            // None to press: the map view scrolls to one out of sight, as
-            // the strip's entry does when the player presses it.
-            if (outside != nullptr && !map->isAutoScrolling()) map->focusOnSprite(outside);
-            return std::nullopt;
+            if (covered) return {LevelMove::k_story, *covered};
+            if (entry) return {LevelMove::k_entry, *entry};
+            return {};
         });
     }
 
-    // Plays the level as far as it goes in `limitSeconds`: a listed item the
-    // press would reach is clicked; otherwise a press on the play field
-    // moves the story on (a speaker's line or the dimmer ends with a press).
+    // The number of the level's item sprites found so far.
+    static int foundCount()
+    {
+        return playthrough::onUi([] {
+            auto* screen = dynamic_cast<StoryModeScreen*>(current());
+            int found = 0;
+            if (screen != nullptr)
+                for (const FRefT<SearchableSprite>& sprite : *screen->getTaskSprites())
+                    if (sprite.get() != nullptr && sprite->isFound()) ++found;
+            return found;
+        });
+    }
+
+    // Plays the level until it gives way to another screen, or for at most
+    // `limitSeconds`: each move of nextLevelMove; with no move, a press on
+    // the play field moves the story on (a speaker's line ends with a press).
     // True once the level gave way to another screen.
     bool playLevel(const std::string& name, int limitSeconds)
     {
@@ -425,24 +502,34 @@ private:
         settleFor(1500);
         snapshot(name + "-start");
         const auto end = Clock::now() + std::chrono::seconds(limitSeconds);
+        int found = 0;
         while (Clock::now() < end && ZibboUserInterface::getInstance()->currentKind() == k_storyModeScreen) {
-            if (const auto item = nextListedItem()) {
-                pressAt(item);
+            const LevelMove move = nextLevelMove();
+            switch (move.kind) {
+            case LevelMove::k_item:
+                pressAt(move.point);
                 if (++m_itemPresses == 1) snapshot(name + "-first-item");
-            } else {
+                break;
+            case LevelMove::k_story:
+                pressAt(move.point);
+                ++m_storyPresses;
+                break;
+            case LevelMove::k_entry:
+                pressAt(move.point);
+                ++m_entryPresses;
+                break;
+            case LevelMove::k_wait:
+                break;
+            case LevelMove::k_none:
                 pressAt(FPointI{400, 200});
                 ++m_storyPresses;
+                break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const int nowFound = foundCount();
+            if (nowFound > found) found = nowFound;
         }
-        m_itemsFound += playthrough::onUi([] {
-            auto* screen = dynamic_cast<StoryModeScreen*>(current());
-            int found = 0;
-            if (screen != nullptr)
-                for (const FRefT<SearchableSprite>& sprite : *screen->getTaskSprites())
-                    if (sprite.get() != nullptr && sprite->isFound()) ++found;
-            return found;
-        });
+        m_itemsFound += found;
         snapshot(name + "-end");
         return ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen;
     }
@@ -451,6 +538,7 @@ public:
     StopOrderProbe m_stopOrder;
     int m_itemPresses = 0;
     int m_storyPresses = 0;
+    int m_entryPresses = 0;
     int m_itemsFound = 0;
 
 private:
@@ -530,12 +618,13 @@ TEST(PlayedThroughTest,
 
     // The route's screens, in this order (others, such as the loading
     // screen's neighbours, may come between).
-    const std::vector<int32_t> route = {
-        k_introScreen,        k_splashScreen,      k_mainMenuScreen, k_profileScreen, k_nameEntryScreen,
-        k_avatarSelectScreen, k_profileMenuScreen, k_gameModeScreen, k_loadingScreen, k_storyModeScreen};
+    const std::vector<int32_t> route = {k_introScreen,       k_splashScreen,    k_mainMenuScreen,
+                                        k_profileScreen,     k_nameEntryScreen, k_avatarSelectScreen,
+                                        k_profileMenuScreen, k_gameModeScreen,  k_loadingScreen,
+                                        k_storyModeScreen,   k_loadingScreen,   k_worldMapScreen};
     // How far the scripted player got in the first level.
-    std::printf("first level: %d item presses, %d story presses, %d items found\n", player.m_itemPresses,
-                player.m_storyPresses, player.m_itemsFound);
+    std::printf("first level: %d item presses, %d strip presses, %d story presses, %d items found\n",
+                player.m_itemPresses, player.m_entryPresses, player.m_storyPresses, player.m_itemsFound);
     const std::vector<int32_t> kinds = player.kinds();
     auto at = kinds.begin();
     for (int32_t kind : route) {
