@@ -5,9 +5,12 @@
 // the live widget tree of the current screen, on the UI thread, and clicks
 // its centre. The route goes from the intro chain through a new profile
 // (name, face, difficulty) and the prologue, pressed through, to the loading
-// screen and the first level, which the player plays for a bounded time
-// (clicking each listed item a press reaches, pressing the story on
-// otherwise); there it closes the window and confirms the quit question.
+// screen and the first level, which the player plays to its end (each listed
+// item clicked where a press reaches it, out-of-sight items brought out by
+// their strip entries, the guide's steps pressed on), through the award
+// ceremony and the loading screen to the world map, whose phases run; there
+// it closes the window, which ends the program. The profile the first quest
+// saved is then read back by the game's own loader.
 
 #include "app/PlatformBackends.h"
 #include "core/FAction.h"
@@ -17,6 +20,9 @@
 #include "engine/core/KernelTestSupport.h"
 #include "game/app/ZibboUserInterface.h"
 #include "game/core/GameSession.h"
+#include "game/core/PlayerProfile.h"
+#include "game/core/ProfileManager.h"
+#include "game/core/SaveManager.h"
 #include "game/core/ScreenKind.h"
 #include "game/core/SearchableObject.h"
 #include "game/frontend/AvatarSelectScreen.h"
@@ -34,6 +40,7 @@
 #include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
+#include "game/worldmap/WorldMapScreen.h"
 #include "platform/FGraphSdl.h"
 #include "platform/FRenderDeviceGl.h"
 #include "support/DemoKit.h"
@@ -189,7 +196,7 @@ public:
                    k_profileMenuScreen, k_gameModeScreen,
                    [](ProfileMenuScreen& s) { return s.m_regularClickArea.get(); }) &&
                settle(k_gameModeScreen) && pressThroughPrologue() && playLevel("level-1", 120) &&
-               settle(k_worldMapScreen) && closeWindowAndConfirm();
+               throughTheWorldMapsPhases() && closeWindowAndConfirm();
     }
 
 private:
@@ -285,7 +292,8 @@ private:
     // turn), so a sprite inside the scrolled, scaled map view is found where
     // it is drawn; the widget's own hit test (its alpha for a picture) says
     // whether the point is on it.
-    static std::optional<FPointI> shownCentre(FWidget& widget)
+    static std::optional<FPointI> shownCentre(FWidget& widget,
+                                              const std::function<bool(const FPointI&)>& accept = {})
     {
         for (FWidget* shown = &widget; shown != nullptr; shown = shown->parent())
             if (!shown->isVisible()) return std::nullopt;
@@ -312,7 +320,8 @@ private:
         std::vector<FPointI> hits;
         for (int32_t y = area.top + step / 2; y < area.bottom; y += step)
             for (int32_t x = area.left + step / 2; x < area.right; x += step)
-                if (widget.containsPoint(local({x, y}))) hits.push_back({x, y});
+                if (widget.containsPoint(local({x, y})) && (!accept || accept({x, y})))
+                    hits.push_back({x, y});
         if (hits.empty()) return std::nullopt;
         int64_t sumX = 0, sumY = 0;
         for (const FPointI& hit : hits) {
@@ -447,18 +456,26 @@ private:
             MapView* map = screen->mapView();
             if (map == nullptr) return {};
             if (map->isAutoScrolling()) return {LevelMove::k_wait, {}};
-            std::optional<FPointI> covered, entry;
+            std::optional<FPointI> covered, entry, item;
             for (const FRefT<SearchableSprite>& handle : *screen->getTaskSprites()) {
                 SearchableSprite* sprite = handle.get();
                 if (sprite == nullptr || sprite->isFound() || sprite->item() == nullptr ||
                     sprite->item()->state() != SearchableObject::k_stateListed)
                     continue;
                 if (const auto point = shownCentre(*sprite)) {
+                    // Another picture may lie over part of it.
+                    if (const auto reached = shownCentre(*sprite, [sprite](const FPointI& at) {
+                            return pressedWidget(at, sprite) == sprite;
+                        })) {
+                        if (!item) item = reached;
+                        continue;
+                    }
                     FWidget* pressed = pressedWidget(*point, sprite);
-                    if (pressed == sprite) return {LevelMove::k_item, *point};
-                    // Anything over the map but the strip and the pause
-                    // button is the story's.
-                    if (!covered && !isInside(pressed, map) && !isInside(pressed, screen->hudPanel()) &&
+                    // Anything over it but the strip and the pause button
+                    // takes the press first: a story step's panel or cover,
+                    // or another picture of the scene (a hint's).
+                    if (!covered && pressed != map && pressed != map->content() &&
+                        !isInside(pressed, screen->hudPanel()) &&
                         !isInside(pressed, screen->m_pauseButton.get()))
                         covered = point;
                 }
@@ -467,6 +484,7 @@ private:
                         point && isInside(pressedWidget(*point, strip), strip))
                         entry = point;
             }
+            if (item) return {LevelMove::k_item, *item};
             if (covered) return {LevelMove::k_story, *covered};
             if (entry) return {LevelMove::k_entry, *entry};
             return {};
@@ -534,11 +552,37 @@ private:
         return ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen;
     }
 
+    // Waits on the world map until its phases (the award, a new map piece,
+    // the reminders) have run and the player may browse; a picture of each
+    // phase as it begins. The phases begun are kept for the checks.
+    bool throughTheWorldMapsPhases()
+    {
+        if (!waitForKind(k_worldMapScreen, 60000)) return false;
+        std::size_t pictured = 0;
+        const bool browsing = waitFor("the world map's phases to end", 90000, [this, &pictured] {
+            const auto [mode, phases] = playthrough::onUi([]() -> std::pair<int, std::vector<int32_t>> {
+                auto* map = dynamic_cast<WorldMapScreen*>(current());
+                if (map == nullptr) return {-1, {}};
+                return {map->mode(), map->phaseLog()};
+            });
+            for (; pictured < phases.size(); ++pictured)
+                snapshot("world-map-phase-" + std::to_string(phases[pictured]));
+            if (mode == WorldMapScreen::k_modeBrowse) {
+                m_mapPhases.push_back(phases);
+                return true;
+            }
+            return false;
+        });
+        return browsing && settleFor(500) && snapshot("world-map");
+    }
+
 public:
     StopOrderProbe m_stopOrder;
     int m_itemPresses = 0;
     int m_storyPresses = 0;
     int m_entryPresses = 0;
+    // The world map's phases of each visit, in order.
+    std::vector<std::vector<int32_t>> m_mapPhases;
     int m_itemsFound = 0;
 
 private:
@@ -548,8 +592,7 @@ private:
     std::atomic<bool> m_stopWatching{false};
 };
 
-TEST(PlayedThroughTest,
-     FromTheIntroThroughANewProfileAndThePrologueIntoTheFirstLevelAndOutThroughTheQuitQuestion)
+TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorldMapAndTheSavedResult)
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
     ScratchFolder scratch;
@@ -591,7 +634,6 @@ TEST(PlayedThroughTest,
     script.join();
     player.stopWatching();
     watcher.join();
-    ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_RUNTIME_DIR");
     ::unsetenv("ZIBBO_INSTANCE");
 
@@ -645,10 +687,37 @@ TEST(PlayedThroughTest,
     for (std::size_t i = 1; i < stops.size(); ++i)
         EXPECT_GE(stops[i - 1].priority, stops[i].priority) << stopOrder;
 
-    // The new profile and its checksum side file are on the disk.
+    // The world map ran its phases after the first quest, the award among
+    // them, and let the player browse.
+    ASSERT_FALSE(player.m_mapPhases.empty());
+    const std::vector<int32_t>& phases = player.m_mapPhases.front();
+    std::string phaseList;
+    for (int32_t phase : phases)
+        phaseList += std::to_string(phase) + " ";
+    std::printf("world map phases: %s\n", phaseList.c_str());
+    EXPECT_NE(std::find(phases.begin(), phases.end(), WorldMapScreen::k_phaseAward), phases.end())
+        << phaseList;
+    EXPECT_EQ(phases.back(), WorldMapScreen::k_phaseDone) << phaseList;
+
+    // The new profile and its checksum side file are on the disk, and the
+    // game's own loader reads back the first quest's result from them.
     const std::filesystem::path saves = scratch.path() / "data" / "Nuvant" / "Zibbo";
     EXPECT_TRUE(std::filesystem::exists(saves / "Pdl_0.p")) << saves;
     EXPECT_TRUE(std::filesystem::exists(saves / "Pdl_0.p.crc")) << saves;
+    SaveManager manager;
+    manager.attachDefaultFileSystem();
+    PlayerProfile profile(FString("<>"));
+    const FRefT<FInStream> stream = manager.loadData(ProfileManager::fileNameOf(0));
+    ASSERT_NE(waitForRefTarget(stream), nullptr) << "the profile failed its check";
+    ASSERT_TRUE(profile.load(stream));
+    EXPECT_EQ(profile.name().toUtf8(), "BOB");
+    int completed = 0;
+    for (const QuestProgress& quest : profile.copyQuests())
+        if (quest.state > QuestProgress::k_open) ++completed;
+    EXPECT_EQ(completed, 1);
+    // A finished quest is recorded with three stars or more.
+    EXPECT_GE(profile.getTotalStars(), 3);
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace
