@@ -202,6 +202,11 @@ return {
       recipe = { kind = "item_panel", emoji = "compass", icon = 64 } },
     { id = 1071, kind = "image", member = "hintPanel10Image", role = "hint image B 10",
       recipe = { kind = "item_panel", emoji = "compass", icon = 72 } },
+    { id = 1090, kind = "image", member = "swapPictureAImage", role = "the fade-swap's first picture: Zibbo",
+      chosen = true, recipe = { kind = "item_panel", emoji = "rabbit", icon = 220 } },
+    { id = 1091, kind = "image", member = "swapPictureBImage",
+      role = "the fade-swap's second picture: the Starmantle Zibbo turns into", chosen = true,
+      recipe = { kind = "item_panel", emoji = "star", icon = 220 } },
     { id = 925, kind = "font", member = "effectFont", role = "the font of the effect sprite's label", chosen = true,
       recipe = { kind = "font", face = "sans-bold", size = 22 } },
     { id = 901, kind = "sample", member = "launchSound", role = "the power-up launch sound",
@@ -451,9 +456,14 @@ return {
       visible = false, image = 992 },
     { id = 0x7A46F921, type = 0x6672425C, member = "fadeSwap", parent = 0, rect = { 0, 0, 800, 500 },
       visible = false },
-    { id = 0x68B1F4E7, type = 0xB7F8BDB2, member = "swapSpritesA", parent = 0, rect = { 0, 0, 800, 500 },
-      visible = false },
-    { id = 0xAC5349AD, type = 0xB7F8BDB2, member = "swapSpritesB", parent = 0, rect = { 0, 0, 800, 500 },
-      visible = false },
+    -- The swap's two pictures live in the fade-swap widget, which shows only
+    -- while it runs.
+    { id = 0x68B1F4E7, type = 0xB7F8BDB2, member = "swapSpritesA", parent = 0x7A46F921, rect = { 0, 0, 800, 500 } },
+    { id = 0xAC5349AD, type = 0xB7F8BDB2, member = "swapSpritesB", parent = 0x7A46F921, rect = { 0, 0, 800, 500 } },
+    -- Each swap container shows its picture in the middle of the map.
+    { id = 0x5A3C9E01, type = 0x39C4B436, member = "swapPictureA", parent = 0x68B1F4E7, rect = { 290, 140, 220, 220 },
+      image = 1090 },
+    { id = 0x5A3C9E02, type = 0x39C4B436, member = "swapPictureB", parent = 0xAC5349AD, rect = { 290, 140, 220, 220 },
+      image = 1091 },
   },
 }

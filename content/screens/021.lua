@@ -4,7 +4,7 @@
 -- panel's corner. Every overlay widget starts hidden; the screen class shows them.
 return {
   folder = 21,
-  hint = 47,
+  hint = 49,
   class = "ScreenLayout21",
   base = "SystemMessageScreen",
   baseHeader = "game/screenbase/SystemMessageScreen.h",
@@ -27,6 +27,9 @@ return {
       recipe = { kind = "font", face = "sans-bold", size = 18 } },
     { id = 6166, kind = "image", member = "buttonImage", role = "the face of the overlay's buttons", chosen = true,
       recipe = { kind = "button", w = 150, h = 36, label = "", state = "normal", palette = "forest" } },
+    -- Black text reads on a light plate, not on the strip's brown band it would stand on.
+    { id = 6171, kind = "image", member = "versionPlate", role = "the light plate behind the version label", chosen = true,
+      recipe = { kind = "panel", w = 118, h = 24, corner = 40, palette = "snow" } },
     { id = 6163, kind = "sample", member = "tickSound", role = "the sliders' step tick",
       recipe = { kind = "effect", effect = "click", pitch = 1.6 } },
     { id = 6168, kind = "sample", member = "voicePreview", role = "the voice preview after a voice slider drag",
@@ -71,6 +74,8 @@ return {
       text = 490, font = 6165 },
     { id = 0x61AE48F4, type = 0x6187C023, member = "effectsLabel", parent = 0xAD9615C5, rect = { 20, 136, 170, 30 },
       text = 491, font = 6165 },
+    { id = 0x5E71A0B3, type = 0x39C4B436, member = "versionPlateImage", parent = 0xAD9615C5, rect = { 376, 7, 118, 24 },
+      image = 6171 },
     { id = 0x44539C98, type = 0x6187C023, member = "versionLabel", parent = 0xAD9615C5, rect = { 380, 14, 110, 22 },
       font = 6165 },
     { id = 0xCF09B774, type = 0x6187C023, member = "voiceLabel", parent = 0xAD9615C5, rect = { 20, 208, 170, 30 },

@@ -109,7 +109,7 @@ return {
     { id = 3790, kind = "music", member = "levelMusic", role = "the level's music", chosen = true, recipe = { kind = "music", bars = 8, tempo = 90, seed = 90 } },
     { id = 3789, kind = "music", member = "storyTrack", role = "story track", recipe = { kind = "music", bars = 8, tempo = 76, seed = 89 } },
     { id = 3791, kind = "music", member = "awardsMusic", role = "the awards music", chosen = true, recipe = { kind = "music", bars = 4, tempo = 120, seed = 91 } },
-    { id = 3818, kind = "video", member = "awardClip", role = "the awards: one star of the arc; it plays once and ends", chosen = true, recipe = { kind = "clip", w = 72, h = 72, frames = 12, fps = 24, format = "gwvideo", palette = "space", sparkles = 20, emoji = "star", seed = 81 } },
+    { id = 3818, kind = "video", member = "awardClip", role = "the awards: one star of the arc; it plays once and ends", chosen = true, recipe = { kind = "clip", w = 72, h = 72, frames = 12, fps = 24, format = "gwvideo", palette = "space", backdrop = "none", sparkles = 20, emoji = "star", seed = 81 } },
     { id = 3819, kind = "music", member = "awardsJingle", role = "the awards jingle, played once before the awards music", chosen = true, recipe = { kind = "music", bars = 2, tempo = 132, loop = false, seed = 93 } },
     { id = 3820, kind = "sample", member = "awardsFailureSound", role = "the awards: sound of the failure presentation", chosen = true, recipe = { kind = "effect", effect = "whoosh", pitch = 0.5 } },
     { id = 3821, kind = "font", member = "awardsTitleFont", role = "the awards title", chosen = true, recipe = { kind = "font", face = "sans-bold", size = 34 } },

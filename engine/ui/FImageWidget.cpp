@@ -101,6 +101,10 @@ void FImageWidget::draw(FDrawContext& context)
             }
             FShapeEmitter::pushTexturedPolygon({0, 0, size.x, size.y}, context, m_image, at, scaleX, scaleY,
                                                m_colour, m_angle, m_mirror);
+            // Buttons, labels and shapes drawn after this set no blend mode
+            // of their own: an additive sparkle must not light them up.
+            if (m_blend != k_blendAlpha)
+                if (FDrawCommandBuffer* buffer = context.buffer()) buffer->pushBlendMode(k_blendAlpha);
         }
     }
     if (debugOverlayLevel() == 2) FShapeEmitter::pushColouredPolygon(context, k_debugOutline, rect());

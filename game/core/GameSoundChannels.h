@@ -70,9 +70,7 @@ public:
     // The stored voice-finished callback (null when none): a screen going away
     // can tell whether it is still its own.
     const Callback* voiceFinishedCallback() const { return m_voiceFinished; }
-    // Counts the calls above. A freed clone's address can come back for the
-    // next one, so an owner that must not clear another's call keeps this
-    // count instead of the pointer.
+    // Counts the calls above, for a `CallbackTicket`.
     std::uint32_t voiceFinishedSets() const { return m_voiceFinishedSets; }
 
     // Pauses music, ambient and voice for a prompt or an overlay; effects are

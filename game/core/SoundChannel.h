@@ -38,10 +38,16 @@ public:
     void onSoundEnded(std::intptr_t sender);
 
     // Takes a copy of `callback` (null clears it).
-    void setEndCallback(const EndCallback* callback) { EndCallback::assign(m_endCallback, callback); }
+    void setEndCallback(const EndCallback* callback)
+    {
+        EndCallback::assign(m_endCallback, callback);
+        ++m_endCallbackSets;
+    }
     // The stored end callback (null when none): a user can tell whether the
     // channel still plays its sound or was handed to another.
     const EndCallback* endCallback() const { return m_endCallback; }
+    // Counts the calls above, for a `CallbackTicket`.
+    std::uint32_t endCallbackSets() const { return m_endCallbackSets; }
     void setVolume(std::uint8_t volume);
     void pause();
     void resume();
@@ -57,6 +63,7 @@ private:
     FRefT<FAudioNode> m_sound;
     FRef m_endListener;
     EndCallback* m_endCallback = nullptr;
+    std::uint32_t m_endCallbackSets = 0;
     // Written by the mixer thread, read and cleared by the UI thread.
     std::atomic<bool> m_ended{false};
 };

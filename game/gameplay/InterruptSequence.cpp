@@ -14,6 +14,7 @@
 #include "game/core/StoryTaskStepper.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
+#include "game/gameplay/StoryScript.h"
 #include "game/widgets/CharacterVideoSprite.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapView.h"
@@ -313,4 +314,14 @@ void InterruptSequence::dismissClickCover()
         playPose(k_restPose, true);
     }
     setLevelTimerRunning(true);
+    // The bonus item comes when the interrupt's line closes. In the first two
+    // worlds no step speaks a line for it, so nothing would ever close: the
+    // item stayed away while the search list waited for it, and the level
+    // could not end. There the press that takes the cover away brings it.
+    const StoryScript* script = m_screen.m_script;
+    if (m_screen.m_interruptBegun && (script == nullptr || !script->isRecordRunning())) {
+        m_screen.m_interruptBegun = false;
+        if (MapView* map = m_screen.mapView()) map->setInputBlocked(false);
+        spawnItem();
+    }
 }

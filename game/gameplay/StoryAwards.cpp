@@ -110,16 +110,15 @@ void StoryAwards::playMusic(const FRefT<FAudioNode>& music, bool loop, const Cal
     SoundChannel& channel = channels->playMusic(music, loop);
     channel.setEndCallback(onEnded);
     m_musicChannel = &channel;
-    m_musicCallback = channel.endCallback();
+    m_musicCallback.take(onEnded != nullptr, channel.endCallbackSets());
 }
 
 void StoryAwards::clearMusicEndCallback()
 {
-    if (m_musicChannel != nullptr && m_musicCallback != nullptr &&
-        m_musicChannel->endCallback() == m_musicCallback)
+    if (m_musicChannel != nullptr && m_musicCallback.isStillOurs(m_musicChannel->endCallbackSets()))
         m_musicChannel->setEndCallback(nullptr);
     m_musicChannel = nullptr;
-    m_musicCallback = nullptr;
+    m_musicCallback.drop();
 }
 
 void StoryAwards::playVoice(const FRefT<FAudioNode>& voice)
@@ -131,8 +130,10 @@ void StoryAwards::setVoiceFinishedCallback(const Callback* callback)
 {
     StoryAudio::setVoiceFinishedCallback(callback);
     GameSoundChannels* channels = storyAwardsChannels();
-    m_voiceCallbackHeld = callback != nullptr && channels != nullptr;
-    m_voiceCallbackSet = channels != nullptr ? channels->voiceFinishedSets() : 0;
+    if (channels != nullptr)
+        m_voiceCallback.take(callback != nullptr, channels->voiceFinishedSets());
+    else
+        m_voiceCallback.drop();
 }
 
 void StoryAwards::stopAllSounds()
@@ -149,7 +150,7 @@ void StoryAwards::releaseCallbacks()
 {
     clearMusicEndCallback();
     GameSoundChannels* channels = storyAwardsChannels();
-    if (channels != nullptr && m_voiceCallbackHeld && channels->voiceFinishedSets() == m_voiceCallbackSet)
+    if (channels != nullptr && m_voiceCallback.isStillOurs(channels->voiceFinishedSets()))
         channels->setVoiceFinishedCallback(nullptr);
-    m_voiceCallbackHeld = false;
+    m_voiceCallback.drop();
 }

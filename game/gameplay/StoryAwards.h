@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FRef.h"
+#include "game/core/CallbackTicket.h"
 #include "game/widgets/AwardsHost.h"
 
 #include <cstdint>
@@ -49,12 +50,10 @@ public:
 
 private:
     AwardsHost::Items m_items;
+    // The channel given the music's end call and the voice-finished call are
+    // taken back only while still this ceremony's own: the next screen is
+    // active before this one goes and may have put its own in their place.
     SoundChannel* m_musicChannel = nullptr;
-    // The clone the channel keeps: cleared only while it is still ours.
-    const Callback* m_musicCallback = nullptr;
-    // Whether the voice-finished call is still the one this ceremony set: the
-    // next screen is active before this one goes and may have put its own in
-    // its place (the channels' count of sets tells, where a pointer may not).
-    bool m_voiceCallbackHeld = false;
-    std::uint32_t m_voiceCallbackSet = 0;
+    CallbackTicket m_musicCallback;
+    CallbackTicket m_voiceCallback;
 };

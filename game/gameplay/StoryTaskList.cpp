@@ -58,7 +58,7 @@ constexpr StoryTableStep k_storyPictureSteps[] = {
 constexpr const char* k_storyPhotoLines[] = {"KTQ_VSSQ_001_vss", "KTQ_VSSQ_002_vss"};
 constexpr int32_t k_storyPhotoTriggers[] = {k_eventPhotographTaskStarted, k_eventStoryRecordClosed};
 
-bool storySkipsPreload(int32_t trigger)
+bool storyMomentUnforeseen(int32_t trigger)
 {
     return trigger == k_eventRequested19 || trigger == k_eventPenaltyEnded;
 }
@@ -113,8 +113,18 @@ void StoryTaskList::buildWorldTaskScript(int32_t worldIndex, bool enabled, bool 
             append(step.voiceId, step.trigger, step.artKind, step.delay, step.speaker, step.callback,
                    step.reminder);
     };
+    // The step after which the tutorial counts as seen; by default the last.
+    int32_t finalKey = -1;
     if (worldIndex == 0) {
-        if (m_enabled) appendSteps(k_storyTutorialSteps);
+        if (m_enabled) {
+            appendSteps(k_storyTutorialSteps);
+            // The tutorial's level has no Drabb to find, so its quest lines
+            // never come; nor do the steps that wait for a used hint or a
+            // wild-click penalty when the player makes neither. The tutorial
+            // is seen with the last step that every run of it meets.
+            for (const StoryTaskRecord& record : m_records)
+                if (!storyMomentUnforeseen(record.m_trigger)) finalKey = record.m_orderKey;
+        }
         appendSteps(k_storyDrabbSteps);
     } else if (worldIndex == 1) {
         if (m_enabled) appendSteps(k_storyPictureSteps);
@@ -137,6 +147,8 @@ void StoryTaskList::buildWorldTaskScript(int32_t worldIndex, bool enabled, bool 
         m_records.begin(), m_records.end(),
         [](const StoryTaskRecord& a, const StoryTaskRecord& b) { return a.m_orderKey < b.m_orderKey; });
     m_final = &m_records.back();
+    for (StoryTaskRecord& record : m_records)
+        if (record.m_orderKey == finalKey) m_final = &record;
     if (!m_enabled) return;
     // The first lines load now; the others load one step ahead, except the
     // lines of steps whose moment cannot be foreseen, which load now too.
@@ -144,7 +156,7 @@ void StoryTaskList::buildWorldTaskScript(int32_t worldIndex, bool enabled, bool 
         if (i < static_cast<std::size_t>(k_preloadedRecords)) {
             m_records[i].preloadVoice();
             m_preloadCursor = i;
-        } else if (storySkipsPreload(m_records[i].m_trigger)) {
+        } else if (storyMomentUnforeseen(m_records[i].m_trigger)) {
             m_records[i].preloadVoice();
         }
     }
@@ -165,11 +177,13 @@ bool StoryTaskList::triggerEvent(int32_t code)
     if (m_closed) return false;
     if (code == k_eventLevelReady) m_host.onStoryLevelReady(m_enabled && m_worldIndex == 0);
     // One step at a time: a step started over a running one would leave that
-    // one running for good, never done and never closed.
+    // one running for good, never done and never closed. An event that comes
+    // while a step plays (a find during a line, say) is part of normal play,
+    // so the note goes to the debug channel only.
     if (m_running != nullptr) {
         for (const StoryTaskRecord& record : m_records) {
             if (record.m_trigger == code && record.m_state == StoryTaskRecord::k_waiting) {
-                FLogStream("Default", false)
+                ZIBBO_LOG_PLAIN(k_logDefault, false)
                     << "story event " << code << " while step " << m_running->m_orderKey << " runs: step "
                     << record.m_orderKey << " goes on waiting";
                 break;
@@ -203,9 +217,9 @@ void StoryTaskList::onDelayElapsed()
 void StoryTaskList::preloadNextVoice()
 {
     if (!m_enabled || m_records.empty() || m_preloadCursor >= m_records.size()) return;
-    if (m_running != nullptr && storySkipsPreload(m_running->m_trigger)) return;
+    if (m_running != nullptr && storyMomentUnforeseen(m_running->m_trigger)) return;
     ++m_preloadCursor;
-    while (m_preloadCursor < m_records.size() && storySkipsPreload(m_records[m_preloadCursor].m_trigger))
+    while (m_preloadCursor < m_records.size() && storyMomentUnforeseen(m_records[m_preloadCursor].m_trigger))
         ++m_preloadCursor;
     if (m_preloadCursor < m_records.size()) m_records[m_preloadCursor].preloadVoice();
 }

@@ -1,5 +1,6 @@
 #include "game/gameplay/StoryTasks.h"
 
+#include "core/FLogStream.h"
 #include "core/FMemory.h"
 #include "game/app/ZibboUserInterface.h"
 #include "game/core/GameSession.h"
@@ -305,7 +306,11 @@ void StoryTasks::startTask()
     case k_taskAwards: {
         if (FLabel* label = m_screen.m_taskLabel.get()) label->setColor(k_awardsLabelColour);
         if (ZibboUserInterface* module = ZibboUserInterface::getInstance()) module->stopAllSounds();
-        if (auto* awards = dynamic_cast<AwardsViewport*>(m_screen.m_awardsViewport.get())) {
+        // A layout without the ceremony's widgets cannot present it; the
+        // level then ends without its ceremony rather than stopping here.
+        auto* awards = dynamic_cast<AwardsViewport*>(m_screen.m_awardsViewport.get());
+        const bool presented = awards != nullptr && m_screen.awards().hasWidgets();
+        if (presented) {
             awards->initialize(starsLeft());
             m_screen.awards().centreTitle(m_screen.width());
             awards->setVisible(true);
@@ -315,6 +320,10 @@ void StoryTasks::startTask()
         if (MapView* map = m_screen.mapView()) {
             map->stopSpriteEmitter();
             map->cancelDrag();
+        }
+        if (!presented) {
+            ZIBBO_LOG(k_logWarn, false) << "The story layout lacks the awards ceremony's widgets";
+            m_screen.endTask();
         }
         break;
     }

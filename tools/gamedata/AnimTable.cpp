@@ -12,6 +12,16 @@ constexpr std::int32_t k_mapWidth = 2400;
 constexpr std::int32_t k_mapHeight = 1600;
 constexpr std::int32_t k_clipWidth = 160;
 constexpr std::int32_t k_clipHeight = 120;
+// The table's Left and Top count 2.56 units to the pixel: the level divides
+// them by 2.56 (truncating) to place a clip on the map.
+constexpr std::int32_t k_tableUnitsPer100Pixels = 256;
+
+// The table value the level reads back as `pixels` (rounded up, so the
+// truncating division gives the pixel itself, not the one before it).
+std::int32_t animTableUnits(std::int32_t pixels)
+{
+    return (pixels * k_tableUnitsPer100Pixels + 99) / 100;
+}
 
 void text(FSerializer& serializer, const char* name, std::string& value)
 {
@@ -68,8 +78,8 @@ std::vector<AnimTableRecord> recordsOf(const WorldContent& world)
         const auto row = static_cast<std::int32_t>(i / columns);
         record.left = column * cellW + (cellW - k_clipWidth) / 2 + (row % 2 == 0 ? -cellW / 4 : cellW / 4);
         record.top = row * cellH + (cellH - k_clipHeight) / 2;
-        record.left = std::max(0, std::min(record.left, k_mapWidth - k_clipWidth));
-        record.top = std::max(0, std::min(record.top, k_mapHeight - k_clipHeight));
+        record.left = animTableUnits(std::max(0, std::min(record.left, k_mapWidth - k_clipWidth)));
+        record.top = animTableUnits(std::max(0, std::min(record.top, k_mapHeight - k_clipHeight)));
         record.isLooping = i % 4 == 3 ? 0 : 1;
         records.push_back(record);
     }

@@ -16,6 +16,7 @@ struct WorldContent;
 struct AnimTableRecord
 {
     std::int32_t isUsed = 1;
+    // Where the clip sits, in the table's units (2.56 to the pixel).
     std::int32_t top = 0;
     std::int32_t left = 0;
     std::int32_t isLooping = 1;

@@ -5,6 +5,7 @@
 #include "tools/recipes/RecipePalette.h"
 
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +94,11 @@ std::optional<Recipe> worldRecipe(const ScreenManifest& m, const ManifestAsset& 
         return recipe;
     }
     if (table == "Anim") {
+        // The scene's small life: a creature or a drifting thing that bobs
+        // with a few sparkles on a clear ground, over the scene's own tiles.
+        static const char* const k_ambientFigures[] = {"bird",  "butterfly", "fish", "crab",    "frog",
+                                                       "snail", "feather",   "leaf", "balloon", "kite"};
+        const uint32_t hash = hashOf(a.member);
         Recipe recipe = named(m, a, "clip");
         recipe.set("palette", worldPalette(m.world));
         recipe.set("w", 160.0);
@@ -100,7 +106,10 @@ std::optional<Recipe> worldRecipe(const ScreenManifest& m, const ManifestAsset& 
         recipe.set("frames", 12.0);
         recipe.set("fps", 12.0);
         recipe.set("sparkles", 8.0);
-        recipe.set("seed", double(hashOf(a.member) % 100000));
+        recipe.set("backdrop", std::string("none"));
+        recipe.set("emoji", std::string(k_ambientFigures[hash % std::size(k_ambientFigures)]));
+        recipe.set("bob", 10.0);
+        recipe.set("seed", double(hash % 100000));
         return recipe;
     }
     if (table == "Music" || table == "AmbientSound") {

@@ -304,6 +304,7 @@ bool isContainerType(uint32_t type)
     case k_storyPanel:
     case k_awardsViewport:
     case k_factoryContainer:
+    case k_fadeSwapWidget:
         return true;
     default:
         return false;

@@ -1,5 +1,5 @@
-// Clips: frames drawn with Cairo (the world's scene, slowly panned, with
-// seeded sparkles drifting over it and an optional caption), written as GW
+// Clips: frames drawn with Cairo (the world's scene, slowly panned, or a clear
+// ground, with seeded sparkles drifting over it and an optional caption), written as GW
 // video (frames as PNG or JPEG pictures; it knows its length, so it can be
 // played backwards or sought to its end) or as Theora.
 #include "tools/recipes/RecipeKinds.h"
@@ -33,13 +33,21 @@ struct Sparkle
 // Frame n of the clip into `canvas`.
 void drawFrame(const RecipeCanvas& canvas, const RecipeCanvas& scene, const RecipePalette& p,
                const std::vector<Sparkle>& sparkles, int32_t n, int32_t frames, const std::string& caption,
-               const EmojiGlyph* figure, double bob)
+               const EmojiGlyph* figure, double bob, bool backdrop)
 {
     cairo_t* cr = canvas.cr();
     const double w = canvas.width(), h = canvas.height();
     const double u = frames > 1 ? static_cast<double>(n) / (frames - 1) : 0;
-    cairo_set_source_surface(cr, scene.surface(), -(scene.width() - w) * u, 0);
-    cairo_paint(cr);
+    if (backdrop) {
+        cairo_set_source_surface(cr, scene.surface(), -(scene.width() - w) * u, 0);
+        cairo_paint(cr);
+    } else {
+        // A clip that plays over a picture of its own shows only what moves.
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
     for (const Sparkle& s : sparkles) {
         const double x = std::fmod(s.x + s.dx * n + w * 4, w);
         const double y = std::fmod(s.y + s.dy * n + h * 4, h);
@@ -70,6 +78,7 @@ RecipeAsset clip(const Recipe& recipe)
     const uint32_t seed = recipe.seed();
     const EmojiGlyph* figure = recipe.has("emoji") ? &EmojiGlyphs::of(recipe) : nullptr;
     const double bob = recipe.integer("bob", 0, 64, 0);
+    const bool backdrop = recipe.choice("backdrop", {"scene", "none"}) == "scene";
 
     RecipeCanvas scene(w + w / 4, h);
     drawRecipeScene(scene.cr(), p, seed, scene.width(), scene.height());
@@ -93,7 +102,7 @@ RecipeAsset clip(const Recipe& recipe)
     theora.fpsNumerator = static_cast<uint32_t>(fps);
     const bool jpegFrames = recipe.choice("pictures", {"png", "jpg"}) == "jpg";
     for (int32_t n = 0; n < frames; ++n) {
-        drawFrame(canvas, scene, p, sparkles, n, frames, caption, figure, bob);
+        drawFrame(canvas, scene, p, sparkles, n, frames, caption, figure, bob, backdrop);
         std::vector<uint8_t> rgba = canvas.rgba();
         if (format == "gwvideo" && !jpegFrames) {
             gw.frames.push_back(GwFrameRecord::png(PngPicture::rgba(w, h, std::move(rgba))));

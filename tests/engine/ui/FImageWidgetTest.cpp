@@ -4,6 +4,7 @@
 #include "asset/FScreenRegistry.h"
 #include "graphics/FDrawCommandBuffer.h"
 #include "graphics/FDrawContext.h"
+#include "graphics/FShapeEmitter.h"
 #include "graphics/FTextureRegistry.h"
 #include "tools/contentwriters/WidgetRecordWriter.h"
 #include "ui/FImageWidget.h"
@@ -200,9 +201,12 @@ TEST(ImageWidgetTest, DrawRecordsBlendAndStretchedQuad)
     widget.draw(context);
     widget.setWidgetAlpha(0); // nothing drawn, hit testing unchanged
     widget.draw(context);
+    // What follows (a button's face, a label) is drawn blended as usual.
+    FShapeEmitter::pushColouredPolygon(context, 0xFF808080u, {0, 0, 4, 4});
     buffer.replay(device, *textures);
-    ASSERT_EQ(device.calls, (std::vector<std::string>{"clear", "additive", "texture", "draw"}));
-    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.calls,
+              (std::vector<std::string>{"clear", "additive", "texture", "draw", "alpha", "draw"}));
+    ASSERT_EQ(device.draws.size(), 2u);
     const auto [minX, maxX, minY, maxY] = texturedBounds(device.draws[0].textured);
     // y up in the recorded vertices: top 20 and bottom 24 of a 100-high picture.
     EXPECT_FLOAT_EQ(minX, 10.0f);

@@ -6,22 +6,27 @@
 
 #include "audio/FAudioModule.h"
 #include "core/FDelegate.h"
+#include "engine/audio/AudioTestSupport.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameSoundChannels.h"
 #include "game/core/LevelTimer.h"
+#include "game/core/SoundChannel.h"
 #include "game/core/TaskType.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryScript.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/CharacterVideoSprite.h"
 #include "ui/FButton.h"
+#include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 #include "ui/FLayoutBinding.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace gameplaytest;
 
@@ -136,6 +141,21 @@ TEST_F(StoryAwardsTest, AFailedLevelShowsTheFailureAndItsButtonEndsTheTaskOnce)
     const int32_t task = session().getCurrentTaskType();
     s.onAwardsFailureButton(*button);
     EXPECT_EQ(session().getCurrentTaskType(), task);
+}
+
+// A layout without one of the widgets the ceremony moves cannot present it:
+// the level ends without the ceremony instead of stopping at it.
+TEST_F(StoryAwardsTest, ALayoutWithoutTheCeremonysWidgetsEndsTheLevelWithoutIt)
+{
+    start({18});
+    AwardsTestScreen& s = screen();
+    s.m_awardsBanner = FRefT<FImageWidget>();
+    s.awards().fillItems(s);
+    EXPECT_FALSE(s.awards().hasWidgets());
+    ASSERT_TRUE(runUntil([&] { return s.m_endImage->isVisible(); }, 40));
+    EXPECT_FALSE(s.m_awardsViewport->isVisible());
+    ASSERT_NE(viewport(), nullptr);
+    EXPECT_FALSE(viewport()->isActive());
 }
 
 // The quest type picks the character's set: quest type 1 the alternate one.
@@ -258,6 +278,48 @@ TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
     awards.releaseCallbacks();
     EXPECT_EQ(sounds->voiceFinishedCallback(), theirs) << "the next screen keeps its call";
     sounds->setVoiceFinishedCallback(nullptr);
+}
+
+// Likewise the end call of the ceremony's music: the next screen may start
+// its own track on the same channel, with its own end call, before the
+// ceremony goes.
+TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnMusicEndCall)
+{
+    audio = std::make_unique<FAudioModule>();
+    module.makeSoundChannels();
+    startScripted(script, {18}, 1);
+    GameSoundChannels* sounds = module.sounds();
+    ASSERT_NE(sounds, nullptr);
+    StoryAwards& awards = screen().awards();
+    Listener ceremony;
+    Listener nextScreen;
+    const FRefT<FAudioNode> track =
+        audiotest::makeSource(audiotest::makeBuffer(std::vector<std::int16_t>(4410 * 2, 1000), 2));
+    // The music channel the ceremony's call went to.
+    const auto ceremonysChannel = [&]() -> SoundChannel* {
+        for (SoundChannel* channel : {&sounds->musicChannel1(), &sounds->musicChannel2()})
+            if (channel->endCallback() != nullptr) return channel;
+        return nullptr;
+    };
+
+    FDelegate<void()>* ended = makeMemberDelegate(&ceremony, &Listener::ended);
+    awards.playMusic(track, false, ended);
+    SoundChannel* channel = ceremonysChannel();
+    ASSERT_NE(channel, nullptr);
+    awards.clearMusicEndCallback();
+    EXPECT_EQ(channel->endCallback(), nullptr) << "its own call is taken back";
+
+    awards.playMusic(track, false, ended);
+    engineFree(ended);
+    channel = ceremonysChannel();
+    ASSERT_NE(channel, nullptr);
+    FDelegate<void()>* theirs = makeMemberDelegate(&nextScreen, &Listener::ended);
+    channel->setEndCallback(theirs);
+    engineFree(theirs);
+    const FDelegate<void()>* kept = channel->endCallback();
+    awards.releaseCallbacks();
+    EXPECT_EQ(channel->endCallback(), kept) << "the next screen keeps its call";
+    channel->setEndCallback(nullptr);
 }
 
 } // namespace

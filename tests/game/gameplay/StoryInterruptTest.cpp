@@ -13,6 +13,8 @@
 #include "game/core/SearchableObject.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
+#include "game/gameplay/StoryTaskList.h"
+#include "game/gameplay/StoryTeller.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
@@ -131,6 +133,35 @@ TEST_F(StoryInterruptTest, TheSecondFindOpensTheOverlayAndItsEndTheInterruptLine
     EXPECT_FALSE(s().m_forcedClickStep);
     EXPECT_FALSE(s().m_clickCover->isVisible());
     EXPECT_TRUE(timer.started);
+}
+
+// The first world speaks no line for its interrupt, so no story step closes
+// to bring the bonus item: the press that takes the cover away brings it and
+// starts the dial, and the search can end again.
+TEST_F(StoryInterruptTest, WithoutAnInterruptLineThePressOnTheCoverBringsTheBonusItem)
+{
+    startSearch();
+    items[0]->markFound(0);
+    items[1]->markFound(0);
+    s().onTaskStepDone();
+    ASSERT_TRUE(s().isInterruptBegun());
+    ASSERT_FALSE(s().storyTeller()->script().isRecordRunning());
+    EXPECT_FALSE(s().isInterruptRunning());
+    const std::size_t taskSprites = s().getTaskSprites()->size();
+    s().onPointerDown(0, 8, {300, 200});
+    s().onPointerUp(0, 8, {300, 200});
+    EXPECT_FALSE(s().m_clickCover->isVisible());
+    EXPECT_FALSE(s().isInterruptBegun());
+    ASSERT_TRUE(s().isInterruptRunning());
+    const std::deque<FRefT<SearchableSprite>>& sprites = *s().getTaskSprites();
+    ASSERT_EQ(sprites.size(), taskSprites + 1);
+    ASSERT_NE(sprites.back()->item(), nullptr);
+    EXPECT_TRUE(sprites.back()->item()->isInterruptItem());
+    EXPECT_EQ(visibleEntries(), 1);
+    EXPECT_TRUE(shown(s().m_dialFirstFrame));
+    // A second press changes nothing.
+    s().onPointerUp(0, 8, {300, 200});
+    EXPECT_EQ(s().getTaskSprites()->size(), taskSprites + 1);
 }
 
 TEST_F(StoryInterruptTest, FoundInTimeTheSearchGoesOnWithoutPenalty)

@@ -38,6 +38,7 @@
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FFontModule.h"
 #include "ui/FImageWidget.h"
+#include "ui/FLabel.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,21 @@ TEST_F(StoryLevelRenderTest, ThePauseAndOptionsOverlaysDrawOverALevel)
     run(PauseHostScreen::k_slideMs + OptionsHostScreen::k_slideMs + OptionsHostScreen::k_coverFadeMs + 1200);
     EXPECT_TRUE(static_cast<FWidget*>(s.m_optionsPanel.get())->isVisible());
     drawAndKeep("level-options.png");
+    // The version's black text stands on a light ground.
+    FLabel* version = s.m_versionLabel.get();
+    ASSERT_NE(version, nullptr);
+    const FPointI at = version->getAbsolutePosition();
+    int32_t light = 0;
+    int32_t all = 0;
+    for (int32_t y = std::max(at.y, 0); y < std::min(at.y + version->height(), 600); ++y)
+        for (int32_t x = std::max(at.x, 0); x < std::min(at.x + version->width(), 800); ++x) {
+            const size_t i = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
+            const int luminance =
+                (readBack.pixels[i] * 3 + readBack.pixels[i + 1] * 6 + readBack.pixels[i + 2]) / 10;
+            ++all;
+            if (luminance > 170) ++light;
+        }
+    EXPECT_GT(light * 2, all) << light << " of " << all << " pixels under the version label are light";
 }
 
 // The ceremony of a level won with three stars, and the failure of one that

@@ -80,9 +80,12 @@ TEST(StoryTaskListTest, EachWorldBuildsItsTable)
         int32_t quest;
         std::vector<int32_t> triggers;
         bool enabled;
+        // The key of the final step; the last step when -1.
+        int32_t finalKey = -1;
     };
     const Case cases[] = {
-        {0, true, 0, {0, 2, 14, 2, 20, 2, 3, 2, 11, 2, 2, 19, 12, 2, 5, 15, 16}, true},
+        // The tutorial ends with the last step every run of it meets.
+        {0, true, 0, {0, 2, 14, 2, 20, 2, 3, 2, 11, 2, 2, 19, 12, 2, 5, 15, 16}, true, 13},
         {0, false, 0, {15, 16}, false},
         {1, true, 0, {3, 7, 2}, true},
         {1, true, 1, {3, 7, 2, 18, 2}, true},
@@ -104,8 +107,12 @@ TEST(StoryTaskListTest, EachWorldBuildsItsTable)
             EXPECT_EQ(f.list.records()[i].m_orderKey, static_cast<int32_t>(i)) << what;
             EXPECT_EQ(f.list.records()[i].m_state, StoryTaskRecord::k_waiting) << what;
         }
-        EXPECT_EQ(f.list.finalRecord(), f.list.records().empty() ? nullptr : &f.list.records().back())
-            << what;
+        if (c.finalKey >= 0) {
+            EXPECT_EQ(f.list.finalRecord(), &f.list.records()[static_cast<std::size_t>(c.finalKey)]) << what;
+        } else {
+            EXPECT_EQ(f.list.finalRecord(), f.list.records().empty() ? nullptr : &f.list.records().back())
+                << what;
+        }
     }
 }
 
@@ -215,6 +222,18 @@ TEST(StoryTaskListTest, AStepWaitsForItsDelayAndARunningStepHoldsOthersBack)
     EXPECT_EQ(f.screen.presented.size(), 2u);
 }
 
+// A find while a line plays is normal play: the held-back event leaves the
+// process log (standard error) quiet.
+TEST(StoryTaskListTest, AnEventHeldBackByARunningStepWritesNothingToTheLog)
+{
+    ScriptFixture f(0);
+    ASSERT_TRUE(f.list.triggerEvent(0));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(f.list.triggerEvent(3));
+    EXPECT_FALSE(f.list.triggerEvent(11));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(StoryTaskListTest, TheLevelReadyEventPlaysTheTrackOnlyInTheFirstWorldsTutorial)
 {
     ScriptFixture first(0);
@@ -239,20 +258,36 @@ TEST(StoryTaskListTest, TheTutorialRunsToItsFinalStep)
     // each started step is closed (which raises event 2 in the screen).
     const int32_t events[] = {0, 2, 14, 2, 20, 2, 3, 2, 11, 11, 11, 11, 2, 2, 19, 12, 2, 5, 15, 16};
     std::vector<int32_t> keys;
-    bool finalSeen = false;
+    std::vector<int32_t> finals;
     for (int32_t event : events) {
         if (!f.list.triggerEvent(event)) continue;
         f.list.update(2000);
-        const StoryScript::Closed closed = f.list.closeRunning();
-        EXPECT_FALSE(finalSeen) << "a step after the final one";
-        finalSeen = closed.final;
+        if (f.list.closeRunning().final) finals.push_back(f.screen.presented.back());
         keys.push_back(static_cast<int32_t>(f.screen.presented.back()));
     }
     std::vector<int32_t> expected(17);
     for (int32_t i = 0; i < 17; ++i)
         expected[i] = i;
     EXPECT_EQ(keys, expected);
-    EXPECT_TRUE(finalSeen);
+    // The tutorial is seen with the last step every run meets (13): the
+    // steps after a used hint (11) or a wild-click penalty (14) may never
+    // come, nor the Drabb lines in the tutorial's level.
+    EXPECT_EQ(finals, std::vector<int32_t>{13});
+    // Without the hint and the penalty the same step ends the tutorial.
+    ScriptFixture untouched(0);
+    std::vector<int32_t> untouchedFinals;
+    for (int32_t event : {0, 2, 14, 2, 20, 2, 3, 2, 11, 11, 11, 11, 2, 2, 12, 2}) {
+        if (!untouched.list.triggerEvent(event)) continue;
+        untouched.list.update(2000);
+        if (untouched.list.closeRunning().final) untouchedFinals.push_back(untouched.screen.presented.back());
+    }
+    EXPECT_EQ(untouchedFinals, std::vector<int32_t>{13});
+    // With the tutorial off the last quest line stays the final one.
+    ScriptFixture untaught(0, false);
+    ASSERT_TRUE(untaught.list.triggerEvent(15));
+    EXPECT_FALSE(untaught.list.closeRunning().final);
+    ASSERT_TRUE(untaught.list.triggerEvent(16));
+    EXPECT_TRUE(untaught.list.closeRunning().final);
     // The single step of a later world is its final one.
     ScriptFixture later(6);
     ASSERT_TRUE(later.list.triggerEvent(17));

@@ -10,6 +10,8 @@
 #include "game/core/ScreenKind.h"
 #include "game/core/SearchListGenerator.h"
 #include "game/gameplay/StoryModeScreen.h"
+#include "game/widgets/MapAnimationSprite.h"
+#include "game/widgets/MapView.h"
 #include "game/worlds/WorldScene.h"
 #include "image/FJpegLoader.h"
 #include "ui/FFontModule.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,32 @@ TEST_P(StoryWorldsKitTest, ALevelOfTheWorldHasItsSceneAndItems)
     EXPECT_NE(s.worldScene().as<WorldScene>(), nullptr);
     // The world's own items, named after it.
     expectTheSceneAndItsItems(s, SearchListGenerator::worldSectionName(world));
+}
+
+// The world's ambient animations stand apart over the whole scene, not
+// crowded into one corner of it.
+TEST_P(StoryWorldsKitTest, TheWorldsAnimationsAreSpreadOverItsScene)
+{
+    ASSERT_NO_FATAL_FAILURE(startInWorld(GetParam()));
+    StoryModeScreen& s = screen();
+    s.update(20);
+    MapView* map = s.mapView();
+    ASSERT_NE(map, nullptr);
+    std::vector<FRectI> placed;
+    for (FWidget* child : map->content()->children())
+        if (dynamic_cast<MapAnimationSprite*>(child) != nullptr) placed.push_back(child->rect());
+    ASSERT_GT(placed.size(), 3u);
+    int32_t right = 0;
+    int32_t bottom = 0;
+    for (const FRectI& r : placed) {
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= MapView::k_sceneWidth &&
+                    r.bottom <= MapView::k_sceneHeight)
+            << r.left << "," << r.top << " leaves the scene";
+        right = std::max(right, r.right);
+        bottom = std::max(bottom, r.bottom);
+    }
+    EXPECT_GT(right, MapView::k_sceneWidth * 3 / 4);
+    EXPECT_GT(bottom, MapView::k_sceneHeight * 3 / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwelveWorlds, StoryWorldsKitTest, testing::Range(0, 12));

@@ -64,6 +64,8 @@ TEST(RecipeRulesTest, SeedsAndTextsChangeWhatIsMade)
               bytes(R"({ kind = "clip", w = 48, h = 48, frames = 3, emoji = "owl" })"));
     EXPECT_NE(bytes(R"({ kind = "clip", w = 48, h = 48, frames = 3, emoji = "owl" })"),
               bytes(R"({ kind = "clip", w = 48, h = 48, frames = 3, emoji = "owl", bob = 6 })"));
+    EXPECT_NE(bytes(R"({ kind = "clip", w = 48, h = 48, frames = 3, emoji = "owl" })"),
+              bytes(R"({ kind = "clip", w = 48, h = 48, frames = 3, emoji = "owl", backdrop = "none" })"));
 }
 
 TEST(RecipeRulesTest, TheCacheMakesAnUnchangedAssetOnce)
@@ -119,6 +121,8 @@ TEST(RecipeRulesTest, BrokenRecipesNameTheRecipeAndTheKey)
         {R"({ kind = "speech", text = "Hi", voice = "klingon-xx" })", "key 'voice': espeak-ng has no voice"},
         {R"({ kind = "font", face = "comic", size = 10 })", "key 'face': 'comic' is not one of"},
         {R"({ kind = "clip", w = 64, h = 48 })", "key 'frames': missing"},
+        {R"({ kind = "clip", w = 64, h = 48, frames = 2, backdrop = "sky" })",
+         "key 'backdrop': 'sky' is not one of scene, none"},
         {R"({ kind = "clip", w = 64, h = 48, frames = 2, emoji = "unicorn_spaceship" })",
          "key 'emoji': unknown emoji name 'unicorn_spaceship'"},
         {R"({ kind = "panel", w = 10, h = 10, corner = 60 })", "key 'corner': 60 is outside 0..50"},

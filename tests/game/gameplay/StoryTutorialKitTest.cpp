@@ -1,0 +1,362 @@
+// The first world's tutorial level of the demo kit, played headless on the
+// story screen by a new profile, with a fake clock only: every story step is
+// heard out and pressed away as a player would, every item the search lists
+// is pressed where it lies in the live widget tree, and the level runs to its
+// awards and the request of the next screen. The profile remembers the
+// tutorial.
+#include "engine/platform/gl/GlRenderSupport.h"
+#include "game/gameplay/StoryScreenTestSupport.h"
+#include "support/DemoKit.h"
+
+#include "game/core/GameSaveData.h"
+#include "game/core/GameStructure.h"
+#include "game/core/PlayerProfile.h"
+#include "game/core/ProfileManager.h"
+#include "game/core/SearchableObject.h"
+#include "game/core/TaskType.h"
+#include "game/gameplay/StoryModeScreen.h"
+#include "game/gameplay/StoryTaskList.h"
+#include "game/gameplay/StoryTasks.h"
+#include "game/gameplay/StoryTeller.h"
+#include "game/widgets/FadeSwapWidget.h"
+#include "game/widgets/HudPanelEntry.h"
+#include "game/widgets/MapView.h"
+#include "game/widgets/QueuedVideoSprite.h"
+#include "game/widgets/SearchableSprite.h"
+#include "graphics/FDrawContext.h"
+#include "image/FJpegLoader.h"
+#include "support/FramePng.h"
+#include "ui/FFontModule.h"
+#include "ui/FImageWidget.h"
+#include "ui/FadeTween.h"
+#include "video/FVideoLoaderModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace storytest;
+
+namespace {
+
+class TutorialKitTest : public testing::Test, protected StoryScreenLevel<StoryModeScreen>
+{
+protected:
+    static constexpr int32_t k_frameMs = 50;
+
+    // One story step as the player met it.
+    struct Step
+    {
+        int32_t key = -1;
+        int32_t trigger = -1;
+        int32_t startedAtMs = -1;
+        int32_t closedAtMs = -1;
+        std::string closedBy;
+        // The profile's tutorial-seen flag right after the close.
+        bool seenAtClose = false;
+    };
+
+    void SetUp() override
+    {
+        if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_NO_FATAL_FAILURE(demokit::openForDrawing(DEMO_KIT, scratch.path(), graph));
+        StoryWorldFiles::leaveTheKitsTables(scratch.path());
+    }
+
+    // A new profile starts the first world: the prologue selects the
+    // tutorial quest and sets the play session's tutorial flag.
+    void startTheTutorial()
+    {
+        ASSERT_TRUE(loadQuest({k_taskAwards}));
+        module.beginNewProfile();
+        module.saveData().newProfile()->name = FString("Ann");
+        module.saveData().setEditProfileSlot(0);
+        ASSERT_TRUE(module.commitNewProfile());
+        module.profileManager()->saveProfile(0);
+        ASSERT_NE(profile(), nullptr);
+        session().selectQuest(GameStructure::k_specialQuestType);
+        session().setSpecialQuest(true);
+        module.showScreen(k_storyModeScreen);
+        module.take();
+        // The game's parameters end a penalty after its birds (DizzyBirdMax
+        // = 3); the test module reads no parameters.
+        screen().setPenaltyAutoEnd(3);
+    }
+
+    PlayerProfile* profile() { return module.profileManager()->getCurrentProfile(); }
+    StoryTaskList& script() { return screen().storyTeller()->script(); }
+
+    std::vector<SearchableSprite*> itemsOnTheMap()
+    {
+        std::vector<SearchableSprite*> out;
+        MapView* map = screen().mapView();
+        if (map == nullptr || map->content() == nullptr) return out;
+        for (FWidget* child : map->content()->children()) {
+            auto* sprite = dynamic_cast<SearchableSprite*>(child);
+            if (sprite != nullptr && sprite->isVisible() && sprite->item() != nullptr &&
+                sprite->item()->state() == SearchableObject::k_stateListed)
+                out.push_back(sprite);
+        }
+        return out;
+    }
+
+    void frame()
+    {
+        const int32_t task = session().getCurrentTaskType();
+        screen().update(k_frameMs);
+        m_clockMs += k_frameMs;
+        m_taskEnded = session().getCurrentTaskType() != task;
+        if (m_taskEnded) tasks.push_back(session().getCurrentTaskType());
+        for (SearchableObject* item : m_pressed)
+            if (item->state() == SearchableObject::k_stateFound && m_found.insert(item).second) ++finds;
+    }
+
+    // Notes the steps that started or closed in the frame, and what closed
+    // them: the player's press on the field, or the end of the task the
+    // step spoke of (a find that ends it).
+    void noteSteps()
+    {
+        for (const StoryTaskRecord& record : script().records()) {
+            if (record.m_state == StoryTaskRecord::k_waiting) continue;
+            Step* step = nullptr;
+            for (Step& seen : steps)
+                if (seen.key == record.m_orderKey) step = &seen;
+            if (step == nullptr) {
+                steps.push_back({record.m_orderKey, record.m_trigger, m_clockMs, -1, {}});
+                step = &steps.back();
+            }
+            if (record.m_state == StoryTaskRecord::k_done && step->closedAtMs < 0) {
+                step->closedAtMs = m_clockMs;
+                step->closedBy = m_pressedStep == record.m_orderKey ? "press"
+                                 : m_taskEnded                      ? "task end"
+                                                                    : "?";
+                step->seenAtClose = profile()->flag(PlayerProfile::k_seenNomblersTutorial);
+            }
+        }
+    }
+
+    bool closed(int32_t key) const
+    {
+        for (const Step& step : steps)
+            if (step.key == key) return step.closedAtMs >= 0;
+        return false;
+    }
+
+    void pressItem(SearchableSprite& sprite)
+    {
+        m_pressed.insert(sprite.item());
+        // The strip's refresh makes the entry in play the active one.
+        if (HudPanelEntry* entry = sprite.panelEntry()) entry->setActive(true);
+        const FPointI centre = FWidget::getRectCenter(sprite.rect());
+        sprite.onPointerDown(0, 8, centre);
+        sprite.update(100);
+        sprite.onPointerUp(0, 8, centre);
+    }
+
+    // Plays the level as a player who does what the guide says: a step that
+    // may be closed is pressed away on the field; nothing is pressed while
+    // the Starmantle's swap plays; once the guide has shown
+    // the hint, the player asks the character for one and presses the item
+    // it points at; once the wild-click penalty is on, the player clicks
+    // beside the items a few times; otherwise the next listed item whose
+    // press the map takes is pressed at its middle.
+    void play(int32_t limitMs)
+    {
+        while (m_clockMs < limitMs && session().getCurrentTaskType() != k_taskAwards) {
+            frame();
+            noteSteps();
+            StoryModeScreen& s = screen();
+            const bool running = script().isRecordRunning();
+            if (running && s.m_closeAllowed) {
+                m_pressedStep = script().runningRecord()->m_orderKey;
+                s.onPointerDown(0, 8, k_field);
+                s.onPointerUp(0, 8, k_field);
+                continue;
+            }
+            MapView* map = s.mapView();
+            if (running || map == nullptr || map->isInputBlocked()) continue;
+            // The player watches the Starmantle's swap and waits for the
+            // guide's word on it.
+            const auto* swap = dynamic_cast<FadeSwapWidget*>(s.m_fadeSwap.get());
+            if ((swap != nullptr && swap->isRunning()) || s.storyTasks().isSwapFollowUpRunning()) continue;
+            if (!m_hintAsked && closed(k_hintStep)) {
+                m_hintAsked = true;
+                FWidget* character = s.getCursorSprite();
+                if (character != nullptr) {
+                    character->onPointerDown(0, 8, FWidget::getRectCenter(character->rect()));
+                    character->onPointerUp(0, 8, FWidget::getRectCenter(character->rect()));
+                }
+                continue;
+            }
+            if (!m_clickedWildly && closed(k_wildClickStep)) {
+                m_clickedWildly = true;
+                // Four quick clicks beside the items, as the map reports them.
+                for (int32_t i = 0; i < 4; ++i)
+                    session().registerWrongHit(0);
+                continue;
+            }
+            if (SearchableSprite* pointed = map->pendingSprite()) {
+                pressItem(*pointed);
+                continue;
+            }
+            const std::vector<SearchableSprite*> left = itemsOnTheMap();
+            if (left.empty()) continue;
+            SearchableSprite& sprite = *left.front();
+            if (sprite.isLocked() || sprite.isHitTestDisabled() || m_pressed.count(sprite.item()) > 0)
+                continue;
+            pressItem(sprite);
+        }
+    }
+
+    static constexpr FPointI k_field{300, 200};
+
+    // Draws the screen; with ZIBBO_GAMEPLAY_PNG_DIR set the frame is kept
+    // there under `name` for people to look at.
+    void draw(const char* name)
+    {
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen().draw(context); });
+        ASSERT_EQ(readBack.pixels.size(), 800u * 600u * 4u);
+        if (const char* out = std::getenv("ZIBBO_GAMEPLAY_PNG_DIR"))
+            framepng::write(readBack.pixels, (std::filesystem::path(out) / name).string());
+    }
+
+    FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
+    FVideoLoaderModule gw{k_slotGwVideoLoader, ".gwvideo"};
+    FFontModule fonts;
+    glrender::TestGraph graph;
+    glrender::ReadBack readBack{application.serviceSlot(k_slotInvalidation), graph};
+
+    // The step after which the guide has shown the hint; the step after
+    // which the player clicks wildly (the penalty is on since step 6).
+    static constexpr int32_t k_hintStep = 10;
+    static constexpr int32_t k_wildClickStep = 11;
+
+    std::vector<Step> steps;
+    std::vector<int32_t> tasks;
+    int32_t finds = 0;
+    int32_t m_clockMs = 0;
+    int32_t m_pressedStep = -1;
+    bool m_taskEnded = false;
+    bool m_hintAsked = false;
+    bool m_clickedWildly = false;
+    std::set<SearchableObject*> m_pressed;
+    std::set<SearchableObject*> m_found;
+};
+
+TEST_F(TutorialKitTest, ANewProfilePlaysTheTutorialLevelToItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheTutorial());
+    ASSERT_FALSE(profile()->flag(PlayerProfile::k_seenNomblersTutorial));
+    play(120000);
+    ASSERT_EQ(session().getCurrentTaskType(), k_taskAwards)
+        << "the level stalled at " << m_clockMs << " ms after " << steps.size() << " steps";
+
+    // Every step of the tutorial came, one at a time, in the order of its
+    // keys; the step about the penalty comes when the player's penalty ends.
+    // Each is heard out and pressed away (the player waits for the guide's
+    // word, so no find ends a step's task under it).
+    const int32_t expected[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 12, 13};
+    std::string trace;
+    for (const Step& step : steps)
+        trace += " " + std::to_string(step.key) + " (" + std::to_string(step.startedAtMs) + "-" +
+                 std::to_string(step.closedAtMs) + " " + step.closedBy + ")";
+    ASSERT_EQ(steps.size(), std::size(expected)) << trace;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].key, expected[i]) << i;
+        EXPECT_EQ(steps[i].closedBy, "press") << "step " << steps[i].key;
+        EXPECT_GE(steps[i].closedAtMs, steps[i].startedAtMs) << "step " << steps[i].key;
+        if (i > 0) {
+            EXPECT_GE(steps[i].startedAtMs, steps[i - 1].closedAtMs) << "two steps at once";
+        }
+        // The tutorial counts as seen from its last step on, not before.
+        EXPECT_EQ(steps[i].seenAtClose, steps[i].key == 13 || (i > 0 && steps[i - 1].seenAtClose))
+            << "step " << steps[i].key;
+    }
+    // The quest lines of a Drabb hunt never came: the level has none.
+    for (const StoryTaskRecord& record : script().records())
+        if (record.m_orderKey > 14) {
+            EXPECT_EQ(record.m_state, StoryTaskRecord::k_waiting);
+        }
+    EXPECT_EQ(tasks, (std::vector<int32_t>{k_taskFindStarmantle, k_taskFindZibbo, k_taskPictureSearch,
+                                           k_taskFindScroll, k_taskAwards}));
+    EXPECT_EQ(finds, static_cast<int32_t>(m_pressed.size()));
+    EXPECT_TRUE(profile()->flag(PlayerProfile::k_seenNomblersTutorial));
+    EXPECT_TRUE(profile()->isChanged());
+    std::cout << steps.size() << " steps, " << finds << " finds, the awards after " << m_clockMs << " ms\n";
+
+    // The awards end the level; the loading screen leads to the world map.
+    StoryModeScreen& s = screen();
+    for (int32_t i = 0; i < 3 && !s.m_awardsViewport->isVisible(); ++i)
+        frame();
+    ASSERT_TRUE(s.m_awardsViewport->isVisible());
+    module.screens.clear();
+    s.endTask();
+    for (int32_t i = 0; i < 80 && module.screens.empty(); ++i)
+        frame();
+    EXPECT_EQ(module.screens, (std::vector<int32_t>{k_loadingScreen}));
+    EXPECT_EQ(module.pendingScreen(), k_worldMapScreen);
+}
+
+// The Starmantle's swap over the map: Zibbo's picture grows in, holds and
+// fades, then the Starmantle's does; each is drawn where the player looks,
+// and nothing of the swap stays up after it.
+TEST_F(TutorialKitTest, TheStarmantleSwapShowsZibboThenTheStarmantle)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheTutorial());
+    StoryModeScreen& s = screen();
+    auto* swap = dynamic_cast<FadeSwapWidget*>(s.m_fadeSwap.get());
+    ASSERT_NE(swap, nullptr);
+    ASSERT_NE(swap->imageA(), nullptr);
+    ASSERT_NE(swap->imageB(), nullptr);
+    EXPECT_FALSE(swap->isVisible());
+    auto runTo = [&](int32_t swapStep) {
+        for (int32_t t = 0; t < 20000 && swap->step() != swapStep; t += k_frameMs) {
+            frame();
+            if (script().isRecordRunning() && s.m_closeAllowed) {
+                s.onPointerDown(0, 8, k_field);
+                s.onPointerUp(0, 8, k_field);
+            }
+        }
+        return swap->step() == swapStep;
+    };
+    // Each picture while it holds: shown in full, about the map's middle.
+    const struct
+    {
+        int32_t step;
+        FImageWidget* picture;
+        FImageWidget* other;
+        const char* png;
+    } holds[] = {{2, swap->imageA(), swap->imageB(), "tutorial-swap-zibbo.png"},
+                 {5, swap->imageB(), swap->imageA(), "tutorial-swap-starmantle.png"}};
+    for (const auto& hold : holds) {
+        ASSERT_TRUE(runTo(hold.step)) << "the swap never reached step " << hold.step;
+        EXPECT_TRUE(swap->isVisible());
+        ASSERT_NE(hold.picture->getImage().get(), nullptr) << hold.png;
+        EXPECT_TRUE(hold.picture->parent()->isVisible());
+        EXPECT_EQ(fadedAlpha(*hold.picture), 255) << hold.png;
+        EXPECT_EQ(fadedAlpha(*hold.other), 0) << hold.png;
+        const FPointI middle = FWidget::getRectCenter(hold.picture->rect());
+        EXPECT_NEAR(middle.x, s.mapView()->width() / 2, 20);
+        ASSERT_NO_FATAL_FAILURE(draw(hold.png));
+        // The picture's middle shows the picture, not the scene behind it.
+        const FPointI at = hold.picture->getAbsolutePosition();
+        std::set<uint32_t> colours;
+        for (int32_t y = at.y; y < at.y + hold.picture->height(); y += 6)
+            for (int32_t x = at.x; x < at.x + hold.picture->width(); x += 6) {
+                const size_t i = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
+                colours.insert(uint32_t(readBack.pixels[i]) << 16 | uint32_t(readBack.pixels[i + 1]) << 8 |
+                               readBack.pixels[i + 2]);
+            }
+        EXPECT_GT(colours.size(), 20u) << hold.png;
+    }
+    ASSERT_TRUE(runTo(7));
+    EXPECT_FALSE(swap->isVisible());
+}
+
+} // namespace
