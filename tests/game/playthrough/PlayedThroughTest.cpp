@@ -61,10 +61,12 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <typeinfo>
 #include <unistd.h>
@@ -137,6 +139,87 @@ private:
     std::vector<Stop> m_stops;
     std::size_t m_moduleCount = 0;
 };
+
+// How long a thread of the running game keeps a posted action waiting: a
+// sampler posts a stamped probe every 10 ms and each probe, when the thread
+// runs it, notes the wait. A thread busy with a frame answers only after
+// it, so the waits stand for the frames the probes fell into (the longest
+// wait is at least the longest frame's remainder).
+class ThreadWaitProbe
+{
+public:
+    using Post = std::function<bool(FAction*)>;
+
+    void start(Post post)
+    {
+        m_post = std::move(post);
+        m_sampler = std::thread([this] {
+            while (!m_stopped) {
+                auto* stamp = new Stamp{this, Clock::now()};
+                // Kept until the process ends: a probe the ending thread
+                // never runs still holds its action's target.
+                keep(stamp);
+                if (!m_post(makeAction<FAction0<Stamp>>(stamp, &Stamp::run))) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    void stop()
+    {
+        m_stopped = true;
+        if (m_sampler.joinable()) m_sampler.join();
+    }
+    std::vector<double> waitsMs() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_waits;
+    }
+
+private:
+    struct Stamp
+    {
+        ThreadWaitProbe* owner;
+        Clock::time_point posted;
+        void run(FAction&)
+        {
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
+            std::lock_guard<std::mutex> lock(owner->m_lock);
+            owner->m_waits.push_back(ms);
+        }
+    };
+    static void keep(Stamp* stamp)
+    {
+        static std::mutex lock;
+        static std::vector<std::unique_ptr<Stamp>> kept;
+        std::lock_guard<std::mutex> guard(lock);
+        kept.emplace_back(stamp);
+    }
+
+    Post m_post;
+    std::thread m_sampler;
+    std::atomic<bool> m_stopped{false};
+    mutable std::mutex m_lock;
+    std::vector<double> m_waits;
+};
+
+// "median / p99 / max" of the waits, in ms and as shares of `tickMs`.
+std::string waitFigures(std::vector<double> waits, double tickMs)
+{
+    if (waits.empty()) return "no samples";
+    std::sort(waits.begin(), waits.end());
+    const auto at = [&waits](double share) {
+        return waits[std::min(waits.size() - 1, static_cast<std::size_t>(share * double(waits.size())))];
+    };
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%zu samples, median %.2f ms (%.3f), p99 %.2f ms (%.3f), max %.2f ms (%.3f)", waits.size(),
+                  at(0.5), at(0.5) / tickMs, at(0.99), at(0.99) / tickMs, waits.back(),
+                  waits.back() / tickMs);
+    return text;
+}
 
 class ScriptedPlayer
 {
@@ -375,6 +458,7 @@ private:
     // no prompt screen) the program ends at once.
     bool closeWindowAndConfirm()
     {
+        if (m_beforeClose) m_beforeClose();
         const Uint32 window = playthrough::onMainThread([] {
             SDL_Window* shown = SDL_GL_GetCurrentWindow();
             return shown != nullptr ? SDL_GetWindowID(shown) : Uint32{0};
@@ -578,6 +662,7 @@ private:
 
 public:
     StopOrderProbe m_stopOrder;
+    std::function<void()> m_beforeClose;
     int m_itemPresses = 0;
     int m_storyPresses = 0;
     int m_entryPresses = 0;
@@ -607,6 +692,19 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
 
     ScriptedPlayer player;
     std::thread watcher([&player] { player.watchKinds(); });
+    // The UI thread's waits are sampled while the player plays; the
+    // sampling ends before the window closes.
+    ThreadWaitProbe uiWaits;
+    uiWaits.start([](FAction* action) {
+        ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+        if (ui == nullptr) {
+            engineDelete(action);
+            return false;
+        }
+        ui->postAction(action);
+        return true;
+    });
+    player.m_beforeClose = [&uiWaits] { uiWaits.stop(); };
     bool finished = false;
     std::thread script([&player, &finished] {
         finished = player.play();
@@ -634,6 +732,14 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
     script.join();
     player.stopWatching();
     watcher.join();
+    uiWaits.stop();
+    // Figures for the notes, not checked: how long the UI thread kept a
+    // posted probe waiting (its frames come every 20 ms), and the peak
+    // resident memory of the whole run.
+    std::printf("UI thread waits: %s\n", waitFigures(uiWaits.waitsMs(), 20.0).c_str());
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory: %ld MB\n", usage.ru_maxrss / 1024);
     ::unsetenv("XDG_RUNTIME_DIR");
     ::unsetenv("ZIBBO_INSTANCE");
 
