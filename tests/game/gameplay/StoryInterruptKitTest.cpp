@@ -6,6 +6,7 @@
 // player finds the bonus item in time, or lets the dial run out, and in both
 // cases the search goes on to its end.
 #include "engine/platform/gl/GlRenderSupport.h"
+#include "game/gameplay/StoryKitPlay.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 
@@ -126,12 +127,7 @@ protected:
     bool find(SearchableSprite& sprite)
     {
         SearchableObject* item = sprite.item();
-        // The strip's refresh makes the entry in play the active one.
-        if (HudPanelEntry* entry = sprite.panelEntry()) entry->setActive(true);
-        const FPointI centre = FWidget::getRectCenter(sprite.rect());
-        sprite.onPointerDown(0, 8, centre);
-        sprite.update(100);
-        sprite.onPointerUp(0, 8, centre);
+        pressSprite(sprite);
         return runUntil([&] { return item->state() == SearchableObject::k_stateFound; }, 3000);
     }
 

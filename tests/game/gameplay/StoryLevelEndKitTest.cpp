@@ -4,6 +4,7 @@
 // is committed, the search ends, the awards end, and the screen asks for the
 // next screen.
 #include "engine/platform/gl/GlRenderSupport.h"
+#include "game/gameplay/StoryKitPlay.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 
@@ -43,21 +44,8 @@ protected:
         return done();
     }
 
-    // The items a player could press now: the searchable sprites on the map
-    // whose items are still to be found.
-    std::vector<SearchableSprite*> itemsOnTheMap()
-    {
-        std::vector<SearchableSprite*> out;
-        MapView* map = screen().mapView();
-        if (map == nullptr || map->content() == nullptr) return out;
-        for (FWidget* child : map->content()->children()) {
-            auto* sprite = dynamic_cast<SearchableSprite*>(child);
-            if (sprite != nullptr && sprite->isVisible() && sprite->item() != nullptr &&
-                sprite->item()->state() == SearchableObject::k_stateListed)
-                out.push_back(sprite);
-        }
-        return out;
-    }
+    // The items a player could press now.
+    std::vector<SearchableSprite*> itemsOnTheMap() { return listedSpritesOnTheMap(screen()); }
 
     FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
     FVideoLoaderModule gw{k_slotGwVideoLoader, ".gwvideo"};
@@ -81,12 +69,7 @@ TEST_F(StoryLevelEndKitTest, TheFirstLevelPlaysFromItsFirstFindToTheWorldMapRequ
         if (left.empty()) break;
         SearchableSprite& sprite = *left.front();
         SearchableObject* item = sprite.item();
-        // The strip's refresh makes the entry in play the active one.
-        if (HudPanelEntry* entry = sprite.panelEntry()) entry->setActive(true);
-        const FPointI centre = FWidget::getRectCenter(sprite.rect());
-        sprite.onPointerDown(0, 8, centre);
-        sprite.update(100);
-        sprite.onPointerUp(0, 8, centre);
+        pressSprite(sprite);
         ASSERT_TRUE(runUntil([&] { return item->state() == SearchableObject::k_stateFound; }, 200))
             << "find " << found << " never committed";
         ++found;

@@ -10,7 +10,9 @@
 
 #include "asset/FRawDataModule.h"
 #include "core/FLocalizedMessages.h"
+#include "game/core/GameSaveData.h"
 #include "game/core/GameSession.h"
+#include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ScreenKind.h"
 #include "game/gameplay/HudPanel.h"
@@ -187,6 +189,16 @@ protected:
     }
 
     GameSession& session() { return *module.getGameSession(); }
+    // A new profile named `name` in the first slot, saved and current, as
+    // the profile screens leave a new player.
+    void makeNewProfile(const char* name)
+    {
+        module.beginNewProfile();
+        module.saveData().newProfile()->name = FString(name);
+        module.saveData().setEditProfileSlot(0);
+        ASSERT_TRUE(module.commitNewProfile());
+        module.profileManager()->saveProfile(0);
+    }
     // Places the special Zibbo table's items as the task's sprites; the
     // items the search list holds.
     std::deque<SearchableObject*> placeTaskItems()

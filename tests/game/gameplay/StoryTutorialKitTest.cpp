@@ -5,6 +5,7 @@
 // awards and the request of the next screen. The profile remembers the
 // tutorial.
 #include "engine/platform/gl/GlRenderSupport.h"
+#include "game/gameplay/StoryKitPlay.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 
@@ -74,11 +75,7 @@ protected:
     void startTheTutorial()
     {
         ASSERT_TRUE(loadQuest({k_taskAwards}));
-        module.beginNewProfile();
-        module.saveData().newProfile()->name = FString("Ann");
-        module.saveData().setEditProfileSlot(0);
-        ASSERT_TRUE(module.commitNewProfile());
-        module.profileManager()->saveProfile(0);
+        ASSERT_NO_FATAL_FAILURE(makeNewProfile("Ann"));
         ASSERT_NE(profile(), nullptr);
         session().selectQuest(GameStructure::k_specialQuestType);
         session().setSpecialQuest(true);
@@ -92,19 +89,7 @@ protected:
     PlayerProfile* profile() { return module.profileManager()->getCurrentProfile(); }
     StoryTaskList& script() { return screen().storyTeller()->script(); }
 
-    std::vector<SearchableSprite*> itemsOnTheMap()
-    {
-        std::vector<SearchableSprite*> out;
-        MapView* map = screen().mapView();
-        if (map == nullptr || map->content() == nullptr) return out;
-        for (FWidget* child : map->content()->children()) {
-            auto* sprite = dynamic_cast<SearchableSprite*>(child);
-            if (sprite != nullptr && sprite->isVisible() && sprite->item() != nullptr &&
-                sprite->item()->state() == SearchableObject::k_stateListed)
-                out.push_back(sprite);
-        }
-        return out;
-    }
+    std::vector<SearchableSprite*> itemsOnTheMap() { return listedSpritesOnTheMap(screen()); }
 
     void frame()
     {
@@ -151,12 +136,7 @@ protected:
     void pressItem(SearchableSprite& sprite)
     {
         m_pressed.insert(sprite.item());
-        // The strip's refresh makes the entry in play the active one.
-        if (HudPanelEntry* entry = sprite.panelEntry()) entry->setActive(true);
-        const FPointI centre = FWidget::getRectCenter(sprite.rect());
-        sprite.onPointerDown(0, 8, centre);
-        sprite.update(100);
-        sprite.onPointerUp(0, 8, centre);
+        pressSprite(sprite);
     }
 
     // Plays the level as a player who does what the guide says: a step that

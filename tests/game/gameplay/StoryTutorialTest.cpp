@@ -37,11 +37,7 @@ protected:
         ASSERT_TRUE(loadQuest({0}, StoryTeller::k_tutorialQuest, true));
         // The world map's question was answered with the tutorial.
         session().setSpecialQuest(true);
-        module.beginNewProfile();
-        module.saveData().newProfile()->name = FString("Ann");
-        module.saveData().setEditProfileSlot(0);
-        ASSERT_TRUE(module.commitNewProfile());
-        module.profileManager()->saveProfile(0);
+        ASSERT_NO_FATAL_FAILURE(makeNewProfile("Ann"));
         ASSERT_NE(profile(), nullptr);
         module.showScreen(k_storyModeScreen);
         module.take();
