@@ -50,12 +50,13 @@ function(zibbo_test_precompiled_header)
                             <functional> <map> <memory> <string> <vector>)
 endfunction()
 
-# zibbo_test(<name> DEPS targets... [SOURCES files...])
+# zibbo_test(<name> DEPS targets... [SOURCES files...] [LABELS ...] [FIXTURES ...]
+#            [RESOURCE_LOCK lock] [SERIAL])
 # One GoogleTest binary per folder of tests/, registered with ctest. Without
 # SOURCES every *.cpp of the current folder is used. Each test binary runs
 # headless (see tests/support/TestMain.cpp).
 function(zibbo_test name)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS;SOURCES;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "RESOURCE_LOCK" "DEPS;SOURCES;LABELS;FIXTURES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -87,6 +88,11 @@ function(zibbo_test name)
   # name its fixture, so that ctest runs that test first, also under -R.
   if(ARG_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  # A test that plays the whole game in real time needs the machine to
+  # itself to keep its pace on a small runner.
+  if(ARG_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   if(properties)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})

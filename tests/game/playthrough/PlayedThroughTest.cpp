@@ -64,7 +64,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -750,18 +749,8 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
     EXPECT_EQ(result, 0) << errors;
     EXPECT_EQ(FApplication::instance(), nullptr);
     // Nothing was reported on standard error, where every channel's
-    // failures and the process log go, but the story script's notes that a
-    // step goes on waiting while another runs: the player finds on while the
-    // guide speaks, and those notes are shown here, not failed on.
-    std::istringstream errorLines(errors);
-    std::string unexpected;
-    for (std::string line; std::getline(errorLines, line);) {
-        if (line.rfind("story event ", 0) == 0 && line.find(" goes on waiting") != std::string::npos)
-            std::printf("story note: %s\n", line.c_str());
-        else
-            unexpected += line + "\n";
-    }
-    EXPECT_EQ(unexpected, "");
+    // failures and the process log go.
+    EXPECT_EQ(errors, "");
     EXPECT_LT(seconds, 180);
 
     // The route's screens, in this order (others, such as the loading
