@@ -315,3 +315,66 @@ TEST_F(WorldMapRenderTest, TheEndingsDraw)
 }
 
 } // namespace
+
+// The window point whose press lands in world `index`'s box, found through
+// the map container's own conversion (its scroll and scale), or (-1, -1).
+FPointI pressPointOfWorld(WorldMapScreen& map, std::size_t index)
+{
+    const WorldMapNode& node = *map.worldNodes()[index];
+    const FPointI centre = node.boxCentre();
+    FPointI best{-1, -1};
+    int64_t bestDistance = -1;
+    for (int32_t y = 0; y < 600; y += 4)
+        for (int32_t x = 0; x < 800; x += 4) {
+            const FPointI local = map.mapContainerWidget()->toChildSpace({x, y}, &map);
+            if (!node.containsPoint(local.x, local.y)) continue;
+            const int64_t d = int64_t(local.x - centre.x) * (local.x - centre.x) +
+                              int64_t(local.y - centre.y) * (local.y - centre.y);
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = {x, y};
+            }
+        }
+    return best;
+}
+
+// A press and release on world `index`, as the pointer gives them.
+void pressWorld(WorldMapScreen& map, std::size_t index)
+{
+    const FPointI at = pressPointOfWorld(map, index);
+    ASSERT_GE(at.x, 0) << "world " << index << " is not on the screen";
+    map.onPointerMove(0, at);
+    map.onPointerDown(0, 8, at);
+    map.update(20);
+    map.onPointerUp(0, 8, at);
+}
+
+TEST_F(WorldMapRenderTest, BackFromTheFirstQuestAPressOnTheFirstWorldOpensItsQuestsOnceTheMapStandsStill)
+{
+    // Back from the harbour's first quest, as a new player comes: the
+    // phases run until the player may browse.
+    RenderPlayer player(0);
+    player.progress({0}, {{0, 5}});
+    player.profile().setFlag(PlayerProfile::k_receivedGift, true);
+    player.session.structure().setLastResult({0, 0, 6});
+    WorldMapScreen& map = enter(player, k_storyModeScreen);
+    ASSERT_TRUE(runUntil(map, [&] { return map.mode() == WorldMapScreen::k_modeBrowse; }));
+    const auto questsOpen = [&map] {
+        return map.mode() == WorldMapScreen::k_modeQuestChooser ||
+               map.mode() == WorldMapScreen::k_modeQuestScroll;
+    };
+
+    // The map still glides to the harbour when browsing begins; a press
+    // meanwhile is dropped (it would otherwise start a drag mid-glide).
+    ASSERT_TRUE(map.isGliding());
+    ASSERT_NO_FATAL_FAILURE(pressWorld(map, 0));
+    frames(map, 400);
+    EXPECT_FALSE(questsOpen()) << "mode " << map.mode();
+
+    // Once the map stands still, the same press opens the harbour's quest
+    // chooser (or the scroll of the quest it reminds of).
+    ASSERT_TRUE(runUntil(
+        map, [&] { return !map.isGliding(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(pressWorld(map, 0));
+    ASSERT_TRUE(runUntil(map, questsOpen, 5000)) << "mode " << map.mode();
+}

@@ -1,0 +1,132 @@
+// The route of a returning player, played through on the real game as the
+// first run is: a profile whose first quest is done, written by the game's
+// own profile and save code, chosen from the main menu; the world map; the
+// first world's next quest started from its chooser; the level paused with
+// Escape and left for the world map; the main menu; and the quit question
+// confirmed, which ends the program with status 0.
+
+#include "game/playthrough/ScriptedPlayer.h"
+
+#include "app/PlatformBackends.h"
+#include "core/FApplication.h"
+#include "core/FLocalizedMessages.h"
+#include "core/FProcessService.h"
+#include "engine/core/KernelTestSupport.h"
+#include "game/app/ZibboUserInterface.h"
+#include "game/core/PlayerProfile.h"
+#include "game/core/ProfileManager.h"
+#include "game/core/SaveManager.h"
+#include "game/core/ScreenKind.h"
+#include "support/DemoKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace playthrough;
+
+// The first world's story quest (id 0) finished with `stars`, as the game
+// records it: the world and its quests open, the next world's story quest
+// open, the result kept; the profile in slot 0 named "BOB".
+void saveAProfileWithTheFirstQuestDone(int32_t stars)
+{
+    SaveManager saves;
+    saves.attachDefaultFileSystem();
+    ProfileManager profiles(saves);
+    ASSERT_TRUE(profiles.createInitialFiles());
+    ASSERT_TRUE(
+        profiles.addProfile(FString("BOB"), static_cast<uint16_t>(FLocalizedMessages::language()), 0));
+    PlayerProfile* profile = profiles.getProfile(0);
+    ASSERT_NE(profile, nullptr);
+    profile->unlockWorld(0);
+    for (int32_t quest = 0; quest < 4; ++quest)
+        profile->unlockQuest(quest, 0);
+    profile->unlockWorld(1);
+    profile->unlockQuest(4, 1);
+    ASSERT_NE(profile->setQuestResult(0, stars), nullptr);
+    profile->setChanged();
+    ASSERT_TRUE(profiles.saveProfile(0));
+}
+
+TEST(PlayedThroughTest, AReturningPlayerStartsTheNextQuestPausesItQuitsToTheMapAndLeavesFromTheMainMenu)
+{
+    if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
+    ScratchFolder scratch;
+    std::filesystem::create_symlink(DEMO_KIT, scratch.path() / "Zibbo.zip");
+    std::filesystem::create_directories(scratch.path() / "data");
+    ::setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
+    std::filesystem::create_directories(scratch.path() / "runtime");
+    std::filesystem::permissions(scratch.path() / "runtime", std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (scratch.path() / "runtime").c_str(), 1);
+    ::setenv("ZIBBO_INSTANCE", ("next-quest-" + std::to_string(::getpid())).c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(saveAProfileWithTheFirstQuestDone(5));
+
+    ScriptedPlayer player;
+    std::thread watcher([&player] { player.watchKinds(); });
+    bool finished = false;
+    std::thread script([&player, &finished] {
+        finished = player.playTheNextQuest(0);
+        if (!finished) {
+            for (int wait = 0; wait < 500 && findService<FProcessService>(k_slotProcess) == nullptr; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (auto* process = findService<FProcessService>(k_slotProcess)) process->requestQuit();
+        }
+    });
+    const auto begin = Clock::now();
+    int result = -1;
+    std::string errors;
+    {
+        CapturedErrors captured((scratch.path() / "stderr.txt").string());
+        try {
+            result = runGameApplication(platformBackends(), makeSharedStringCopy(FString("")),
+                                        &createZibboUserInterface);
+        } catch (...) {
+            result = -2;
+        }
+        errors = captured.restore();
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - begin).count();
+    script.join();
+    player.stopWatching();
+    watcher.join();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("ZIBBO_INSTANCE");
+    ::unsetenv("XDG_DATA_HOME");
+
+    std::string visited;
+    for (int32_t kind : player.kinds())
+        visited += std::to_string(kind) + " ";
+    std::printf("visited: %s(%lld s)\n", visited.c_str(), static_cast<long long>(seconds));
+    EXPECT_TRUE(finished) << player.failure << "\nvisited: " << visited << "\n" << errors;
+    EXPECT_EQ(result, 0) << errors;
+    EXPECT_EQ(FApplication::instance(), nullptr);
+    EXPECT_EQ(errors, "");
+    EXPECT_LT(seconds, 180);
+
+    const std::vector<int32_t> route = {k_splashScreen,    k_mainMenuScreen, k_profileScreen,
+                                        k_loadingScreen,   k_worldMapScreen, k_loadingScreen,
+                                        k_storyModeScreen, k_loadingScreen,  k_worldMapScreen,
+                                        k_loadingScreen,   k_mainMenuScreen};
+    const std::vector<int32_t> kinds = player.kinds();
+    auto at = kinds.begin();
+    for (int32_t kind : route) {
+        at = std::find(at, kinds.end(), kind);
+        ASSERT_NE(at, kinds.end()) << "screen kind " << kind << " missing in order from " << visited;
+        ++at;
+    }
+    // The run ended on the main menu's question.
+    EXPECT_EQ(kinds.back(), k_mainMenuScreen) << visited;
+
+    expectStopOrder(player.m_stopOrder);
+}
+
+} // namespace

@@ -1,0 +1,847 @@
+#pragma once
+
+// The scripted player of the played-through runs: it finds its targets in
+// the live widget tree of the running game, on the UI thread, and presses
+// them with SDL events; and the probes that watch the run (the stop order
+// of the modules, the waits of a thread).
+
+#include "app/PlatformBackends.h"
+#include "core/FAction.h"
+#include "core/FApplication.h"
+#include "core/FModule.h"
+#include "core/FProcessService.h"
+#include "engine/core/KernelTestSupport.h"
+#include "game/app/ZibboUserInterface.h"
+#include "game/core/GameSession.h"
+#include "game/core/PlayerProfile.h"
+#include "game/core/ProfileManager.h"
+#include "game/core/SaveManager.h"
+#include "game/core/ScreenKind.h"
+#include "game/core/SearchableObject.h"
+#include "game/frontend/AvatarSelectScreen.h"
+#include "game/frontend/GameModeScreen.h"
+#include "game/frontend/MainMenuScreen.h"
+#include "game/frontend/NameEntryScreen.h"
+#include "game/frontend/ProfileMenuScreen.h"
+#include "game/frontend/ProfileScreen.h"
+#include "game/frontend/ZibboSplashScreen.h"
+#include "game/gameplay/HudPanel.h"
+#include "game/gameplay/StoryModeScreen.h"
+#include "game/playthrough/PlaythroughSupport.h"
+#include "game/screenbase/PromptScreen.h"
+#include "game/widgets/HudPanelEntry.h"
+#include "game/widgets/MapView.h"
+#include "game/widgets/SearchableSprite.h"
+#include "game/widgets/VideoSprite.h"
+#include "game/worldmap/WorldMapNode.h"
+#include "game/worldmap/WorldMapScreen.h"
+#include "platform/FGraphSdl.h"
+#include "platform/FRenderDeviceGl.h"
+#include "support/DemoKit.h"
+#include "support/FramePng.h"
+#include "tools/imagewriters/PngWriter.h"
+#include "ui/FContainer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+namespace playthrough {
+
+using Clock = std::chrono::steady_clock;
+
+// The window the game opens.
+constexpr int32_t k_windowWidth = 800;
+constexpr int32_t k_windowHeight = 600;
+
+// Notes the order in which the modules are asked to stop. It runs on the
+// main thread, which also runs posted actions between its waits for each
+// group of modules to stop, and posts itself again until the run ends.
+class StopOrderProbe
+{
+public:
+    struct Stop
+    {
+        std::string module;
+        int priority;
+    };
+
+    void start()
+    {
+        if (auto* process = findService<FProcessService>(k_slotProcess))
+            process->post(makeAction<FAction0<StopOrderProbe>>(this, &StopOrderProbe::look));
+    }
+    std::vector<Stop> stops() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_stops;
+    }
+    std::size_t moduleCount() const { return m_moduleCount; }
+
+private:
+    void look(FAction&)
+    {
+        FApplication* application = FApplication::instance();
+        if (application == nullptr) return;
+        bool anyStopping = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_moduleCount = application->modules().size();
+            for (FModule* module : application->modules()) {
+                if (!module->hasState(FModule::k_stopRequested)) continue;
+                anyStopping = true;
+                if (std::find(m_seen.begin(), m_seen.end(), module) != m_seen.end()) continue;
+                m_seen.push_back(module);
+                m_stops.push_back({typeid(*module).name(), module->priority()});
+            }
+        }
+        // Until the stop begins, a look now and then is enough.
+        if (!anyStopping) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        start();
+    }
+
+    mutable std::mutex m_lock;
+    std::vector<const FModule*> m_seen;
+    std::vector<Stop> m_stops;
+    std::size_t m_moduleCount = 0;
+};
+
+// How long a thread of the running game keeps a posted action waiting: a
+// sampler posts a stamped probe every 10 ms and each probe, when the thread
+// runs it, notes the wait. A thread busy with a frame answers only after
+// it, so the waits stand for the frames the probes fell into (the longest
+// wait is at least the longest frame's remainder).
+class ThreadWaitProbe
+{
+public:
+    using Post = std::function<bool(FAction*)>;
+
+    void start(Post post)
+    {
+        m_post = std::move(post);
+        m_sampler = std::thread([this] {
+            while (!m_stopped) {
+                auto* stamp = new Stamp{this, Clock::now()};
+                // Kept until the process ends: a probe the ending thread
+                // never runs still holds its action's target.
+                keep(stamp);
+                if (!m_post(makeAction<FAction0<Stamp>>(stamp, &Stamp::run))) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    void stop()
+    {
+        m_stopped = true;
+        if (m_sampler.joinable()) m_sampler.join();
+    }
+    std::vector<double> waitsMs() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_waits;
+    }
+
+private:
+    struct Stamp
+    {
+        ThreadWaitProbe* owner;
+        Clock::time_point posted;
+        void run(FAction&)
+        {
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
+            std::lock_guard<std::mutex> lock(owner->m_lock);
+            owner->m_waits.push_back(ms);
+        }
+    };
+    static void keep(Stamp* stamp)
+    {
+        static std::mutex lock;
+        static std::vector<std::unique_ptr<Stamp>> kept;
+        std::lock_guard<std::mutex> guard(lock);
+        kept.emplace_back(stamp);
+    }
+
+    Post m_post;
+    std::thread m_sampler;
+    std::atomic<bool> m_stopped{false};
+    mutable std::mutex m_lock;
+    std::vector<double> m_waits;
+};
+
+// "median / p99 / max" of the waits, in ms and as shares of `tickMs`.
+inline std::string waitFigures(std::vector<double> waits, double tickMs)
+{
+    if (waits.empty()) return "no samples";
+    std::sort(waits.begin(), waits.end());
+    const auto at = [&waits](double share) {
+        return waits[std::min(waits.size() - 1, static_cast<std::size_t>(share * double(waits.size())))];
+    };
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%zu samples, median %.2f ms (%.3f), p99 %.2f ms (%.3f), max %.2f ms (%.3f)", waits.size(),
+                  at(0.5), at(0.5) / tickMs, at(0.99), at(0.99) / tickMs, waits.back(),
+                  waits.back() / tickMs);
+    return text;
+}
+
+class ScriptedPlayer
+{
+public:
+    // The kinds the UI module made current, in order (no repeats).
+    std::vector<int32_t> kinds() const
+    {
+        std::lock_guard<std::mutex> lock(m_kindsLock);
+        return m_kinds;
+    }
+    std::string failure;
+
+    void watchKinds()
+    {
+        int32_t last = k_noScreen;
+        while (!m_stopWatching) {
+            if (ZibboUserInterface* ui = ZibboUserInterface::getInstance()) {
+                const int32_t kind = ui->currentKind();
+                if (kind != last && kind != k_noScreen) {
+                    std::lock_guard<std::mutex> lock(m_kindsLock);
+                    m_kinds.push_back(kind);
+                    last = kind;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void stopWatching() { m_stopWatching = true; }
+
+    // The whole route; false (with `failure` said) where it could not go on.
+    bool play()
+    {
+        return toTheMainMenu() &&
+               clickUntil<MainMenuScreen>(k_mainMenuScreen, k_profileScreen,
+                                          [](MainMenuScreen& s) { return s.m_playClickArea.get(); }) &&
+               clickUntil<ProfileScreen>(k_profileScreen, k_nameEntryScreen,
+                                         [](ProfileScreen& s) { return s.slotClickArea(0); }) &&
+               settle(k_nameEntryScreen) &&
+               clickOnce<NameEntryScreen>([](NameEntryScreen& s) { return s.m_keyB.get(); }) &&
+               clickOnce<NameEntryScreen>([](NameEntryScreen& s) { return s.m_keyO.get(); }) &&
+               clickOnce<NameEntryScreen>([](NameEntryScreen& s) { return s.m_keyB.get(); }) &&
+               snapshot("name-entry-bob") &&
+               clickUntil<NameEntryScreen>(k_nameEntryScreen, k_avatarSelectScreen,
+                                           [](NameEntryScreen& s) { return s.m_okButton.get(); }) &&
+               clickUntil<AvatarSelectScreen>(
+                   k_avatarSelectScreen, k_profileMenuScreen,
+                   [](AvatarSelectScreen& s) { return s.m_avatar3Button.get(); }) &&
+               clickUntil<ProfileMenuScreen>(
+                   k_profileMenuScreen, k_gameModeScreen,
+                   [](ProfileMenuScreen& s) { return s.m_regularClickArea.get(); }) &&
+               settle(k_gameModeScreen) && pressThroughPrologue() && playLevel("level-1", 120) &&
+               throughTheWorldMapsPhases() && closeWindowAndConfirm();
+    }
+
+    // The route of a player whose first quest is done: the profile in
+    // `slot` chosen from the main menu, the world map, the first world's
+    // next quest started from its chooser, the level paused and left for
+    // the world map, the main menu, and the quit question confirmed.
+    bool playTheNextQuest(int32_t slot)
+    {
+        return toTheMainMenu() &&
+               clickUntil<MainMenuScreen>(k_mainMenuScreen, k_profileScreen,
+                                          [](MainMenuScreen& s) { return s.m_playClickArea.get(); }) &&
+               clickUntilGone<ProfileScreen>(k_profileScreen,
+                                             [slot](ProfileScreen& s) { return s.slotClickArea(slot); }) &&
+               throughTheWorldMapsPhases() && startAQuestOfTheFirstWorld() && waitForLevel("level-2") &&
+               pauseAndQuitToTheMap() && throughTheWorldMapsPhases() &&
+               clickUntilGone<WorldMapScreen>(k_worldMapScreen,
+                                              [](WorldMapScreen& s) { return s.m_menuButton.get(); }) &&
+               clickUntil<MainMenuScreen>(
+                   k_mainMenuScreen, k_noScreen, [](MainMenuScreen& s) { return s.m_quitClickArea.get(); },
+                   [] { return isQuitAsked(); }) &&
+               (watchTheStop(), confirmTheQuestion("main-menu-quit"));
+    }
+
+private:
+    // From the splash screen's ready label, a press to the main menu.
+    bool toTheMainMenu()
+    {
+        return waitForKind(k_splashScreen, 60000) &&
+               waitFor("the splash screen's ready label", 30000,
+                       [] {
+                           return playthrough::onUi([] {
+                               auto* splash = dynamic_cast<ZibboSplashScreen*>(current());
+                               return splash != nullptr && splash->isReady();
+                           });
+                       }) &&
+               snapshot("splash") && pressAt(screenCentre());
+    }
+
+    static FScreen* current()
+    {
+        ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+        return ui != nullptr ? ui->currentScreen().get() : nullptr;
+    }
+
+    template <class Condition> bool waitFor(const std::string& what, int limitMs, Condition condition)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
+        while (Clock::now() < end) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        failure = "waited in vain for " + what + " (current kind " +
+                  std::to_string(ZibboUserInterface::getInstance() != nullptr
+                                     ? ZibboUserInterface::getInstance()->currentKind()
+                                     : -1) +
+                  ")";
+        return false;
+    }
+    bool waitForKind(int32_t kind, int limitMs)
+    {
+        return waitFor("screen kind " + std::to_string(kind), limitMs, [kind] {
+            ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+            return ui != nullptr && ui->currentKind() == kind;
+        });
+    }
+    // Lets the screen's entry animations end before the player acts.
+    bool settle(int32_t kind)
+    {
+        return waitForKind(kind, 60000) && settleFor(1500) && snapshot(screenClassName(kind));
+    }
+    // The confirm button of the question a screen shows.
+    static FWidget* confirmOf(PromptScreen& screen) { return screen.ScreenLayout27::m_confirmButton.get(); }
+
+    // With ZIBBO_PLAYTHROUGH_PNG set, the frame on the window as a PNG named
+    // after the step, into that folder (or the build tree's when it is "1").
+    bool snapshot(const std::string& name)
+    {
+        const char* wanted = std::getenv("ZIBBO_PLAYTHROUGH_PNG");
+        if (wanted == nullptr || *wanted == 0) return true;
+        const std::filesystem::path folder = std::string(wanted) == "1" ? PLAYTHROUGH_PNG_DIR : wanted;
+        std::filesystem::create_directories(folder);
+        // Two frames go by, so that the picture shows the settled screen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<uint8_t> pixels = playthrough::onMainThread([]() -> std::vector<uint8_t> {
+            auto* graph = dynamic_cast<FGraphSdl*>(findService<FGraph>(k_slotGraphics));
+            if (graph == nullptr || graph->glDevice() == nullptr) return {};
+            const FPointI size = graph->getWindowSize();
+            return graph->glDevice()->readPixels({0, 0, size.x, size.y});
+        });
+        if (pixels.size() != 800u * 600u * 4u) return true;
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02d-", ++m_snapshots);
+        framepng::write(pixels, folder / (prefix + name + ".png"));
+        return true;
+    }
+    static bool settleFor(int ms)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return true;
+    }
+
+    static std::optional<FPointI> screenCentre()
+    {
+        return playthrough::onUi([]() -> std::optional<FPointI> {
+            FScreen* screen = current();
+            if (screen == nullptr) return std::nullopt;
+            const FRectI r = screen->rect();
+            return FPointI{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        });
+    }
+
+    // The centre of the widget `find` picks on the current screen, when the
+    // screen is a `Screen` and the widget and all its parents show.
+    template <class Screen, class Find> static std::optional<FPointI> centreOf(Find find)
+    {
+        return playthrough::onUi([find]() -> std::optional<FPointI> {
+            auto* screen = dynamic_cast<Screen*>(current());
+            if (screen == nullptr) return std::nullopt;
+            FWidget* widget = find(*screen);
+            if (widget == nullptr) return std::nullopt;
+            return shownCentre(*widget);
+        });
+    }
+
+    // The window point nearest the middle of where the widget shows, when it
+    // and all its parents show. A window point is carried into the widget's
+    // space the way a press is routed (each container's scroll, zoom and
+    // turn), so a sprite inside the scrolled, scaled map view is found where
+    // it is drawn; the widget's own hit test (its alpha for a picture) says
+    // whether the point is on it.
+    static std::optional<FPointI> shownCentre(FWidget& widget,
+                                              const std::function<bool(const FPointI&)>& accept = {})
+    {
+        for (FWidget* shown = &widget; shown != nullptr; shown = shown->parent())
+            if (!shown->isVisible()) return std::nullopt;
+        FContainer* parent = widget.parent();
+        const auto local = [parent](const FPointI& point) {
+            return parent != nullptr ? parent->toChildSpace(point, nullptr) : point;
+        };
+        // The part of the window to look at: the widget's rectangle carried
+        // back to the window when the way there only moves and scales, else
+        // the whole window.
+        FRectI area{0, 0, k_windowWidth, k_windowHeight};
+        const FPointI origin = local({0, 0});
+        const FPointI far = local({k_windowWidth, k_windowHeight});
+        if (far.x > origin.x && far.y > origin.y) {
+            const double scaleX = double(far.x - origin.x) / k_windowWidth;
+            const double scaleY = double(far.y - origin.y) / k_windowHeight;
+            const FRectI r = widget.rect();
+            area = {std::max(0, int32_t((r.left - origin.x) / scaleX) - 4),
+                    std::max(0, int32_t((r.top - origin.y) / scaleY) - 4),
+                    std::min(k_windowWidth, int32_t((r.right - origin.x) / scaleX) + 4),
+                    std::min(k_windowHeight, int32_t((r.bottom - origin.y) / scaleY) + 4)};
+        }
+        const int32_t step = (area.right - area.left) * (area.bottom - area.top) > 40000 ? 4 : 2;
+        std::vector<FPointI> hits;
+        for (int32_t y = area.top + step / 2; y < area.bottom; y += step)
+            for (int32_t x = area.left + step / 2; x < area.right; x += step)
+                if (widget.containsPoint(local({x, y})) && (!accept || accept({x, y})))
+                    hits.push_back({x, y});
+        if (hits.empty()) return std::nullopt;
+        int64_t sumX = 0, sumY = 0;
+        for (const FPointI& hit : hits) {
+            sumX += hit.x;
+            sumY += hit.y;
+        }
+        const int64_t midX = sumX / int64_t(hits.size()), midY = sumY / int64_t(hits.size());
+        return *std::min_element(hits.begin(), hits.end(), [midX, midY](const FPointI& a, const FPointI& b) {
+            return (a.x - midX) * (a.x - midX) + (a.y - midY) * (a.y - midY) <
+                   (b.x - midX) * (b.x - midX) + (b.y - midY) * (b.y - midY);
+        });
+    }
+
+    bool pressAt(const std::optional<FPointI>& point)
+    {
+        if (!point) {
+            failure = "nothing to press on screen kind " +
+                      std::to_string(ZibboUserInterface::getInstance()->currentKind());
+            return false;
+        }
+        playthrough::pushPointer(SDL_MOUSEMOTION, *point);
+        playthrough::pushPointer(SDL_MOUSEBUTTONDOWN, *point);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        playthrough::pushPointer(SDL_MOUSEBUTTONUP, *point);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return true;
+    }
+
+    template <class Screen, class Find> bool clickOnce(Find find)
+    {
+        if (!pressAt(centreOf<Screen>(find))) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    }
+    // Clicks the widget until the screen `from` gives way to `to`.
+    // (or until `done` holds, when given).
+    template <class Screen, class Find>
+    bool clickUntil(int32_t from, int32_t to, Find find, const std::function<bool()>& done = {})
+    {
+        if (!settle(from)) return false;
+        const auto arrived = [to, &done] {
+            return done ? done() : ZibboUserInterface::getInstance()->currentKind() == to;
+        };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (const auto point = centreOf<Screen>(find)) pressAt(point);
+            const auto end = Clock::now() + std::chrono::seconds(4);
+            while (Clock::now() < end) {
+                if (arrived()) return settleFor(0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return waitFor("the press's effect on screen kind " + std::to_string(from), 1, arrived);
+    }
+    // Clicks the widget until the screen `from` gives way to any other.
+    template <class Screen, class Find> bool clickUntilGone(int32_t from, Find find)
+    {
+        return clickUntil<Screen>(from, k_noScreen, find, [from] {
+            return ZibboUserInterface::getInstance()->currentKind() != from;
+        });
+    }
+    // The stop order probe starts looking, on the main thread.
+    void watchTheStop()
+    {
+        playthrough::onMainThread([this] {
+            m_stopOrder.start();
+            return true;
+        });
+    }
+    static bool isQuitAsked()
+    {
+        return playthrough::onUi([] {
+            auto* prompt = dynamic_cast<PromptScreen*>(current());
+            return prompt != nullptr && prompt->ScreenLayout27::m_confirmButton.get() != nullptr &&
+                   shownCentre(*prompt->ScreenLayout27::m_confirmButton).has_value();
+        });
+    }
+    // Presses the confirm button of the question the current screen shows.
+    bool confirmTheQuestion(const std::string& name)
+    {
+        settleFor(1000);
+        snapshot(name);
+        return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
+    }
+
+    // The window point whose press lands nearest the middle of world
+    // `index`'s box on the world map, carried through the map's scroll and
+    // scale as a press is.
+    static std::optional<FPointI> worldNodePoint(std::size_t index)
+    {
+        return playthrough::onUi([index]() -> std::optional<FPointI> {
+            auto* map = dynamic_cast<WorldMapScreen*>(current());
+            if (map == nullptr || map->worldNodes().size() <= index) return std::nullopt;
+            const WorldMapNode& node = *map->worldNodes()[index];
+            const FPointI centre = node.boxCentre();
+            std::optional<FPointI> best;
+            int64_t bestDistance = 0;
+            for (int32_t y = 2; y < k_windowHeight; y += 4)
+                for (int32_t x = 2; x < k_windowWidth; x += 4) {
+                    const FPointI local = map->mapContainerWidget()->toChildSpace({x, y}, map);
+                    if (!node.containsPoint(local.x, local.y)) continue;
+                    const int64_t d = int64_t(local.x - centre.x) * (local.x - centre.x) +
+                                      int64_t(local.y - centre.y) * (local.y - centre.y);
+                    if (!best || d < bestDistance) {
+                        best = FPointI{x, y};
+                        bestDistance = d;
+                    }
+                }
+            return best;
+        });
+    }
+    static int worldMapMode()
+    {
+        return playthrough::onUi([] {
+            auto* map = dynamic_cast<WorldMapScreen*>(current());
+            return map != nullptr ? int(map->mode()) : -1;
+        });
+    }
+    // On the browsing world map: a press on the first world opens its
+    // chooser (or the scroll of the quest it reminds of); the chooser's
+    // middle button opens the next quest's scroll, whose play button starts
+    // the quest.
+    bool startAQuestOfTheFirstWorld()
+    {
+        bool opened = false;
+        for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+            if (!pressAt(worldNodePoint(0))) return false;
+            opened = waitFor("the first world's chooser", 3000, [] {
+                const int mode = worldMapMode();
+                return mode == WorldMapScreen::k_modeQuestChooser ||
+                       mode == WorldMapScreen::k_modeQuestScroll;
+            });
+        }
+        if (!opened) return false;
+        settleFor(1000);
+        snapshot("world-map-chooser");
+        if (worldMapMode() == WorldMapScreen::k_modeQuestChooser) {
+            const auto button = playthrough::onUi([]() -> std::optional<FPointI> {
+                auto* map = dynamic_cast<WorldMapScreen*>(current());
+                if (map == nullptr) return std::nullopt;
+                for (int32_t y = 2; y < k_windowHeight; y += 4)
+                    for (int32_t x = 2; x < k_windowWidth; x += 4)
+                        if (map->hitsQuestButton(1, {x, y})) return FPointI{x, y};
+                return std::nullopt;
+            });
+            if (!pressAt(button) || !waitFor("the quest's scroll", 5000, [] {
+                    return playthrough::onUi([] {
+                        auto* map = dynamic_cast<WorldMapScreen*>(current());
+                        return map != nullptr && map->questScrollShown();
+                    });
+                }))
+                return false;
+        }
+        settleFor(800);
+        snapshot("world-map-scroll");
+        return clickUntilGone<WorldMapScreen>(k_worldMapScreen,
+                                              [](WorldMapScreen& s) { return s.m_playButton.get(); });
+    }
+    // Waits until the level is set up and has settled.
+    bool waitForLevel(const std::string& name)
+    {
+        if (!waitForKind(k_storyModeScreen, 60000) || !waitFor("the level's set-up", 30000, [] {
+                return playthrough::onUi([] {
+                    auto* screen = dynamic_cast<StoryModeScreen*>(current());
+                    return screen != nullptr && screen->isLevelSetUp();
+                });
+            }))
+            return false;
+        settleFor(1500);
+        return snapshot(name + "-start");
+    }
+    // Escape opens the pause overlay; its quit-to-map button asks, and the
+    // confirmed question leaves the level.
+    bool pauseAndQuitToTheMap()
+    {
+        playthrough::pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+        playthrough::pushKey(SDL_KEYUP, SDLK_ESCAPE);
+        const auto quitButton = [](StoryModeScreen& s) -> FWidget* { return s.m_quitMapButton.get(); };
+        if (!waitFor("the pause overlay", 10000, [quitButton] {
+                return playthrough::onUi([quitButton] {
+                    auto* screen = dynamic_cast<StoryModeScreen*>(current());
+                    return screen != nullptr && screen->m_pauseOpen && !screen->isPauseOpeningSlide() &&
+                           quitButton(*screen) != nullptr && shownCentre(*quitButton(*screen)).has_value();
+                });
+            }))
+            return false;
+        settleFor(500);
+        snapshot("pause");
+        return clickOnce<StoryModeScreen>(quitButton) &&
+               waitFor("the quit-to-map question", 10000, [] { return isQuitAsked(); }) &&
+               confirmTheQuestion("pause-quit-to-map") && waitForKind(k_worldMapScreen, 60000);
+    }
+    // Closes the window as a player would and answers the quit question
+    // with its confirm button; where the screen asks none (the world map is
+    // no prompt screen) the program ends at once.
+    bool closeWindowAndConfirm()
+    {
+        if (m_beforeClose) m_beforeClose();
+        const Uint32 window = playthrough::onMainThread([] {
+            SDL_Window* shown = SDL_GL_GetCurrentWindow();
+            return shown != nullptr ? SDL_GetWindowID(shown) : Uint32{0};
+        });
+        const bool asks = playthrough::onUi([] { return dynamic_cast<PromptScreen*>(current()) != nullptr; });
+        watchTheStop();
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        close.window.windowID = window;
+        SDL_PushEvent(&close);
+        if (!asks) return true;
+        if (!waitFor("the quit question", 10000, [] {
+                return playthrough::onUi([] {
+                    ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+                    return ui != nullptr && ui->isQuitPending();
+                });
+            }))
+            return false;
+        settleFor(1000);
+        snapshot("quit-question");
+        return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
+    }
+
+    // Presses the prologue's captions through until the loading screen
+    // takes over.
+    bool pressThroughPrologue()
+    {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < end) {
+            const int32_t kind = ZibboUserInterface::getInstance()->currentKind();
+            if (kind != k_gameModeScreen) return true;
+            pressAt(screenCentre());
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        return waitFor("the end of the prologue", 1, [] { return false; });
+    }
+
+    // The widget a press at the window point goes to: the topmost shown
+    // widget under it, container by container, down to a leaf; `target`
+    // when the way passes it.
+    static FWidget* pressedWidget(const FPointI& point, const FWidget* target)
+    {
+        FWidget* widget = current();
+        while (auto* container = dynamic_cast<FContainer*>(widget)) {
+            FWidget* child = container->topmostChildAt(container->toChildSpace(point, nullptr));
+            if (child == nullptr || child == target) return child;
+            widget = child;
+        }
+        return widget;
+    }
+    static bool isInside(const FWidget* widget, const FWidget* ancestor)
+    {
+        for (; widget != nullptr; widget = widget->parent())
+            if (widget == ancestor) return true;
+        return false;
+    }
+
+    // What the player does next in the level.
+    struct LevelMove
+    {
+        enum Kind { k_none, k_item, k_story, k_entry, k_wait } kind = k_none;
+        FPointI point{};
+    };
+
+    // The next move: a press on a listed item's sprite where a press reaches
+    // it; a press on what lies over one (a story step's panel or cover waits
+    // for it); otherwise a press on the strip entry of a listed item out of
+    // sight, which brings the map view to it (the view keeps to the active
+    // entry's part of the scene).
+    static LevelMove nextLevelMove()
+    {
+        return playthrough::onUi([]() -> LevelMove {
+            auto* screen = dynamic_cast<StoryModeScreen*>(current());
+            if (screen == nullptr || !screen->isLevelSetUp()) return {};
+            MapView* map = screen->mapView();
+            if (map == nullptr) return {};
+            if (map->isAutoScrolling()) return {LevelMove::k_wait, {}};
+            std::optional<FPointI> covered, entry, item;
+            for (const FRefT<SearchableSprite>& handle : *screen->getTaskSprites()) {
+                SearchableSprite* sprite = handle.get();
+                if (sprite == nullptr || sprite->isFound() || sprite->item() == nullptr ||
+                    sprite->item()->state() != SearchableObject::k_stateListed)
+                    continue;
+                if (const auto point = shownCentre(*sprite)) {
+                    // Another picture may lie over part of it.
+                    if (const auto reached = shownCentre(*sprite, [sprite](const FPointI& at) {
+                            return pressedWidget(at, sprite) == sprite;
+                        })) {
+                        if (!item) item = reached;
+                        continue;
+                    }
+                    FWidget* pressed = pressedWidget(*point, sprite);
+                    // Anything over it but the strip and the pause button
+                    // takes the press first: a story step's panel or cover,
+                    // or another picture of the scene (a hint's).
+                    if (!covered && pressed != map && pressed != map->content() &&
+                        !isInside(pressed, screen->hudPanel()) &&
+                        !isInside(pressed, screen->m_pauseButton.get()))
+                        covered = point;
+                }
+                if (HudPanelEntry* strip = sprite->panelEntry(); strip != nullptr && !entry)
+                    if (const auto point = shownCentre(*strip);
+                        point && isInside(pressedWidget(*point, strip), strip))
+                        entry = point;
+            }
+            if (item) return {LevelMove::k_item, *item};
+            if (covered) return {LevelMove::k_story, *covered};
+            if (entry) return {LevelMove::k_entry, *entry};
+            return {};
+        });
+    }
+
+    // The number of the level's item sprites found so far.
+    static int foundCount()
+    {
+        return playthrough::onUi([] {
+            auto* screen = dynamic_cast<StoryModeScreen*>(current());
+            int found = 0;
+            if (screen != nullptr)
+                for (const FRefT<SearchableSprite>& sprite : *screen->getTaskSprites())
+                    if (sprite.get() != nullptr && sprite->isFound()) ++found;
+            return found;
+        });
+    }
+
+    // Plays the level until it gives way to another screen, or for at most
+    // `limitSeconds`: each move of nextLevelMove; with no move, a press on
+    // the play field moves the story on (a speaker's line ends with a press).
+    // True once the level gave way to another screen.
+    bool playLevel(const std::string& name, int limitSeconds)
+    {
+        if (!waitForKind(k_storyModeScreen, 60000) || !waitFor("the level's set-up", 30000, [] {
+                return playthrough::onUi([] {
+                    auto* screen = dynamic_cast<StoryModeScreen*>(current());
+                    return screen != nullptr && screen->isLevelSetUp();
+                });
+            }))
+            return false;
+        settleFor(1500);
+        snapshot(name + "-start");
+        const auto end = Clock::now() + std::chrono::seconds(limitSeconds);
+        int found = 0;
+        while (Clock::now() < end && ZibboUserInterface::getInstance()->currentKind() == k_storyModeScreen) {
+            const LevelMove move = nextLevelMove();
+            switch (move.kind) {
+            case LevelMove::k_item:
+                pressAt(move.point);
+                if (++m_itemPresses == 1) snapshot(name + "-first-item");
+                break;
+            case LevelMove::k_story:
+                pressAt(move.point);
+                ++m_storyPresses;
+                break;
+            case LevelMove::k_entry:
+                pressAt(move.point);
+                ++m_entryPresses;
+                break;
+            case LevelMove::k_wait:
+                break;
+            case LevelMove::k_none:
+                pressAt(FPointI{400, 200});
+                ++m_storyPresses;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const int nowFound = foundCount();
+            if (nowFound > found) found = nowFound;
+        }
+        m_itemsFound += found;
+        snapshot(name + "-end");
+        return ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen;
+    }
+
+    // Waits on the world map until its phases (the award, a new map piece,
+    // the reminders) have run and the player may browse; a picture of each
+    // phase as it begins. The phases begun are kept for the checks.
+    bool throughTheWorldMapsPhases()
+    {
+        if (!waitForKind(k_worldMapScreen, 60000)) return false;
+        std::size_t pictured = 0;
+        const bool browsing = waitFor("the world map's phases to end", 90000, [this, &pictured] {
+            const auto [mode, phases] = playthrough::onUi([]() -> std::pair<int, std::vector<int32_t>> {
+                auto* map = dynamic_cast<WorldMapScreen*>(current());
+                if (map == nullptr) return {-1, {}};
+                return {map->mode(), map->phaseLog()};
+            });
+            for (; pictured < phases.size(); ++pictured)
+                snapshot("world-map-phase-" + std::to_string(phases[pictured]));
+            if (mode == WorldMapScreen::k_modeBrowse) {
+                m_mapPhases.push_back(phases);
+                return true;
+            }
+            return false;
+        });
+        return browsing && settleFor(500) && snapshot("world-map");
+    }
+
+public:
+    StopOrderProbe m_stopOrder;
+    std::function<void()> m_beforeClose;
+    int m_itemPresses = 0;
+    int m_storyPresses = 0;
+    int m_entryPresses = 0;
+    // The world map's phases of each visit, in order.
+    std::vector<std::vector<int32_t>> m_mapPhases;
+    int m_itemsFound = 0;
+
+private:
+    int m_snapshots = 0;
+    mutable std::mutex m_kindsLock;
+    std::vector<int32_t> m_kinds;
+    std::atomic<bool> m_stopWatching{false};
+};
+
+// Every module was asked to stop, group by group from the highest priority
+// down: the reverse of the start.
+inline void expectStopOrder(const StopOrderProbe& probe)
+{
+    const std::vector<StopOrderProbe::Stop> stops = probe.stops();
+    std::string stopOrder;
+    for (const StopOrderProbe::Stop& stop : stops)
+        stopOrder += stop.module + "(" + std::to_string(stop.priority) + ") ";
+    std::printf("stop order: %s\n", stopOrder.c_str());
+    EXPECT_EQ(stops.size(), probe.moduleCount()) << stopOrder;
+    EXPECT_GT(stops.size(), 1u) << stopOrder;
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        EXPECT_GE(stops[i - 1].priority, stops[i].priority) << stopOrder;
+}
+
+} // namespace playthrough
