@@ -135,6 +135,7 @@ void readLists(const LuaTable& root, ScreenManifest& m)
         widget.font = entry.integer("font", 0);
         widget.image = entry.integer("image", 0);
         widget.skin = entry.integer("skin", 0);
+        widget.wrap = entry.has("wrap") && entry.boolean("wrap");
         m.widgets.push_back(widget);
     });
     readList(root, "buttons", "widget", true, "button", m, [&](const LuaTable& entry, const std::string&) {

@@ -58,6 +58,7 @@ struct ManifestWidget
     int32_t font = 0;  // labels, edit boxes
     int32_t image = 0; // image widgets
     int32_t skin = 0;  // buttons
+    bool wrap = false; // labels: lines break at word ends to fit the width
 };
 
 struct ManifestButton

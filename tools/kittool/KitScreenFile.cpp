@@ -52,6 +52,7 @@ LabelRecord labelOf(const ManifestWidget& w)
     record.widget = partOf(w);
     record.fontId = static_cast<int16_t>(w.font);
     record.textId = static_cast<int16_t>(w.text);
+    record.wordWrap = w.wrap ? 1 : 0;
     return record;
 }
 

@@ -6,6 +6,7 @@
 #include "io/FInStream.h"
 #include "ui/FButton.h"
 #include "ui/FImageWidget.h"
+#include "ui/FLabel.h"
 #include "ui/FScreen.h"
 #include "ui/FWidgetFactory.h"
 #include "ui/FWidgetTypes.h"
@@ -122,6 +123,9 @@ KitWidgetTree::Node describe(FWidget& widget, uint32_t type, const std::map<cons
              << ", \"scale\": " << button->imageScale() << ", \"enabled\": " << enabled;
         text << " skin " << skin << " placement " << button->imagePlacement() << " scale "
              << button->imageScale() << (button->isEnabled() ? " enabled" : " disabled");
+    } else if (auto* label = dynamic_cast<FLabel*>(&widget); label != nullptr && label->wordWrap()) {
+        json << ", \"wrap\": true";
+        text << " wrap";
     }
     node.jsonFields = json.str();
     node.textFields = text.str();
