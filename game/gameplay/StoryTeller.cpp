@@ -230,7 +230,15 @@ void StoryTeller::closeRecord(bool chain)
         // The first world's tutorial keeps its first picture up.
         GameSession* play = m_screen.session();
         const bool keepArt = artShowsFirstKind() && play != nullptr && play->currentWorldIndex() == 0;
-        if (!keepArt) showStoryArt(closed.artKind, false);
+        if (!keepArt) {
+            showStoryArt(closed.artKind, false);
+        } else if (m_screen.m_storyArtImage.get() != nullptr && m_screen.m_storyArtOverlay.get() != nullptr) {
+            // Kept up over the middle of the map, the picture must not take
+            // the presses meant for the items under it: the scene never
+            // scrolls by hand, so an item there could not be found.
+            m_screen.m_storyArtImage->setHitTestDisabled(true);
+            m_screen.m_storyArtOverlay->setHitTestDisabled(true);
+        }
         if (speakerShown) m_dialog.hideSpeaker();
     }
     if (m_screen.m_interruptBegun) {
@@ -276,6 +284,9 @@ void StoryTeller::showStoryArt(int32_t artKind, bool show)
     }
     art->setVisible(true);
     overlay->setVisible(true);
+    // While its step runs, a press on the picture goes to the step.
+    art->setHitTestDisabled(false);
+    overlay->setHitTestDisabled(false);
     art->setImage(FRefT<FImage>(*pairs[index][0]), false);
     overlay->setImage(FRefT<FImage>(*pairs[index][1]), false);
     setFadedAlpha(*overlay, 0);

@@ -118,6 +118,11 @@ TEST_F(StoryTutorialTest, TheStepsFollowTheirEventsAndTheLastOneIsRemembered)
             closed.push_back(clickThrough());
         if (event == k_eventPictureSearchStarted) {
             EXPECT_TRUE(session().isPenaltyEnabled());
+            // The guide's picture stays up over the map once its step has
+            // closed, and lets the presses through to the items under it.
+            EXPECT_TRUE(s.m_storyArtImage->isVisible());
+            EXPECT_TRUE(s.m_storyArtImage->isHitTestDisabled());
+            EXPECT_TRUE(s.m_storyArtOverlay->isHitTestDisabled());
         }
         if (event == k_eventFoundAnimationEnded) {
             EXPECT_EQ(generator.hintCounter().hints, 9);
