@@ -61,45 +61,12 @@ TEST(PlayedThroughTest, AReturningPlayerStartsTheNextQuestPausesItQuitsToTheMapA
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
     ScratchFolder scratch;
-    std::filesystem::create_symlink(DEMO_KIT, scratch.path() / "Zibbo.zip");
-    std::filesystem::create_directories(scratch.path() / "data");
-    ::setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
-    std::filesystem::create_directories(scratch.path() / "runtime");
-    std::filesystem::permissions(scratch.path() / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (scratch.path() / "runtime").c_str(), 1);
-    ::setenv("ZIBBO_INSTANCE", ("next-quest-" + std::to_string(::getpid())).c_str(), 1);
+    const GameRunFolders folders(scratch.path(), DEMO_KIT, "next-quest");
     ASSERT_NO_FATAL_FAILURE(saveAProfileWithTheFirstQuestDone(5));
 
     ScriptedPlayer player;
-    std::thread watcher([&player] { player.watchKinds(); });
-    bool finished = false;
-    std::thread script([&player, &finished] {
-        finished = player.playTheNextQuest(0);
-        if (!finished) {
-            for (int wait = 0; wait < 500 && findService<FProcessService>(k_slotProcess) == nullptr; ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (auto* process = findService<FProcessService>(k_slotProcess)) process->requestQuit();
-        }
-    });
-    const auto begin = Clock::now();
-    int result = -1;
-    std::string errors;
-    {
-        CapturedErrors captured((scratch.path() / "stderr.txt").string());
-        try {
-            result = runGameApplication(platformBackends(), makeSharedStringCopy(FString("")),
-                                        &createZibboUserInterface);
-        } catch (...) {
-            result = -2;
-        }
-        errors = captured.restore();
-    }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - begin).count();
-    script.join();
-    player.stopWatching();
-    watcher.join();
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("ZIBBO_INSTANCE");
+    const GameRun run = runGameWhilePlaying(player, scratch.path() / "stderr.txt",
+                                            [&player] { return player.playTheNextQuest(0); });
     // The quest left from the pause overlay took nothing from the saved
     // result of the first: the game's own loader reads it back.
     int32_t firstQuestState = -1;
@@ -114,30 +81,23 @@ TEST(PlayedThroughTest, AReturningPlayerStartsTheNextQuestPausesItQuitsToTheMapA
             firstQuestState = profile->getQuestState(0);
         }
     }
-    ::unsetenv("XDG_DATA_HOME");
     EXPECT_TRUE(firstQuestState > QuestProgress::k_open) << firstQuestState;
 
     std::string visited;
     for (int32_t kind : player.kinds())
         visited += std::to_string(kind) + " ";
-    std::printf("visited: %s(%lld s)\n", visited.c_str(), static_cast<long long>(seconds));
-    EXPECT_TRUE(finished) << player.failure << "\nvisited: " << visited << "\n" << errors;
-    EXPECT_EQ(result, 0) << errors;
+    std::printf("visited: %s(%lld s)\n", visited.c_str(), run.seconds);
+    EXPECT_TRUE(run.finished) << player.failure << "\nvisited: " << visited << "\n" << run.errors;
+    EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(FApplication::instance(), nullptr);
-    EXPECT_EQ(errors, "");
-    EXPECT_LT(seconds, 180);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_LT(run.seconds, 180);
 
-    const std::vector<int32_t> route = {k_splashScreen,    k_mainMenuScreen, k_profileScreen,
-                                        k_loadingScreen,   k_worldMapScreen, k_loadingScreen,
-                                        k_storyModeScreen, k_loadingScreen,  k_worldMapScreen,
-                                        k_loadingScreen,   k_mainMenuScreen};
     const std::vector<int32_t> kinds = player.kinds();
-    auto at = kinds.begin();
-    for (int32_t kind : route) {
-        at = std::find(at, kinds.end(), kind);
-        ASSERT_NE(at, kinds.end()) << "screen kind " << kind << " missing in order from " << visited;
-        ++at;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        expectKindsInOrder(kinds, {k_splashScreen, k_mainMenuScreen, k_profileScreen, k_loadingScreen,
+                                   k_worldMapScreen, k_loadingScreen, k_storyModeScreen, k_loadingScreen,
+                                   k_worldMapScreen, k_loadingScreen, k_mainMenuScreen}));
     // The run ended on the main menu's question.
     EXPECT_EQ(kinds.back(), k_mainMenuScreen) << visited;
 

@@ -54,17 +54,9 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
     ScratchFolder scratch;
-    std::filesystem::create_symlink(DEMO_KIT, scratch.path() / "Zibbo.zip");
-    std::filesystem::create_directories(scratch.path() / "data");
-    ::setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
-    // A private runtime folder, as a session's is.
-    std::filesystem::create_directories(scratch.path() / "runtime");
-    std::filesystem::permissions(scratch.path() / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (scratch.path() / "runtime").c_str(), 1);
-    ::setenv("ZIBBO_INSTANCE", ("played-through-" + std::to_string(::getpid())).c_str(), 1);
+    const GameRunFolders folders(scratch.path(), DEMO_KIT, "played-through");
 
     ScriptedPlayer player;
-    std::thread watcher([&player] { player.watchKinds(); });
     // The UI thread's waits are sampled while the player plays; the
     // sampling ends before the window closes.
     ThreadWaitProbe uiWaits;
@@ -78,33 +70,8 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
         return true;
     });
     player.m_beforeClose = [&uiWaits] { uiWaits.stop(); };
-    bool finished = false;
-    std::thread script([&player, &finished] {
-        finished = player.play();
-        if (!finished) {
-            // End the run so the test can report where it stopped.
-            for (int wait = 0; wait < 500 && findService<FProcessService>(k_slotProcess) == nullptr; ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (auto* process = findService<FProcessService>(k_slotProcess)) process->requestQuit();
-        }
-    });
-    const auto begin = Clock::now();
-    int result = -1;
-    std::string errors;
-    {
-        playthrough::CapturedErrors captured((scratch.path() / "stderr.txt").string());
-        try {
-            result = runGameApplication(platformBackends(), makeSharedStringCopy(FString("")),
-                                        &createZibboUserInterface);
-        } catch (...) {
-            result = -2;
-        }
-        errors = captured.restore();
-    }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - begin).count();
-    script.join();
-    player.stopWatching();
-    watcher.join();
+    const GameRun run =
+        runGameWhilePlaying(player, scratch.path() / "stderr.txt", [&player] { return player.play(); });
     uiWaits.stop();
     // Figures for the notes, not checked: how long the UI thread kept a
     // posted probe waiting (its frames come every 20 ms), and the peak
@@ -113,36 +80,25 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %ld MB\n", usage.ru_maxrss / 1024);
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("ZIBBO_INSTANCE");
 
     std::string visited;
     for (int32_t kind : player.kinds())
         visited += std::to_string(kind) + " ";
-    EXPECT_TRUE(finished) << player.failure << "\nvisited: " << visited << "\n" << errors;
-    EXPECT_EQ(result, 0) << errors;
+    EXPECT_TRUE(run.finished) << player.failure << "\nvisited: " << visited << "\n" << run.errors;
+    EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(FApplication::instance(), nullptr);
     // Nothing was reported on standard error, where every channel's
     // failures and the process log go.
-    EXPECT_EQ(errors, "");
-    EXPECT_LT(seconds, 180);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_LT(run.seconds, 180);
 
-    // The route's screens, in this order (others, such as the loading
-    // screen's neighbours, may come between).
-    const std::vector<int32_t> route = {k_introScreen,       k_splashScreen,    k_mainMenuScreen,
-                                        k_profileScreen,     k_nameEntryScreen, k_avatarSelectScreen,
-                                        k_profileMenuScreen, k_gameModeScreen,  k_loadingScreen,
-                                        k_storyModeScreen,   k_loadingScreen,   k_worldMapScreen};
     // How far the scripted player got in the first level.
     std::printf("first level: %d item presses, %d strip presses, %d story presses, %d items found\n",
                 player.m_itemPresses, player.m_entryPresses, player.m_storyPresses, player.m_itemsFound);
-    const std::vector<int32_t> kinds = player.kinds();
-    auto at = kinds.begin();
-    for (int32_t kind : route) {
-        at = std::find(at, kinds.end(), kind);
-        ASSERT_NE(at, kinds.end()) << "screen kind " << kind << " missing from " << visited;
-        ++at;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectKindsInOrder(
+        player.kinds(), {k_introScreen, k_splashScreen, k_mainMenuScreen, k_profileScreen, k_nameEntryScreen,
+                         k_avatarSelectScreen, k_profileMenuScreen, k_gameModeScreen, k_loadingScreen,
+                         k_storyModeScreen, k_loadingScreen, k_worldMapScreen}));
 
     expectStopOrder(player.m_stopOrder);
 
@@ -160,7 +116,7 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
 
     // The new profile and its checksum side file are on the disk, and the
     // game's own loader reads back the first quest's result from them.
-    const std::filesystem::path saves = scratch.path() / "data" / "Nuvant" / "Zibbo";
+    const std::filesystem::path saves = folders.saves();
     EXPECT_TRUE(std::filesystem::exists(saves / "Pdl_0.p")) << saves;
     EXPECT_TRUE(std::filesystem::exists(saves / "Pdl_0.p.crc")) << saves;
     SaveManager manager;
@@ -176,7 +132,6 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
     EXPECT_EQ(completed, 1);
     // A finished quest is recorded with three stars or more.
     EXPECT_GE(profile.getTotalStars(), 3);
-    ::unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

@@ -746,15 +746,7 @@ private:
     // True once the level gave way to another screen.
     bool playLevel(const std::string& name, int limitSeconds)
     {
-        if (!waitForKind(k_storyModeScreen, 60000) || !waitFor("the level's set-up", 30000, [] {
-                return playthrough::onUi([] {
-                    auto* screen = dynamic_cast<StoryModeScreen*>(current());
-                    return screen != nullptr && screen->isLevelSetUp();
-                });
-            }))
-            return false;
-        settleFor(1500);
-        snapshot(name + "-start");
+        if (!waitForLevel(name)) return false;
         const auto end = Clock::now() + std::chrono::seconds(limitSeconds);
         int found = 0;
         while (Clock::now() < end && ZibboUserInterface::getInstance()->currentKind() == k_storyModeScreen) {
@@ -842,6 +834,100 @@ inline void expectStopOrder(const StopOrderProbe& probe)
     EXPECT_GT(stops.size(), 1u) << stopOrder;
     for (std::size_t i = 1; i < stops.size(); ++i)
         EXPECT_GE(stops[i - 1].priority, stops[i].priority) << stopOrder;
+}
+
+// The folders one run of the game uses, under a scratch folder: the demo
+// kit linked in where the game looks for it, a data folder for settings and
+// saves, a private runtime folder (as a session's is) and an instance name
+// of its own. The environment names them while the object lives.
+class GameRunFolders
+{
+public:
+    GameRunFolders(const std::filesystem::path& root, const char* kit, const std::string& instance)
+        : m_root(root)
+    {
+        std::filesystem::create_symlink(kit, root / "Zibbo.zip");
+        std::filesystem::create_directories(root / "data");
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        std::filesystem::create_directories(root / "runtime");
+        std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+        ::setenv("ZIBBO_INSTANCE", (instance + "-" + std::to_string(::getpid())).c_str(), 1);
+    }
+    ~GameRunFolders()
+    {
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("ZIBBO_INSTANCE");
+    }
+    GameRunFolders(const GameRunFolders&) = delete;
+    GameRunFolders& operator=(const GameRunFolders&) = delete;
+
+    // Where the game writes its settings and profiles.
+    std::filesystem::path saves() const { return m_root / "data" / "Nuvant" / "Zibbo"; }
+
+private:
+    std::filesystem::path m_root;
+};
+
+// How one run of the game went.
+struct GameRun
+{
+    bool finished = false; // the player's route went to its end
+    int status = -1;       // the program's exit status (-2: it threw)
+    std::string errors;    // what was written on standard error
+    long long seconds = 0;
+};
+
+// Runs the game on this thread as the program does, while `play` drives it
+// from a thread of its own and the player notes the screen kinds. A route
+// that cannot go on asks the process to quit, so the run always ends and
+// the test can say where it stopped.
+inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem::path& errorsFile,
+                                   const std::function<bool()>& play)
+{
+    GameRun run;
+    std::thread watcher([&player] { player.watchKinds(); });
+    std::thread script([&run, &play] {
+        run.finished = play();
+        if (!run.finished) {
+            for (int wait = 0; wait < 500 && findService<FProcessService>(k_slotProcess) == nullptr; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (auto* process = findService<FProcessService>(k_slotProcess)) process->requestQuit();
+        }
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        CapturedErrors captured(errorsFile.string());
+        try {
+            run.status = runGameApplication(platformBackends(), makeSharedStringCopy(FString("")),
+                                            &createZibboUserInterface);
+        } catch (...) {
+            run.status = -2;
+        }
+        run.errors = captured.restore();
+    }
+    run.seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begin).count();
+    script.join();
+    player.stopWatching();
+    watcher.join();
+    return run;
+}
+
+// The screen kinds of `route` came in this order (others may come between,
+// such as the loading screen's neighbours).
+inline void expectKindsInOrder(const std::vector<int32_t>& kinds, const std::vector<int32_t>& route)
+{
+    std::string visited;
+    for (int32_t kind : kinds)
+        visited += std::to_string(kind) + " ";
+    auto at = kinds.begin();
+    for (int32_t kind : route) {
+        at = std::find(at, kinds.end(), kind);
+        ASSERT_NE(at, kinds.end()) << "screen kind " << kind << " missing in order from " << visited;
+        ++at;
+    }
 }
 
 } // namespace playthrough
