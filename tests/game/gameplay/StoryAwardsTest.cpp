@@ -247,6 +247,15 @@ protected:
         engineFree(ended);
     }
 
+    // The ceremony of a won level, with real sound channels under it.
+    GameSoundChannels* startTheCeremonyWithSound()
+    {
+        audio = std::make_unique<FAudioModule>();
+        module.makeSoundChannels();
+        startScripted(script, {18}, 1);
+        return module.sounds();
+    }
+
     storytest::PassiveStoryScript script;
 };
 
@@ -254,10 +263,7 @@ protected:
 // alone one that the next screen (active before this one goes) put there.
 TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
 {
-    audio = std::make_unique<FAudioModule>();
-    module.makeSoundChannels();
-    startScripted(script, {18}, 1);
-    GameSoundChannels* sounds = module.sounds();
+    GameSoundChannels* sounds = startTheCeremonyWithSound();
     ASSERT_NE(sounds, nullptr);
     StoryAwards& awards = screen().awards();
     Listener ceremony;
@@ -285,10 +291,7 @@ TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
 // ceremony goes.
 TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnMusicEndCall)
 {
-    audio = std::make_unique<FAudioModule>();
-    module.makeSoundChannels();
-    startScripted(script, {18}, 1);
-    GameSoundChannels* sounds = module.sounds();
+    GameSoundChannels* sounds = startTheCeremonyWithSound();
     ASSERT_NE(sounds, nullptr);
     StoryAwards& awards = screen().awards();
     Listener ceremony;
