@@ -319,9 +319,14 @@ void InterruptSequence::dismissClickCover()
     // item stayed away while the search list waited for it, and the level
     // could not end. There the press that takes the cover away brings it.
     const StoryScript* script = m_screen.m_script;
-    if (m_screen.m_interruptBegun && (script == nullptr || !script->isRecordRunning())) {
-        m_screen.m_interruptBegun = false;
-        if (MapView* map = m_screen.mapView()) map->setInputBlocked(false);
-        spawnItem();
-    }
+    if (script == nullptr || !script->isRecordRunning()) bringItemAfterOpening();
+}
+
+void InterruptSequence::bringItemAfterOpening()
+{
+    if (!m_screen.m_interruptBegun) return;
+    m_screen.m_interruptBegun = false;
+    if (FWidget* cover = m_screen.m_clickCover.get()) cover->setVisible(false);
+    if (MapView* map = m_screen.mapView()) map->setInputBlocked(false);
+    spawnItem();
 }

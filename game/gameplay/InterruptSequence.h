@@ -36,6 +36,10 @@ public:
     void begin();
     void show();
     void spawnItem();
+    // Once the interrupt's opening is over (its line closed, or its cover
+    // pressed away where no line is spoken): the cover goes, the map takes
+    // presses again and the bonus item comes. Nothing after the first call.
+    void bringItemAfterOpening();
     void end(bool timedOut);
     void checkTimeout();
     void run();

@@ -171,6 +171,7 @@ public:
     // The interrupt sequence (the search-list generator's step record drives
     // it). endInterrupt ends a running interrupt: found, or timed out.
     void spawnInterruptItem();
+    void bringInterruptItem() { m_interruptSequence.bringItemAfterOpening(); }
     void endInterrupt(bool timedOut);
     void onTaskStepDone();
     virtual bool isInterruptSequenceActive() const;

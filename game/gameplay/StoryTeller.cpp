@@ -241,12 +241,7 @@ void StoryTeller::closeRecord(bool chain)
         }
         if (speakerShown) m_dialog.hideSpeaker();
     }
-    if (m_screen.m_interruptBegun) {
-        m_screen.m_interruptBegun = false;
-        if (FWidget* cover = m_screen.m_clickCover.get()) cover->setVisible(false);
-        if (map != nullptr) map->setInputBlocked(false);
-        m_screen.spawnInterruptItem();
-    }
+    m_screen.bringInterruptItem();
 }
 
 bool StoryTeller::artShowsFirstKind() const
