@@ -16,6 +16,7 @@
 #include "game/core/LevelTimer.h"
 #include "game/core/PowerUpKind.h"
 #include "game/core/SearchableObject.h"
+#include "game/core/SessionOperations.h"
 #include "game/gameplay/CatchZone.h"
 #include "game/gameplay/ComboBoostPowerUpView.h"
 #include "game/gameplay/CoverPowerUpView.h"
@@ -563,7 +564,7 @@ void CommonUIScreen::hidePowerUpMessage(int32_t player)
 void CommonUIScreen::onSearchListReady()
 {
     if (m_session.get() == nullptr) return;
-    if (ActivePowerUp* record = m_session->powerUpSlot(0)) m_session->cancelPowerUp(record, 0);
+    cancelSessionPowerUp(*m_session, 0);
 }
 
 void CommonUIScreen::playStoryCue()

@@ -11,6 +11,7 @@
 #include "game/core/GameSoundChannels.h"
 #include "game/core/LevelTimer.h"
 #include "game/core/SearchableObject.h"
+#include "game/core/SessionOperations.h"
 #include "game/core/StoryTaskStepper.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
@@ -117,7 +118,7 @@ void InterruptSequence::showOverlay()
     playOverlayClip(m_screen.m_drabbFoundClip);
     setLevelTimerRunning(false);
     GameSession* play = m_screen.session();
-    if (play != nullptr && play->powerUpSlot(0) != nullptr) play->cancelPowerUp(play->powerUpSlot(0), 0);
+    if (play != nullptr) cancelSessionPowerUp(*play, 0);
     if (m_screen.questType() != k_interruptMusicQuest) interruptPlayMusic(m_screen.m_interruptMusic);
     interruptLoad(m_screen.m_interruptSound);
     m_screen.m_clipSoundPlayed = false;

@@ -5,6 +5,7 @@
 #include "game/app/ZibboUserInterface.h"
 #include "game/core/ActivePowerUp.h"
 #include "game/core/GameSession.h"
+#include "game/core/SessionOperations.h"
 #include "game/gameplay/CommonUIScreen.h"
 #include "game/widgets/HudEntryPanel.h"
 #include "game/widgets/HudPanelEntry.h"
@@ -222,8 +223,8 @@ bool PowerUpView::passLaunchCheck()
 void PowerUpView::useSessionPowerUp(int32_t player)
 {
     GameSession* session = m_hostScreen != nullptr ? m_hostScreen->session() : nullptr;
-    if (session == nullptr || player < 0 || player >= GameSession::k_slotCount) return;
-    if (ActivePowerUp* record = session->powerUpSlot(player)) session->cancelPowerUp(record, player);
+    // The session refuses a player outside its slot table.
+    if (session != nullptr) cancelSessionPowerUp(*session, player);
 }
 
 void PowerUpView::playViewSound(const FRef& sound) const

@@ -6,6 +6,7 @@
 #include "game/core/GameSession.h"
 #include "game/core/LevelTimer.h"
 #include "game/core/Quest.h"
+#include "game/core/SessionOperations.h"
 #include "game/widgets/ParticleEmitter.h"
 #include "game/widgets/ParticleGroup.h"
 #include "game/widgets/ParticlePool.h"
@@ -295,7 +296,7 @@ void AwardsViewport::update(int32_t elapsed)
         updateAwardClips(elapsed);
         if (m_nextClip < m_awardClips.size()) {
             VideoSprite& clip = *m_awardClips[m_nextClip];
-            if (!clip.isPlaying() || clip.isPaused()) showAndPlay(clip);
+            if (!isFlagSetAndNotCleared(clip)) showAndPlay(clip);
             m_clipTimer += elapsed;
             if (m_clipTimer >= k_clipGapMs) {
                 ++m_nextClip;
@@ -420,7 +421,7 @@ void AwardsViewport::skipToEnd()
     m_skipping = true;
     for (std::size_t i = 0; i < m_awardClips.size(); ++i) {
         VideoSprite& clip = *m_awardClips[i];
-        if (!(clip.isPlaying() && !clip.isPaused()) && !m_finished[i]) showAndPlay(clip);
+        if (!isFlagSetAndNotCleared(clip) && !m_finished[i]) showAndPlay(clip);
     }
     if (!m_titleFade.isActive() && titleAlpha() < 255) startAlphaTween(m_titleFade, 255, k_titleFadeMs);
     if (!m_voiceStarted && !m_voiceEverStarted) startVoice();
