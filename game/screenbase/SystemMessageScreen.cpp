@@ -9,16 +9,22 @@
 
 namespace {
 
-// The save-warning text; the game gives it no words.
-constexpr std::u16string_view k_warningTemplate = u"";
-
-// The template with its first "<X>" replaced by `value` (unchanged when it
-// has none).
-FRef warningText(std::u16string_view value)
+// A prompt's own copy of a text of the screen files; the empty text when the
+// files lack it.
+FRef systemPromptTextCopy(const FRef& text)
 {
-    std::u16string text(k_warningTemplate);
+    const FString* string = text.as<FString>();
+    return makeSharedStringCopy(string != nullptr ? *string : FString());
+}
+
+// A copy of `pattern` with its first "<X>" replaced by `value` (unchanged
+// when it has none).
+FRef systemPromptFilledIn(const FRef& pattern, std::u16string_view value)
+{
+    const FString* string = pattern.as<FString>();
+    std::u16string text(string != nullptr ? string->view() : std::u16string_view());
     if (const std::size_t at = text.find(u"<X>"); at != std::u16string::npos) text.replace(at, 3, value);
-    return makeStringRef(engineNew<FString>(k_memObject, std::u16string_view(text)));
+    return makeSharedStringCopy(FString(std::u16string_view(text)));
 }
 
 } // namespace
@@ -52,9 +58,8 @@ void SystemMessageScreen::markQueueBase()
 void SystemMessageScreen::pushNoSavesConfirmation()
 {
     markQueueBase();
-    const FString* text = m_noSavesText.as<FString>();
-    pushMessage(makeSharedStringCopy(text != nullptr ? *text : FString()), PromptMessage::k_confirmAndCancel,
-                k_noSavesConfirmation, false, true);
+    pushMessage(systemPromptTextCopy(m_noSavesText), PromptMessage::k_confirmAndCancel, k_noSavesConfirmation,
+                false, true);
     pause();
 }
 
@@ -117,13 +122,20 @@ void SystemMessageScreen::onSaveGameError(int32_t id)
     case 5:
     case 18:
     case 19:
+        // A damaged file was put aside and replaced: the player is told, and
+        // the OK button (or Enter) leads on to the offer to play on without
+        // saving.
         markQueueBase();
-        pushMessage(FRef(), PromptMessage::k_noButtons, k_saveGameError, true, true);
+        pushMessage(systemPromptTextCopy(m_saveDamagedText), PromptMessage::k_confirmOnly, k_saveGameError,
+                    true, true);
         break;
     case 3:
     case 6:
+        // Nothing can be written: play on (without saving, once confirmed)
+        // or try again with the save data made anew.
         markQueueBase();
-        pushQuestion(FRef(), FRef(), FRef(), k_saveGameError, false, true);
+        pushQuestion(systemPromptTextCopy(m_saveFailedText), systemPromptTextCopy(m_playOnCaption),
+                     systemPromptTextCopy(m_tryAgainCaption), k_saveGameError, false, true);
         break;
     default:
         break;
@@ -135,9 +147,11 @@ void SystemMessageScreen::onSaveGameError(int32_t id)
 void SystemMessageScreen::onSaveGameWarning(int32_t id, int32_t)
 {
     if (id == 1 || id == 2) {
-        const FRef text = id == 1 ? warningText(u"2") : FRef();
+        const FRef text = id == 1 ? systemPromptFilledIn(m_saveSpaceWarning, u"2")
+                                  : systemPromptTextCopy(m_saveWarningText);
         markQueueBase();
-        pushQuestion(text, FRef(), FRef(), k_saveGameWarning, false, true);
+        pushQuestion(text, systemPromptTextCopy(m_playOnCaption), systemPromptTextCopy(m_keepSavingCaption),
+                     k_saveGameWarning, false, true);
     }
     pause();
     ZIBBO_LOG(k_logDefault, false) << "SystemMessageScreen::onSaveGameWarning() - Warning id:" << id;

@@ -17,6 +17,7 @@
 #include "game/factories/ScreenFactory.h"
 #include "game/frontend/ZibboSplashScreen.h"
 #include "game/screenbase/PromptScreen.h"
+#include "game/screenbase/SystemMessageScreen.h"
 #include "graphics/FDrawContext.h"
 #include "image/FImageLoaderModule.h"
 #include "image/FJpegLoader.h"
@@ -151,6 +152,41 @@ TEST_F(MenuRenderTest, TheSplashReadyLabelAndTheQuitQuestionDraw)
         run(*asked, 1000);
         ASSERT_EQ(prompt.getFrontMessageKind(), QuitQuestion::k_messageKind);
         drawScreen(*asked, name, 20);
+    }
+}
+
+// The save prompts the splash screen raises, each over the splash as a
+// player meets it: the damaged-file notice, the write-failure question, the
+// two warnings and the offer to play on without saving.
+TEST_F(MenuRenderTest, TheSavePromptsDrawOverTheSplash)
+{
+    const struct
+    {
+        const char* name;
+        void (*raise)(SystemMessageScreen&);
+    } cases[] = {
+        {"save-error-damaged", [](SystemMessageScreen& s) { s.onSaveGameError(2); }},
+        {"save-error-unwritable", [](SystemMessageScreen& s) { s.onSaveGameError(3); }},
+        {"save-warning-space", [](SystemMessageScreen& s) { s.onSaveGameWarning(1, 0); }},
+        {"save-warning", [](SystemMessageScreen& s) { s.onSaveGameWarning(2, 0); }},
+        {"save-play-on", [](SystemMessageScreen& s) { s.pushNoSavesConfirmation(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FRefT<FScreen> splash = showKind(k_splashScreen, 200);
+        ASSERT_FALSE(splash.isNull());
+        auto& prompt = dynamic_cast<SystemMessageScreen&>(*splash);
+        c.raise(prompt);
+        run(*splash, 400);
+        ASSERT_TRUE(prompt.isOpen());
+        // Every wrapped line fits the label: a line drawn wider loses its
+        // last letters.
+        auto& message = *prompt.m_messageLabel.as<FLabel>();
+        ASSERT_TRUE(message.isVisible());
+        EXPECT_GT(message.measureText().x, 0);
+        EXPECT_LE(message.measureText().x, message.width());
+        EXPECT_LE(message.measureText().y, message.height());
+        drawScreen(*splash, c.name, 20);
     }
 }
 

@@ -1,7 +1,8 @@
 // The system prompts on the screen built from folders 12, 27 and 30: which
-// save errors, warnings and controller events push what, the no-saves
-// confirmation and its answers, and the pause and resume of the game's
-// sounds around them, through a game module that records what it is asked.
+// save errors, warnings and controller events push what, with which words
+// and button captions, the no-saves confirmation and its answers by key and
+// mouse, and the pause and resume of the game's sounds around them, through
+// a game module that records what it is asked.
 #include "PromptTestSupport.h"
 
 #include "core/FKeyCode.h"
@@ -55,17 +56,17 @@ TEST_F(SystemMessageScreenTest, SaveErrorsPushByTheirIdAndAlwaysPause)
     const Case cases[] = {
         {0, "none"},
         {1, "none"},
-        {2, "kind 5 type 0 option -1"},
+        {2, "kind 5 type 0 option 0"},
         {3, "kind 5 type 1 option -1"},
-        {4, "kind 5 type 0 option -1"},
-        {5, "kind 5 type 0 option -1"},
+        {4, "kind 5 type 0 option 0"},
+        {5, "kind 5 type 0 option 0"},
         {6, "kind 5 type 1 option -1"},
         {9, "none"},
         {13, "none"},
         {14, "none"},
         {17, "none"},
-        {18, "kind 5 type 0 option -1"},
-        {19, "kind 5 type 0 option -1"},
+        {18, "kind 5 type 0 option 0"},
+        {19, "kind 5 type 0 option 0"},
         {20, "none"},
         {-1, "none"},
     };
@@ -78,7 +79,6 @@ TEST_F(SystemMessageScreenTest, SaveErrorsPushByTheirIdAndAlwaysPause)
             EXPECT_EQ(fresh.frontMessage().popOnConfirm,
                       fresh.frontMessage().type == PromptMessage::k_notice);
             EXPECT_TRUE(fresh.frontMessage().fade);
-            EXPECT_EQ(fresh.frontMessage().text.get(), nullptr);
         }
         EXPECT_EQ(game.take(), Lines{"pause"}) << "error " << c.id;
     }
@@ -109,7 +109,8 @@ TEST_F(SystemMessageScreenTest, ConfirmingTheErrorNoticeOffersToGoOnWithoutSavin
     // The notice left the queue; the confirmation took its place.
     EXPECT_EQ(screen.take(), Lines{"confirm 5 (front 0, size 0)"});
     EXPECT_EQ(front(), "kind 7 type 0 option 1");
-    EXPECT_EQ(screen.m_messageLabel->text().toUtf8(), "There are no saved games yet. Start a new game?");
+    EXPECT_EQ(screen.m_messageLabel->text().toUtf8(),
+              "Play on without saving? What you do from now on will be lost when the game is closed.");
     EXPECT_TRUE(shown(screen.m_confirmButton));
     EXPECT_TRUE(shown(screen.m_cancelButton));
     EXPECT_EQ(screen.m_confirmButton->caption().text().toUtf8(), "Yes");
@@ -161,6 +162,104 @@ TEST_F(SystemMessageScreenTest, CancellingTheSaveQuestionsClearsTheQueue)
     settle();
     EXPECT_EQ(screen.queueSize(), 0u);
     EXPECT_EQ(game.take(), (Lines{"pause", "system menu"}));
+}
+
+// Every save prompt a player can meet says what is wrong in words and
+// offers buttons with captions, all shown once its panel has faded in.
+TEST_F(SystemMessageScreenTest, EverySavePromptShowsItsWordsAndCaptionedButtons)
+{
+    struct Case
+    {
+        const char* name;
+        void (*raise)(SystemMessageScreen&);
+        const char* text;
+        const char* confirm;
+        const char* cancel; // null: no cancel button
+    };
+    const Case cases[] = {
+        {"error 2 (a damaged file replaced)", [](SystemMessageScreen& s) { s.onSaveGameError(2); },
+         "A saved file was damaged and could not be read. It was put aside and replaced with a fresh one.",
+         "OK", nullptr},
+        {"error 19", [](SystemMessageScreen& s) { s.onSaveGameError(19); },
+         "A saved file was damaged and could not be read. It was put aside and replaced with a fresh one.",
+         "OK", nullptr},
+        {"error 3 (nothing can be written)", [](SystemMessageScreen& s) { s.onSaveGameError(3); },
+         "Your progress cannot be saved: the save folder could not be written to. Play on, or try again?",
+         "Play on", "Try again"},
+        {"error 6", [](SystemMessageScreen& s) { s.onSaveGameError(6); },
+         "Your progress cannot be saved: the save folder could not be written to. Play on, or try again?",
+         "Play on", "Try again"},
+        {"warning 1", [](SystemMessageScreen& s) { s.onSaveGameWarning(1, 0); },
+         "There is not enough room to save your progress: 2 MB more is needed.", "Play on", "Keep saving"},
+        {"warning 2", [](SystemMessageScreen& s) { s.onSaveGameWarning(2, 0); },
+         "Your progress may not be saved.", "Play on", "Keep saving"},
+        {"play on without saving", [](SystemMessageScreen& s) { s.pushNoSavesConfirmation(); },
+         "Play on without saving? What you do from now on will be lost when the game is closed.", "Yes",
+         "No"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen fresh;
+        c.raise(fresh);
+        fresh.update(PromptScreen::k_fadeMs);
+        ASSERT_TRUE(fresh.isOpen());
+        EXPECT_TRUE(shown(fresh.m_messageLabel));
+        EXPECT_EQ(fresh.m_messageLabel->text().toUtf8(), c.text);
+        EXPECT_TRUE(shown(fresh.m_confirmButton));
+        EXPECT_TRUE(fresh.m_confirmButton->isEnabled());
+        EXPECT_EQ(fresh.m_confirmButton->caption().text().toUtf8(), c.confirm);
+        EXPECT_EQ(shown(fresh.m_cancelButton), c.cancel != nullptr);
+        if (c.cancel != nullptr) {
+            EXPECT_EQ(fresh.m_cancelButton->caption().text().toUtf8(), c.cancel);
+        }
+    }
+    game.take();
+}
+
+// A press and release of the left button at the centre of `button`, sent to
+// the screen, which hands it to whatever widget is shown there.
+void pressThroughScreen(FScreen& screen, const FRef& button)
+{
+    const FRectI& r = button.as<FWidget>()->rect();
+    const FPointI point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    screen.onPointerDown(0, 8, point);
+    screen.onPointerUp(0, 8, point);
+}
+
+TEST_F(SystemMessageScreenTest, TheMouseAnswersTheSavePromptsAsTheirFlowsSay)
+{
+    // The damaged-file notice: its OK leads on to the offer to play on
+    // without saving; yes turns saving off and ends the series.
+    screen.onSaveGameError(2);
+    pressThroughScreen(screen, screen.m_confirmButton);
+    EXPECT_EQ(front(), "kind 7 type 0 option 1");
+    pressThroughScreen(screen, screen.m_confirmButton);
+    EXPECT_EQ(screen.queueSize(), 0u);
+    EXPECT_EQ(game.take(), (Lines{"pause", "pause", "disable saving", "resume"}));
+
+    // The write failure: play on asks first, no brings the question back,
+    // and try again makes the save data anew.
+    screen.onSaveGameError(3);
+    settle();
+    pressThroughScreen(screen, screen.m_confirmButton);
+    settle();
+    EXPECT_EQ(front(), "kind 7 type 0 option 1");
+    pressThroughScreen(screen, screen.m_cancelButton);
+    settle();
+    EXPECT_EQ(front(), "kind 5 type 1 option -1");
+    pressThroughScreen(screen, screen.m_cancelButton);
+    settle();
+    EXPECT_EQ(screen.queueSize(), 0u);
+    EXPECT_EQ(game.take(), (Lines{"pause", "pause", "resume", "rebuild save data", "resume"}));
+
+    // A warning: play on, then yes, turns saving off as well.
+    screen.onSaveGameWarning(2, 0);
+    settle();
+    pressThroughScreen(screen, screen.m_confirmButton);
+    settle();
+    pressThroughScreen(screen, screen.m_confirmButton);
+    EXPECT_EQ(screen.queueSize(), 0u);
+    EXPECT_EQ(game.take(), (Lines{"pause", "pause", "disable saving", "resume"}));
 }
 
 TEST_F(SystemMessageScreenTest, AControllerLossIsANoticeThatEnterPopsWithoutResuming)
