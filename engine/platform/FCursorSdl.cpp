@@ -4,15 +4,17 @@
 
 #include <SDL.h>
 
-FCursorSdl::FCursorSdl(FRefT<FImage> image, FPointI hotSpot) : FCursorImage(std::move(image), hotSpot)
+FCursorSdl::FCursorSdl(const FCursorImage& picture)
+    : FCursorImage(picture.image(), picture.hotSpot(), picture.pixels(), picture.size())
 {
-    if (this->image().isNull()) return;
-    int32_t size = 0;
-    std::vector<uint32_t> pixels = mapPixels(*this->image(), size);
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (size() <= 0) return;
+    // SDL reads the words but does not keep them: the surface lives only
+    // until the cursor is made.
+    std::vector<uint32_t> words = pixels();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(words.data(), size(), size(), 32, size() * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) return;
-    m_cursor = SDL_CreateColorCursor(surface, hotSpot.x, hotSpot.y);
+    m_cursor = SDL_CreateColorCursor(surface, hotSpot().x, hotSpot().y);
     SDL_FreeSurface(surface);
 }
 

@@ -5,11 +5,14 @@
 struct SDL_Cursor;
 
 // A pointer image as an SDL colour cursor. A cursor that SDL cannot make
-// stays complete with no SDL cursor (the system arrow shows instead).
+// (a video driver without cursors, such as the offscreen one) stays complete
+// with no SDL cursor (the system arrow shows instead, where there is one).
 class FCursorSdl : public FCursorImage
 {
 public:
-    FCursorSdl(FRefT<FImage> image, FPointI hotSpot);
+    // The SDL cursor of a picture made elsewhere (on the user-interface
+    // thread): its pixels, read when it was made, not the image again.
+    explicit FCursorSdl(const FCursorImage& picture);
     ~FCursorSdl() override;
 
     SDL_Cursor* cursor() const { return m_cursor; }

@@ -286,7 +286,7 @@ void FGraphSdl::applyCursor(FCursorImage* cursor)
         if (auto* own = dynamic_cast<FCursorSdl*>(cursor)) {
             handle = own->cursor();
         } else {
-            m_ownCursor = std::make_unique<FCursorSdl>(cursor->image(), cursor->hotSpot());
+            m_ownCursor = std::make_unique<FCursorSdl>(*cursor);
             handle = m_ownCursor->cursor();
         }
     }

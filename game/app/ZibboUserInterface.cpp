@@ -3,6 +3,7 @@
 #include "game/app/ZibboPlayFieldServices.h"
 #include "game/app/ZibboWorldMapServices.h"
 
+#include "LayoutPart12.h"
 #include "asset/FAsset.h"
 #include "audio/FAudioLock.h"
 #include "audio/FAudioNode.h"
@@ -33,6 +34,7 @@
 #include "game/factories/GameWidgetFactory.h"
 #include "game/widgets/ParticleEmitterView.h"
 #include "graphics/FGraph.h"
+#include "image/FImage.h"
 #include "ui/FColorRect.h"
 #include "ui/FScreen.h"
 
@@ -124,7 +126,7 @@ void ZibboUserInterface::onLaunch()
         m_params = makeRef(engineNew<GameParams>(k_memObject, *application));
         m_params->onLoaded();
     }
-    setupCursors();
+    createCursors();
     setupSounds();
     GameWidgetFactory::registerTypes();
     m_worldMapServices = std::make_unique<ZibboWorldMapServices>(*this);
@@ -134,15 +136,31 @@ void ZibboUserInterface::onLaunch()
     GameRandom::srand(static_cast<uint32_t>(std::time(nullptr)));
 }
 
-void ZibboUserInterface::setupCursors()
+void ZibboUserInterface::createCursors()
 {
     const bool custom = !m_params.isNull() && m_params->customCursor();
     m_cursors = std::make_unique<GameCursors>(m_cursorDevice, custom);
-    // The cursor pictures come from the shared screen folder, which no screen
-    // binds yet: until then the system arrow stays.
-    if (custom) {
-        ZIBBO_LOG(k_logDefault, false) << "Cursor images are not available yet; the system cursor stays";
-    }
+}
+
+GameCursors::ImageLookup ZibboUserInterface::cursorImages(const LayoutPart12& part)
+{
+    return [&part](int32_t assetId) {
+        switch (assetId) {
+        case GameCursors::k_defaultImage:
+            return FRefT<FImage>(part.m_cursorImage);
+        case GameCursors::k_style5Image:
+            return FRefT<FImage>(part.m_specialCursor5);
+        case GameCursors::k_style4Image:
+            return FRefT<FImage>(part.m_specialCursor4);
+        default:
+            return FRefT<FImage>();
+        }
+    };
+}
+
+void ZibboUserInterface::setupCursors(const LayoutPart12& part)
+{
+    if (m_cursors != nullptr) m_cursors->setupCursors(cursorImages(part));
 }
 
 void ZibboUserInterface::setupSounds()

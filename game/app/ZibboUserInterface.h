@@ -3,6 +3,7 @@
 #include "core/FRef.h"
 #include "core/FString.h"
 #include "game/app/QuitQuestion.h"
+#include "game/core/GameCursors.h"
 #include "game/screenbase/SystemMessageHost.h"
 #include "game/widgets/BackdropServices.h"
 #include "ui/FAppUserInterfaceModule.h"
@@ -21,12 +22,12 @@ class CursorDevice;
 class FColorRect;
 class FContainer;
 class FModule;
-class GameCursors;
 class GameParams;
 class GameSaveData;
 class GameSession;
 class GameSoundChannels;
 class GlobalSettings;
+class LayoutPart12;
 class ParticleEmitterView;
 class PlayerProfile;
 class ProfileManager;
@@ -179,6 +180,14 @@ public:
     // Every sound but the dialogue channel.
     virtual void stopAllSounds();
 
+    // The splash screen hands over its shared prompt part when it starts:
+    // with custom cursors on, the players' cursors are built from the part's
+    // three pointer pictures the first time and both players' default
+    // cursors installed; otherwise nothing happens.
+    void setupCursors(const LayoutPart12& part);
+    // The part's pointer pictures by asset id (an empty handle for any other id).
+    static GameCursors::ImageLookup cursorImages(const LayoutPart12& part);
+
     GameParams* params() const { return m_params.get(); }
     GameSoundChannels* sounds() const { return m_sounds.get(); }
     GameCursors* cursors() const { return m_cursors.get(); }
@@ -195,7 +204,9 @@ protected:
 private:
     // The tuning value FullScreen picks display mode 0, otherwise mode 1.
     void openWindow();
-    void setupCursors();
+    // The players' cursor states, with custom cursors as the tuning value
+    // "CustomCursor" says; no picture yet (see setupCursors).
+    void createCursors();
     // Mutes or unmutes every fixed and effect channel.
     void setChannelsMuted(bool muted);
     void endReactivation();

@@ -78,6 +78,9 @@ void ZibboSplashScreen::onActivate()
     m_shownOnActivation->setVisible(true);
     startPan();
     FrontEndSounds::takeControllers(this);
+    // The players' pointer pictures live in the prompt part that every
+    // prompt screen carries; the first splash builds them.
+    if (game != nullptr) game->setupCursors(*this);
     if (getFrontMessageKind() != 0)
         m_pendingCheck = true;
     else

@@ -24,6 +24,7 @@ const std::vector<RecipeKind>& fontRecipeKinds();    // FontRecipes.cpp
 const std::vector<RecipeKind>& soundRecipeKinds();   // SoundRecipes.cpp
 const std::vector<RecipeKind>& speechRecipeKinds();  // SpeechRecipes.cpp
 const std::vector<RecipeKind>& clipRecipeKinds();    // ClipRecipes.cpp
+const std::vector<RecipeKind>& cursorRecipeKinds();  // CursorRecipes.cpp
 
 // A world's scene (sky, hills, motifs) over width x height, as backgrounds
 // and their tiles show it; clips draw their frames over it.

@@ -6,8 +6,8 @@ namespace {
 
 std::vector<const std::vector<RecipeKind>*> tables()
 {
-    return {&pictureRecipeKinds(), &itemRecipeKinds(),   &fontRecipeKinds(),
-            &soundRecipeKinds(),   &speechRecipeKinds(), &clipRecipeKinds()};
+    return {&pictureRecipeKinds(), &itemRecipeKinds(), &fontRecipeKinds(),  &soundRecipeKinds(),
+            &speechRecipeKinds(),  &clipRecipeKinds(), &cursorRecipeKinds()};
 }
 
 const RecipeKind& kindOf(const Recipe& recipe)

@@ -35,6 +35,7 @@ TEST(RecipeMediaTest, PicturesDecodeAtTheirSizeInTheirFormat)
         {R"({ kind = "frame", w = 220, h = 160, border = 14, palette = "castle" })", ".png", 220, 160},
         {R"({ kind = "map", w = 480, h = 320, spots = 12, palette = "world12" })", ".png", 480, 320},
         {R"({ kind = "item_panel", emoji = "umbrella", icon = 80 })", ".png", 80, 80},
+        {R"({ kind = "cursor", shape = "delete", size = 16, hot_x = 5, hot_y = 5 })", ".png", 16, 16},
     };
     for (const Case& c : cases) {
         const RecipeAsset asset = makeRecipeAsset(recipe(c.lua));
@@ -94,6 +95,39 @@ TEST(RecipeMediaTest, TheMapOfTheWorldsColoursEachPlaceWithItsWorld)
     EXPECT_NE(getImagePixel(*worlds, first), getImagePixel(*worlds, second));
     EXPECT_NE(getImagePixel(*worlds, first), getImagePixel(*plain, first));
     EXPECT_NE(getImagePixel(*worlds, second), getImagePixel(*plain, second));
+}
+
+// A pointer picture's tip lies on its hot spot, whatever its shape, size
+// and hot spot: that pixel is drawn and nothing lies above or left of it.
+TEST(RecipeMediaTest, PointerPicturesHaveTheirTipOnTheHotSpot)
+{
+    for (const char* shape : {"arrow", "edit", "delete"}) {
+        for (const int32_t size : {16, 32}) {
+            for (const FImagePoint hot : {FImagePoint{0, 0}, FImagePoint{5, 5}, FImagePoint{3, 8}}) {
+                const std::string lua = std::string(R"({ kind = "cursor", shape = ")") + shape +
+                                        "\", size = " + std::to_string(size) +
+                                        ", hot_x = " + std::to_string(hot.x) +
+                                        ", hot_y = " + std::to_string(hot.y) + " }";
+                SCOPED_TRACE(lua);
+                const auto image = loadPicture(makeRecipeAsset(recipe(lua)));
+                ASSERT_EQ(image->width(), size);
+                // Image rows count up from the bottom; (x, y) here counts down from the top.
+                const auto alphaAt = [&](int32_t x, int32_t y) {
+                    return getImagePixel(*image, {x, size - 1 - y})[3];
+                };
+                EXPECT_GE(alphaAt(hot.x, hot.y), 128);
+                int32_t inked = 0;
+                for (int32_t y = 0; y < size; ++y) {
+                    for (int32_t x = 0; x < size; ++x) {
+                        if (alphaAt(x, y) <= 32) continue;
+                        ++inked;
+                        EXPECT_FALSE(x < hot.x - 1 || y < hot.y - 1) << "ink at " << x << ", " << y;
+                    }
+                }
+                EXPECT_GT(inked, size * size / 10);
+            }
+        }
+    }
 }
 
 // An item sits trimmed at its place in the scene; its bling covers it with a

@@ -30,6 +30,7 @@ const char* const k_everyKind[] = {
     R"({ kind = "music", bars = 1, tempo = 200, seed = 5 })",
     R"({ kind = "clip", w = 64, h = 48, frames = 3 })",
     R"({ kind = "clip", w = 64, h = 48, frames = 3, format = "theora" })",
+    R"({ kind = "cursor", shape = "edit", hot_x = 5, hot_y = 5 })",
 };
 
 TEST(RecipeRulesTest, EveryKindMakesTheSameBytesTwice)
@@ -126,6 +127,9 @@ TEST(RecipeRulesTest, BrokenRecipesNameTheRecipeAndTheKey)
         {R"({ kind = "clip", w = 64, h = 48, frames = 2, emoji = "unicorn_spaceship" })",
          "key 'emoji': unknown emoji name 'unicorn_spaceship'"},
         {R"({ kind = "panel", w = 10, h = 10, corner = 60 })", "key 'corner': 60 is outside 0..50"},
+        {R"({ kind = "cursor", size = 24 })", "key 'size': a pointer picture is 16 or 32 pixels"},
+        {R"({ kind = "cursor", size = 16, hot_x = 16 })", "key 'hot_x': 16 is outside 0..15"},
+        {R"({ kind = "cursor", shape = "hand" })", "key 'shape': 'hand' is not one of"},
         {R"({ kind = "map", w = 80, h = 60, worlds = 1,
               places = { 0.1, 0.1, 0.2, 0.2, 0.3, 0.3, 0.4, 0.4, 0.5, 0.5, 0.6, 0.6, 0.7, 0.7,
                          0.8, 0.8, 0.9, 0.9, 0.1, 0.9, 0.2, 0.8, 0.3, 0.7, 0.4, 0.6 } })",
