@@ -242,6 +242,10 @@ void StoryModeScreen::setUpLevel()
         if (quest == k_storyDifferenceQuest) {
             if (m_searchableSprite.get() != nullptr) m_searchableSprite->setVisible(false);
             if (m_questTwoHidden.get() != nullptr) m_questTwoHidden->setVisible(false);
+            // The differences are found without hints: the quest's starting
+            // hints, counted in when the level was prepared, are taken away.
+            if (SearchListGenerator* generator = play->getSearchListGenerator().get())
+                generator->hintCounter().hints = 0;
             if (m_fadeSwap.get() != nullptr) m_fadeSwap->setVisible(false);
         }
         engineDelete(m_listener);
