@@ -844,6 +844,9 @@ void StoryModeScreen::hidePowerUpMessage(int32_t player)
     if (FWidget* icon = m_messageIcon.get()) icon->setVisible(false);
     if (FLabel* label = m_messageLabels[static_cast<std::size_t>(player)].get()) label->setVisible(false);
     if (HudPanel* panel = hudPanel()) panel->releaseHold();
+    // The strip kept its layout under the message: its entries go back under
+    // the rule with none selected.
+    refreshEntriesNoSelection(0);
 }
 
 void StoryModeScreen::refreshOverlaySprites()
