@@ -198,6 +198,9 @@ void StoryModeScreen::fillItemImages()
 void StoryModeScreen::onActivate()
 {
     CommonUIScreen::onActivate();
+    // The menus' background loads are of no use in the level. The level's
+    // own lines are queued by its set-up below, after this, and stay.
+    if (ZibboUserInterface* module = ZibboUserInterface::getInstance()) module->dropPendingAssetRequests();
     // The level starts on the UI thread: construction may have run on the
     // loader's worker, and the set-up works on the game module and the
     // session, which only the UI thread touches.
