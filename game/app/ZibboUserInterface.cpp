@@ -228,6 +228,12 @@ std::string ZibboUserInterface::assetQueueWarning(std::size_t waiting)
            " assets are waiting to load";
 }
 
+void ZibboUserInterface::dropPendingAssetRequests()
+{
+    // The running job holds its own handle: only the waiting ones go.
+    m_assetLoadQueue.clear();
+}
+
 bool ZibboUserInterface::isAssetLoadRunning() const
 {
     if (m_assetLoadJob == nullptr || m_assetLoadJob->state() != FThreadTask::k_running) return false;

@@ -85,6 +85,9 @@ public:
     void queueAssetLoad(const FRef& asset);
     std::size_t queuedAssetLoads() const { return m_assetLoadQueue.size(); }
     bool isAssetLoadRunning() const;
+    // Forgets the queued loads that have not started (a level drops what the
+    // menus queued); a load already running finishes on its worker.
+    void dropPendingAssetRequests();
     // The performance warning for `waiting` queued assets (empty when there
     // are not too many).
     static std::string assetQueueWarning(std::size_t waiting);

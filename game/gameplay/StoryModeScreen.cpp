@@ -198,6 +198,9 @@ void StoryModeScreen::fillItemImages()
 void StoryModeScreen::onActivate()
 {
     CommonUIScreen::onActivate();
+    // The menus' background loads are of no use in the level. The level's
+    // own lines are queued by its set-up below, after this, and stay.
+    if (ZibboUserInterface* module = ZibboUserInterface::getInstance()) module->dropPendingAssetRequests();
     // The level starts on the UI thread: construction may have run on the
     // loader's worker, and the set-up works on the game module and the
     // session, which only the UI thread touches.
@@ -242,6 +245,10 @@ void StoryModeScreen::setUpLevel()
         if (quest == k_storyDifferenceQuest) {
             if (m_searchableSprite.get() != nullptr) m_searchableSprite->setVisible(false);
             if (m_questTwoHidden.get() != nullptr) m_questTwoHidden->setVisible(false);
+            // The differences are found without hints: the quest's starting
+            // hints, counted in when the level was prepared, are taken away.
+            if (SearchListGenerator* generator = play->getSearchListGenerator().get())
+                generator->hintCounter().hints = 0;
             if (m_fadeSwap.get() != nullptr) m_fadeSwap->setVisible(false);
         }
         engineDelete(m_listener);
@@ -840,6 +847,9 @@ void StoryModeScreen::hidePowerUpMessage(int32_t player)
     if (FWidget* icon = m_messageIcon.get()) icon->setVisible(false);
     if (FLabel* label = m_messageLabels[static_cast<std::size_t>(player)].get()) label->setVisible(false);
     if (HudPanel* panel = hudPanel()) panel->releaseHold();
+    // The strip kept its layout under the message: its entries go back under
+    // the rule with none selected.
+    refreshEntriesNoSelection(0);
 }
 
 void StoryModeScreen::refreshOverlaySprites()
