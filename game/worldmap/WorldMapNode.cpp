@@ -271,7 +271,18 @@ void WorldMapNode::updatePhase(int32_t phase, int32_t elapsed)
         }
         break;
     case 7:
-        // Only the node phase 7 shows; it has none until the phases exist.
+        // Only the world the hand-over glided to points at its quest: its tag
+        // turns into the looping selected clip with the quest's icon over it.
+        if (m_owner->shownNode() != this || m_tag.get() == nullptr) break;
+        if (m_tag->video().get() != m_owner->asset(k_selectedTagClip).get()) {
+            showSelectedTag();
+        } else {
+            m_tag->update(elapsed);
+            // The clip stays directly under its icon: above the map's other
+            // widgets, never over the icon.
+            if (m_questIcon.get() != nullptr && m_questIcon->parent() == m_tag->parent())
+                m_tag->placeBelow(*m_questIcon);
+        }
         break;
     default:
         break;

@@ -264,6 +264,8 @@ public:
     const GameStructure::Result& lastResult() const { return m_lastResult; }
     const std::deque<FRefT<WorldMapNode>>& worldNodes() const { return m_worldNodes; }
     WorldMapNode* activeNode() const { return m_activeNode.get(); }
+    // The node the hand-over glides to; its tag shows the selected clip.
+    WorldMapNode* shownNode() const { return m_shownNode.get(); }
     void setActiveNode(const FRefT<WorldMapNode>& node) { m_activeNode = node; }
     const std::array<FRefT<ParticleEmitter>, 2>& selectionSparkles() const { return m_selectionSparkles; }
     ParticleEmitter* launchSweep() const { return m_launchSweep.get(); }

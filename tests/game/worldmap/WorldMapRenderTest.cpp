@@ -8,6 +8,7 @@
 
 #include "game/GameDataTestSupport.h"
 #include "game/worldmap/WorldMapKitSupport.h"
+#include "game/worldmap/WorldMapRenderSupport.h"
 
 #include "asset/FAsset.h"
 #include "asset/FScreenModule.h"
@@ -46,122 +47,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace GameDataText;
-
-// The frame as it stands; written to `name` beside the PNG that
-// ZIBBO_WORLDMAP_PNG names ("" for that file itself).
-void drawWorldMapFrame(glrender::TestGraph& graph, glrender::ReadBack& readBack, WorldMapScreen& map,
-                       const std::string& name)
-{
-    glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { map.draw(context); });
-    ASSERT_EQ(readBack.pixels.size(), 800u * 600u * 4u);
-    // The frame is a picture, not one colour.
-    EXPECT_GT(glrender::sampledColours(readBack.pixels), 50u) << name;
-    if (const char* out = std::getenv("ZIBBO_WORLDMAP_PNG")) {
-        std::string path = out;
-        if (!name.empty())
-            path = path.substr(0, path.size() - (path.size() > 4 ? 4 : 0)) + "-" + name + ".png";
-        framepng::write(readBack.pixels, path);
-    }
-}
-
-// The game module's voice channel for the kit's map: lines take a second.
-class RenderServices : public WorldMapKit::QuietServices, public WorldMapKit::VoiceChannel
-{
-public:
-    bool playVoice(const FRef& line) override { return playLine(line); }
-    void stopVoice() override { stopLine(); }
-    void setVoiceFinishedCallback(const FDelegate<void()>* callback) override { setCallback(callback); }
-};
-
-// A player of the demo kit's map: a profile of its own (slot `slot`) and a
-// session over the twelve worlds.
-struct RenderPlayer
-{
-    explicit RenderPlayer(int32_t slot, int longTrip = -1)
-    {
-        saves.attachDefaultFileSystem();
-        profiles.saveProfile(slot);
-        profile().setName(FString("Painter"));
-        session.loadGameStructure(xmlStream(WorldMapKit::gameData(longTrip)));
-    }
-    PlayerProfile& profile() { return *profiles.getCurrentProfile(); }
-    // Opens the worlds with their quests and sets results (quest id, stars),
-    // with nothing new to present.
-    void progress(const std::vector<int32_t>& worlds, const std::vector<std::pair<int32_t, int32_t>>& results)
-    {
-        WorldMapKit::progress(profile(), worlds, results);
-        profile().newQuests().clear();
-        profile().newWorlds().clear();
-    }
-
-    SaveManager saves;
-    ProfileManager profiles{saves};
-    GameSession session{&profiles, {}};
-};
-
-class WorldMapRenderTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
-        ASSERT_NO_FATAL_FAILURE(demokit::openForDrawing(DEMO_KIT, modules.scratch.path(), graph));
-        GameWidgetFactory::registerTypes();
-        // The tuning tables come from the unpacked kit.
-        params = std::make_unique<GameParams>(modules.application);
-        params->onLoaded();
-        services.tuning = params.get();
-        WorldMapServices::setInstance(&services);
-    }
-    void TearDown() override { WorldMapServices::setInstance(nullptr); }
-
-    // The map of `player` entered from `previous`, activated.
-    WorldMapScreen& enter(RenderPlayer& player, int32_t previous)
-    {
-        services.session = &player.session;
-        services.previous = previous;
-        screen.release();
-        screen = createScreen(k_worldMapScreen);
-        auto& map = dynamic_cast<WorldMapScreen&>(*screen);
-        map.onActivate();
-        return map;
-    }
-    // 20 ms frames with the voice channel's time until `done` holds, at most
-    // `limitMs`; true when it held.
-    template <class Done> bool runUntil(WorldMapScreen& map, Done done, int32_t limitMs = 60000)
-    {
-        for (int32_t t = 0; t < limitMs; t += 20) {
-            if (done()) return true;
-            frame(map, 20);
-        }
-        return done();
-    }
-    void frame(WorldMapScreen& map, int32_t ms)
-    {
-        map.update(ms);
-        services.tick(ms);
-    }
-    void frames(WorldMapScreen& map, int32_t ms)
-    {
-        for (int32_t t = 0; t < ms; t += 20)
-            frame(map, 20);
-    }
-    bool speaking(int32_t id, WorldMapScreen& map) const
-    {
-        return services.voiceLeft >= 0 && !services.voices.empty() &&
-               services.voices.back() == map.asset(id).get();
-    }
-
-    ScratchFileModules modules;
-    demokit::Loaders loaders;
-    RecordingErrorHandler handler;
-    glrender::TestGraph graph;
-    glrender::ReadBack readBack{modules.application.serviceSlot(k_slotInvalidation), graph};
-    FScreenModule screens{&demokit::makeSilentSoundObject};
-    std::unique_ptr<GameParams> params;
-    RenderServices services;
-    FRefT<FScreen> screen;
-};
 
 TEST_F(WorldMapRenderTest, TheMapHandedToThePlayerDrawsWithItsChooserAndScroll)
 {
@@ -316,26 +201,10 @@ TEST_F(WorldMapRenderTest, TheEndingsDraw)
 
 } // namespace
 
-// The window point whose press lands in world `index`'s box, found through
-// the map container's own conversion (its scroll and scale), or (-1, -1).
+// The window point whose press lands in world `index`'s box, or (-1, -1).
 FPointI pressPointOfWorld(WorldMapScreen& map, std::size_t index)
 {
-    const WorldMapNode& node = *map.worldNodes()[index];
-    const FPointI centre = node.boxCentre();
-    FPointI best{-1, -1};
-    int64_t bestDistance = -1;
-    for (int32_t y = 0; y < 600; y += 4)
-        for (int32_t x = 0; x < 800; x += 4) {
-            const FPointI local = map.mapContainerWidget()->toChildSpace({x, y}, &map);
-            if (!node.containsPoint(local.x, local.y)) continue;
-            const int64_t d = int64_t(local.x - centre.x) * (local.x - centre.x) +
-                              int64_t(local.y - centre.y) * (local.y - centre.y);
-            if (bestDistance < 0 || d < bestDistance) {
-                bestDistance = d;
-                best = {x, y};
-            }
-        }
-    return best;
+    return windowPointIn(map, map.worldNodes()[index]->m_box);
 }
 
 // A press and release on world `index`, as the pointer gives them.
