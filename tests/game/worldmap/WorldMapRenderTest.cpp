@@ -96,6 +96,21 @@ struct RenderPlayer
         profile().newWorlds().clear();
     }
 
+    // Every world open and every quest won with five stars, the ending seen:
+    // the whole map, every piece on it.
+    void finishEverything()
+    {
+        std::vector<int32_t> all;
+        std::vector<std::pair<int32_t, int32_t>> results;
+        for (int32_t w = 0; w < 12; ++w)
+            all.push_back(w);
+        for (int32_t id = 0; id < 36; ++id)
+            results.emplace_back(id, 5);
+        progress(all, results);
+        profile().setFlag(PlayerProfile::k_receivedGift, true);
+        profile().setFlag(PlayerProfile::k_seenEndGame, true);
+    }
+
     SaveManager saves;
     ProfileManager profiles{saves};
     GameSession session{&profiles, {}};
@@ -296,15 +311,7 @@ TEST_F(WorldMapRenderTest, TheEndingsDraw)
     {
         // Every star of the twelve worlds: the perfect ending, then the map.
         RenderPlayer player(1);
-        std::vector<int32_t> all;
-        std::vector<std::pair<int32_t, int32_t>> results;
-        for (int32_t w = 0; w < 12; ++w)
-            all.push_back(w);
-        for (int32_t id = 0; id < 36; ++id)
-            results.emplace_back(id, 5);
-        player.progress(all, results);
-        player.profile().setFlag(PlayerProfile::k_receivedGift, true);
-        player.profile().setFlag(PlayerProfile::k_seenEndGame, true);
+        player.finishEverything();
         WorldMapScreen& map = enter(player, k_profileMenuScreen);
         ASSERT_TRUE(runUntil(map, [&] { return map.phase() == WorldMapScreen::k_phaseGameComplete; }));
         frames(map, 2000);
@@ -323,15 +330,7 @@ TEST_F(WorldMapRenderTest, TheEndingsDraw)
 TEST_F(WorldMapRenderTest, EachWorldsPictureTagPiecesAndNameStandApart)
 {
     RenderPlayer player(1);
-    std::vector<int32_t> all;
-    std::vector<std::pair<int32_t, int32_t>> results;
-    for (int32_t w = 0; w < 12; ++w)
-        all.push_back(w);
-    for (int32_t id = 0; id < 36; ++id)
-        results.emplace_back(id, 5);
-    player.progress(all, results);
-    player.profile().setFlag(PlayerProfile::k_receivedGift, true);
-    player.profile().setFlag(PlayerProfile::k_seenEndGame, true);
+    player.finishEverything();
     WorldMapScreen& map = enter(player, k_profileMenuScreen);
     ASSERT_TRUE(runUntil(map, [&] { return map.mode() == WorldMapScreen::k_modeBrowse; }));
     ASSERT_EQ(map.worldNodes().size(), 12u);
