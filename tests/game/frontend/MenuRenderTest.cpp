@@ -26,8 +26,10 @@
 #include "game/widgets/AnimatedMenuButton.h"
 #include "game/widgets/VideoSprite.h"
 #include "graphics/FDrawContext.h"
+#include "image/FImage.h"
 #include "image/FImageLoaderModule.h"
 #include "image/FJpegLoader.h"
+#include "image/FPixelFormat.h"
 #include "image/FPngLoader.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FAssetKinds.h"
@@ -311,6 +313,37 @@ TEST_F(MenuRenderTest, TheMenuButtonsShowTheirWordsOnceAndClipsOfTheirShape)
         run(*screen, 300);
         EXPECT_TRUE(first.isHovered());
         drawScreen(*screen, "kind-" + std::to_string(kind) + "-hover", 20);
+    }
+}
+
+// The menus' titles are light words over the slides of the shared backdrop:
+// where the titles stand (the slides' top third) each slide is dark enough
+// for them to read, or a title vanishes into a light sky and its clouds.
+TEST_F(MenuRenderTest, TheTitlesReadOverEverySlideOfTheMenusBackdrop)
+{
+    FRefT<FScreen> screen = showKind(k_mainMenuScreen, 100);
+    ASSERT_FALSE(screen.isNull());
+    auto& menu = dynamic_cast<MainMenuScreen&>(*screen);
+    const uint32_t ink = menu.m_titleLabel->colourTable()[0];
+    const auto luminance = [](uint32_t r, uint32_t g, uint32_t b) { return (r * 3 + g * 6 + b) / 10.0; };
+    const double title = luminance(ink >> 16 & 0xFF, ink >> 8 & 0xFF, ink & 0xFF);
+    int slide = 0;
+    for (const FRef& picture : {menu.m_backdropPicture0, menu.m_backdropPicture1, menu.m_backdropPicture2,
+                                menu.m_backdropPicture3}) {
+        SCOPED_TRACE("slide " + std::to_string(slide++));
+        FRefT<FImage> image(picture);
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image->hasPixels());
+        const FImagePoint size = image->getRootImageSize();
+        const int32_t band = size.y / 3;
+        std::vector<uint8_t> rgba(static_cast<size_t>(size.x) * static_cast<size_t>(band) * 4u);
+        image->copyRegionTo(rgba.data(), {size.x, band}, k_pixelRgba8, FTopDownRect{0, 0, size.x, band},
+                            {0, 0});
+        double sum = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            sum += luminance(rgba[i], rgba[i + 1], rgba[i + 2]);
+        const double ground = sum / static_cast<double>(rgba.size() / 4);
+        EXPECT_GT(title - ground, 100.0) << "titles of luminance " << title << " over a ground of " << ground;
     }
 }
 
