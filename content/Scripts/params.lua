@@ -56,11 +56,14 @@ SmackReverseY = 6
 -- World map positions, one entry per world, laid out for 640 x 480 and
 -- scaled to the screen. The first entry belongs to world 0. The worlds wind
 -- up the map in three rows (0-3 left to right along the bottom, 4-7 back
--- along the middle, 8-11 along the top); the boxes do not overlap.
+-- along the middle, 8-11 along the top); the boxes do not overlap. In each
+-- box the world's picture (the ambient clips, 64 x 48 on the screen) stands
+-- at the top, its quest tag (48 x 48) just right of it, the map pieces below
+-- it and the name on the box's bottom edge, none over another.
 OriginX = { 60, 215, 370, 525, 525, 370, 215, 60, 60, 215, 370, 525 }
-OriginY = { 358, 358, 358, 358, 208, 208, 208, 208, 58, 58, 58, 58 }
-TagX = { 106, 261, 416, 571, 571, 416, 261, 106, 106, 261, 416, 571 }
-TagY = { 344, 344, 344, 344, 194, 194, 194, 194, 44, 44, 44, 44 }
+OriginY = { 345, 345, 345, 345, 195, 195, 195, 195, 45, 45, 45, 45 }
+TagX = { 113, 268, 423, 578, 578, 423, 268, 113, 113, 268, 423, 578 }
+TagY = { 343, 343, 343, 343, 193, 193, 193, 193, 43, 43, 43, 43 }
 BoxX = { 30, 185, 340, 495, 495, 340, 185, 30, 30, 185, 340, 495 }
 BoxY = { 350, 350, 350, 350, 200, 200, 200, 200, 50, 50, 50, 50 }
 BoxW = { 110, 110, 110, 110, 110, 110, 110, 110, 110, 110, 110, 110 }

@@ -10,7 +10,9 @@ local worldNames = { "Harbour Bay", "Orchard Hills", "Market Town", "Lagoon Isle
                      "Deep Jungle", "Castle Keep", "Sun Desert", "Coral Reef", "Fire Mountain", "Sky Port" }
 local nameTexts = { 0x11B, 0x11F, 0x10E, 0x10D, 0x111, 0x120, 0x119, 0x110, 0x11D, 0x11A, 0x11C, 0x13E }
 -- Box left and top of each world in screen pixels (the tuning tables times 1.25); the map pieces and locks sit in
--- the boxes, the ambient sprites are moved to the origins when the map is built.
+-- the boxes, the ambient sprites and the tags are moved to the origins and tag points when the map is built: the
+-- world's picture at the top of its box, the tag just right of it, the pieces below it, clear of the name that the
+-- map centres on the box's bottom edge.
 local boxX = { 37, 231, 425, 618, 618, 425, 231, 37, 37, 231, 425, 618 }
 local boxY = { 437, 437, 437, 437, 250, 250, 250, 250, 62, 62, 62, 62 }
 local boxW, boxH = 137, 100
@@ -339,19 +341,19 @@ set(0x34f02029, { type = k_image, member = "mapPicture", parent = MAP, rect = { 
 for w = 1, 12 do
   for i, id in ipairs(ambient[w]) do
     set(id, { type = k_video, member = string.format("ambient%d_%d", w - 1, i - 1), parent = MAP,
-              rect = { boxX[w] + 37, boxY[w] + 10, 64, 48 } })
+              rect = { boxX[w] + 38, boxY[w] - 6, 64, 48 } })
   end
   for i, id in ipairs(pieces[w]) do
     local piece = 0x1152 + (w - 1) * 3 + (i - 1)
     set(id, { type = k_image, member = string.format("piece%d_%d", w - 1, i - 1), parent = MAP,
-              rect = { boxX[w] + 4 + (i - 1) * 44, boxY[w] + 58, 40, 30 }, image = piece })
+              rect = { boxX[w] + 4 + (i - 1) * 44, boxY[w] + 43, 40, 30 }, image = piece })
   end
-  set(tags[w], { type = k_video, member = "tag" .. (w - 1), parent = MAP, rect = { boxX[w] + 95, boxY[w] - 8, 48, 48 } })
+  set(tags[w], { type = k_video, member = "tag" .. (w - 1), parent = MAP, rect = { boxX[w] + 104, boxY[w] - 9, 48, 48 } })
   set(locks[w], { type = k_image, member = "lock" .. (w - 1), parent = MAP,
                   rect = { boxX[w] + 40, boxY[w] + 15, 56, 56 }, image = 0x1177 })
 end
 set(0x6b4a8493, { type = k_image, member = "extraPiece", parent = MAP,
-                  rect = { boxX[12] + 48, boxY[12] + 30, 40, 30 }, image = 0x1176 })
+                  rect = { boxX[12] - 4, boxY[12] + 5, 40, 30 }, image = 0x1176 })
 set(0x929062c4, { type = k_container, member = "mapOverlay", parent = MAP, rect = { 0, 0, 800, 600 } })
 set(0x5b5a7ba0, { type = k_container, member = "sparkleContainer", parent = MAP, rect = { 0, 0, 800, 600 } })
 -- The menu button sits in the top-left corner, clear of the first world's name and of the left guide's name plate.

@@ -31,9 +31,10 @@ return {
       recipe = { kind = "button", w = 240, h = 64, label = "", state = "normal", palette = "menu" } },
     { id = 1466, kind = "image", member = "buttonHoverFace", role = "the menu buttons' face under the pointer",
       chosen = true, recipe = { kind = "button", w = 240, h = 64, label = "", state = "hover", palette = "menu" } },
+    -- The click areas draw no caption (alpha 0): each animated button's own label shows the words.
     { id = 1467, kind = "skin", member = "buttonSkin", role = "the skin of the menu buttons' click areas", chosen = true,
       recipe = { kind = "skin", normal = 1465, hover = 1466, pressed = 1466, font = 1464, insets = { 8, 6, 8, 6 },
-                 text = { 250, 245, 220 } } },
+                 text = { 250, 245, 220, 0 } } },
     { id = 1468, kind = "image", member = "playIcon", role = "the play button's icon", chosen = true,
       recipe = { kind = "item_panel", emoji = "magnifier", icon = 48 } },
   },

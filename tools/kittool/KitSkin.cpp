@@ -45,11 +45,14 @@ SkinData kitSkinData(const ScreenManifest& m, const ManifestAsset& a)
     }
     std::array<uint8_t, 4> text{0, 0, 0, 255};
     if (recipe.has("text")) {
-        const std::vector<double> rgb = recipe.numbers("text");
-        if (rgb.size() != 3) fault(m, a, "text", "three numbers (red, green, blue) expected");
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (rgb[i] < 0 || rgb[i] > 255) fault(m, a, "text", "colour values lie in 0..255");
-            text[i] = static_cast<uint8_t>(rgb[i]);
+        // An alpha of 0 keeps a button's caption undrawn where a label of
+        // its own shows the words (the front-end menu buttons).
+        const std::vector<double> rgba = recipe.numbers("text");
+        if (rgba.size() != 3 && rgba.size() != 4)
+            fault(m, a, "text", "three or four numbers (red, green, blue, alpha) expected");
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            if (rgba[i] < 0 || rgba[i] > 255) fault(m, a, "text", "colour values lie in 0..255");
+            text[i] = static_cast<uint8_t>(rgba[i]);
         }
     }
     for (std::size_t s = 0; s < 4; ++s) {

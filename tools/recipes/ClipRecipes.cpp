@@ -1,5 +1,6 @@
 // Clips: frames drawn with Cairo (the world's scene, slowly panned, or a clear
-// ground, with seeded sparkles drifting over it and an optional caption), written as GW
+// ground, with seeded sparkles drifting over it and an optional caption; with a
+// margin, all of it inside the margin and the margin left clear), written as GW
 // video (frames as PNG or JPEG pictures; it knows its length, so it can be
 // played backwards or sought to its end) or as Theora.
 #include "tools/recipes/RecipeKinds.h"
@@ -29,6 +30,22 @@ struct Sparkle
 {
     double x, y, dx, dy, radius, phase;
 };
+
+// The part of a `w` x `h` clip that its picture fills: all of it, or what the
+// `margin` key (left, top, right, bottom) leaves. A clip that a screen centres
+// on a point of its own carries a margin so that its picture shows elsewhere.
+RecipeRect clipPictureArea(const Recipe& recipe, int32_t w, int32_t h)
+{
+    if (!recipe.has("margin")) return {0, 0, w, h};
+    const std::vector<double> m = recipe.numbers("margin");
+    if (m.size() != 4) recipe.fail("margin", "needs 4 numbers (left, top, right, bottom)");
+    for (double v : m)
+        if (v < 0 || v != std::floor(v)) recipe.fail("margin", "needs whole numbers of 0 or more");
+    const RecipeRect area{static_cast<int32_t>(m[0]), static_cast<int32_t>(m[1]),
+                          w - static_cast<int32_t>(m[0] + m[2]), h - static_cast<int32_t>(m[1] + m[3])};
+    if (area.w < 16 || area.h < 16) recipe.fail("margin", "leaves less than 16 x 16 for the picture");
+    return area;
+}
 
 // Frame n of the clip into `canvas`.
 void drawFrame(const RecipeCanvas& canvas, const RecipeCanvas& scene, const RecipePalette& p,
@@ -79,19 +96,22 @@ RecipeAsset clip(const Recipe& recipe)
     const EmojiGlyph* figure = recipe.has("emoji") ? &EmojiGlyphs::of(recipe) : nullptr;
     const double bob = recipe.integer("bob", 0, 64, 0);
     const bool backdrop = recipe.choice("backdrop", {"scene", "none"}) == "scene";
+    const RecipeRect area = clipPictureArea(recipe, w, h);
+    const int32_t pw = area.w, ph = area.h;
 
-    RecipeCanvas scene(w + w / 4, h);
+    RecipeCanvas scene(pw + pw / 4, ph);
     drawRecipeScene(scene.cr(), p, seed, scene.width(), scene.height());
     RecipeRandom random(seed ^ 0x51A4u);
     std::vector<Sparkle> sparkles(static_cast<std::size_t>(recipe.integer("sparkles", 0, 500, 24)));
     for (Sparkle& s : sparkles)
-        s = {random.uniform(0, w),
-             random.uniform(0, h),
+        s = {random.uniform(0, pw),
+             random.uniform(0, ph),
              random.uniform(-2, 2),
              random.uniform(-2.5, -0.5),
-             random.uniform(1.5, 4) * w / 320,
+             random.uniform(1.5, 4) * pw / 320,
              random.uniform(0, 2 * M_PI)};
 
+    RecipeCanvas picture(pw, ph);
     RecipeCanvas canvas(w, h);
     GwVideoFile gw;
     gw.frameRate = static_cast<uint32_t>(fps);
@@ -101,8 +121,17 @@ RecipeAsset clip(const Recipe& recipe)
     theora.height = h;
     theora.fpsNumerator = static_cast<uint32_t>(fps);
     const bool jpegFrames = recipe.choice("pictures", {"png", "jpg"}) == "jpg";
+    // Only PNG frames keep the margin clear.
+    if (recipe.has("margin") && (format != "gwvideo" || jpegFrames))
+        recipe.fail("margin", "needs format gwvideo with png pictures");
     for (int32_t n = 0; n < frames; ++n) {
-        drawFrame(canvas, scene, p, sparkles, n, frames, caption, figure, bob, backdrop);
+        drawFrame(picture, scene, p, sparkles, n, frames, caption, figure, bob, backdrop);
+        cairo_t* cr = canvas.cr();
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, picture.surface(), area.x, area.y);
+        cairo_paint(cr);
+        cairo_restore(cr);
         std::vector<uint8_t> rgba = canvas.rgba();
         if (format == "gwvideo" && !jpegFrames) {
             gw.frames.push_back(GwFrameRecord::png(PngPicture::rgba(w, h, std::move(rgba))));

@@ -12,30 +12,45 @@
 #include "asset/FScreenModule.h"
 #include "core/FLocalizedMessages.h"
 #include "game/app/QuitQuestion.h"
+#include "game/core/GameRandom.h"
+#include "game/core/GameShuffle.h"
 #include "game/core/ScreenKind.h"
 #include "game/factories/GameWidgetFactory.h"
 #include "game/factories/ScreenFactory.h"
+#include "game/frontend/LoadingScreen.h"
+#include "game/frontend/MainMenuScreen.h"
+#include "game/frontend/ProfileMenuScreen.h"
+#include "game/frontend/ProfileScreen.h"
 #include "game/frontend/ZibboSplashScreen.h"
 #include "game/screenbase/PromptScreen.h"
 #include "game/screenbase/SystemMessageScreen.h"
+#include "game/widgets/AnimatedMenuButton.h"
+#include "game/widgets/VideoSprite.h"
 #include "graphics/FDrawContext.h"
+#include "image/FImage.h"
 #include "image/FImageLoaderModule.h"
 #include "image/FJpegLoader.h"
+#include "image/FPixelFormat.h"
 #include "image/FPngLoader.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FAssetKinds.h"
+#include "ui/FButton.h"
 #include "ui/FFontModule.h"
 #include "ui/FLabel.h"
 #include "ui/FScreen.h"
+#include "ui/FSkin.h"
+#include "video/FVideo.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +96,21 @@ protected:
         for (int32_t t = 0; t < ms; t += 20)
             screen.update(20);
     }
+    // Every label that shows words on one line (no word wrap) has room for
+    // them, hidden ones too (they show later): a cut word is what a player
+    // cannot read.
+    static void expectLabelsFit(FWidget& widget)
+    {
+        if (auto* label = dynamic_cast<FLabel*>(&widget)) {
+            if (!label->wordWrap() && !label->text().empty() && label->font().get() != nullptr) {
+                EXPECT_LE(label->measureText().x, label->width())
+                    << "\"" << label->text().toUtf8() << "\" is cut off its label";
+            }
+        }
+        if (auto* container = dynamic_cast<FContainer*>(&widget))
+            for (FWidget* child : container->children())
+                if (child != nullptr) expectLabelsFit(*child);
+    }
     void drawScreen(FScreen& screen, const std::string& name, std::size_t colours)
     {
         glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen.draw(context); });
@@ -103,8 +133,13 @@ protected:
 TEST_F(MenuRenderTest, TheMenusFromTheDemoKitDraw)
 {
     for (int32_t kind : {k_mainMenuScreen, k_profileScreen, k_nameEntryScreen, k_avatarSelectScreen,
-                         k_profileMenuScreen, k_gameModeScreen})
-        drawKind(kind, 2400, "kind-" + std::to_string(kind), 20);
+                         k_profileMenuScreen, k_gameModeScreen}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        FRefT<FScreen> screen = showKind(kind, 2400);
+        ASSERT_FALSE(screen.isNull());
+        drawScreen(*screen, "kind-" + std::to_string(kind), 20);
+        expectLabelsFit(*screen);
+    }
 }
 
 // Each at a moment of its own timeline.
@@ -187,6 +222,164 @@ TEST_F(MenuRenderTest, TheSavePromptsDrawOverTheSplash)
         EXPECT_LE(message.measureText().x, message.width());
         EXPECT_LE(message.measureText().y, message.height());
         drawScreen(*splash, c.name, 20);
+    }
+}
+
+// The loading screen centres most pictures on one point and three on points
+// of their own; whichever comes first, a player sees it in the middle of the
+// frame. The picture is told from the rest by drawing the screen with it and
+// without it.
+TEST_F(MenuRenderTest, TheLoadingPictureShowsInTheMiddleOfItsFrameWhereverTheScreenCentresIt)
+{
+    // Positions in the picture list: 0 is asset 1877, p from 1 on is 1878 + p.
+    for (const int32_t wanted : {0, 1886 - 1878, 1889 - 1878, 1895 - 1878}) {
+        SCOPED_TRACE("loading picture at list position " + std::to_string(wanted));
+        // The seed of the game's shuffle that brings that picture first.
+        uint32_t seed = 1;
+        for (;; ++seed) {
+            std::vector<int32_t> order(LoadingScreen::k_pictureCount);
+            std::iota(order.begin(), order.end(), 0);
+            GameRandom::srand(seed);
+            gameShuffle(order);
+            if (order.front() == wanted) break;
+        }
+        GameRandom::srand(seed);
+        FRefT<FScreen> screen = showKind(k_loadingScreen, 300);
+        ASSERT_FALSE(screen.isNull());
+        auto& loading = dynamic_cast<LoadingScreen&>(*screen);
+        const FRef unshuffled[] = {
+            loading.m_loadingPicture0,  loading.m_loadingPicture2,  loading.m_loadingPicture3,
+            loading.m_loadingPicture4,  loading.m_loadingPicture5,  loading.m_loadingPicture6,
+            loading.m_loadingPicture7,  loading.m_loadingPicture8,  loading.m_loadingPicture9,
+            loading.m_loadingPicture10, loading.m_loadingPicture11, loading.m_loadingPicture12,
+            loading.m_loadingPicture13, loading.m_loadingPicture14, loading.m_loadingPicture15,
+            loading.m_loadingPicture16, loading.m_loadingPicture17, loading.m_loadingPicture18,
+            loading.m_loadingPicture19, loading.m_loadingPicture20, loading.m_loadingPicture21,
+            loading.m_loadingPicture22, loading.m_loadingPicture23, loading.m_loadingPicture24};
+        ASSERT_EQ(loading.picture().video().get(), unshuffled[wanted].get());
+
+        drawScreen(*screen, "loading-" + std::to_string(wanted), 3);
+        const std::vector<uint8_t> with = readBack.pixels;
+        loading.picture().setVisible(false);
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen->draw(context); });
+        ASSERT_EQ(readBack.pixels.size(), with.size());
+        int32_t left = 800, top = 600, right = -1, bottom = -1;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                const size_t i = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
+                if (std::equal(&with[i], &with[i] + 3, &readBack.pixels[i])) continue;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        ASSERT_GT(right - left, 80) << "the picture shows";
+        ASSERT_GT(bottom - top, 60) << "the picture shows";
+        const FRectI frame = loading.m_pictureFrame->rect();
+        EXPECT_NEAR((left + right) / 2.0, (frame.left + frame.right) / 2.0, 1.0)
+            << "picture " << left << ".." << right << " in frame " << frame.left << ".." << frame.right;
+        EXPECT_NEAR((top + bottom) / 2.0, (frame.top + frame.bottom) / 2.0, 1.0)
+            << "picture " << top << ".." << bottom << " in frame " << frame.top << ".." << frame.bottom;
+        EXPECT_GE(left, frame.left);
+        EXPECT_LE(right, frame.right);
+        EXPECT_GE(top, frame.top);
+        EXPECT_LE(bottom, frame.bottom);
+    }
+}
+
+// A menu button shows its words once: its own label, which tilts with its
+// clip, while the click area under it draws no caption of its own (two
+// captions a few pixels apart could not be read). The clips it plays over
+// its face when the pointer comes and goes are stretched to its picture
+// size: each must have that shape, or the player sees a squashed picture.
+// The hovered menus are written for people to look at.
+TEST_F(MenuRenderTest, TheMenuButtonsShowTheirWordsOnceAndClipsOfTheirShape)
+{
+    const auto buttonsOf = [](FScreen& screen) {
+        std::vector<AnimatedMenuButton*> buttons;
+        if (auto* menu = dynamic_cast<MainMenuScreen*>(&screen))
+            buttons = {menu->playMenuButton(), menu->optionsMenuButton(), menu->quitMenuButton()};
+        if (auto* profiles = dynamic_cast<ProfileScreen*>(&screen))
+            for (int32_t slot = 0; slot < 6; ++slot)
+                buttons.push_back(profiles->slotMenuButton(slot));
+        if (auto* choice = dynamic_cast<ProfileMenuScreen*>(&screen))
+            buttons = {choice->regularMenuButton(), choice->kidsMenuButton()};
+        return buttons;
+    };
+    for (int32_t kind : {k_mainMenuScreen, k_profileScreen, k_profileMenuScreen}) {
+        SCOPED_TRACE("screen kind " + std::to_string(kind));
+        FRefT<FScreen> screen = showKind(kind, 2400);
+        ASSERT_FALSE(screen.isNull());
+        const std::vector<AnimatedMenuButton*> buttons = buttonsOf(*screen);
+        ASSERT_FALSE(buttons.empty());
+        for (AnimatedMenuButton* button : buttons) {
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->caption(), nullptr);
+            EXPECT_FALSE(button->caption()->text().empty());
+            for (FWidget* child : button->children()) {
+                auto* clickArea = dynamic_cast<FButton*>(child);
+                if (clickArea == nullptr || clickArea->caption().text().empty() || clickArea->skin().isNull())
+                    continue;
+                for (int state = 0; state < 4; ++state)
+                    EXPECT_EQ(clickArea->skin()->state(state).font.colour >> 24, 0u)
+                        << "the click area of \"" << button->caption()->text().toUtf8()
+                        << "\" draws its caption too, in state " << state;
+            }
+            const FPointI size = button->imageSize();
+            ASSERT_GT(size.x, 0);
+            ASSERT_GT(size.y, 0);
+            for (const FRefT<FVideo>& clip : {button->hoverClip(), button->returnClip()}) {
+                ASSERT_FALSE(clip.isNull());
+                if (clip->width() == 0) clip->complete();
+                ASSERT_GT(clip->height(), 0);
+                const double shape = static_cast<double>(clip->width()) / clip->height();
+                const double wanted = static_cast<double>(size.x) / size.y;
+                EXPECT_NEAR(shape, wanted, wanted * 0.05)
+                    << "clip kind " << button->clipKind() << ": a " << clip->width() << " x "
+                    << clip->height() << " clip on a " << size.x << " x " << size.y << " button";
+            }
+        }
+        // The first button under the pointer, its hover clip half played;
+        // the buttons shown as the menus' backdrop fades them in.
+        for (AnimatedMenuButton* button : buttons)
+            button->setAlpha(255);
+        AnimatedMenuButton& first = *buttons.front();
+        const FPointI at = first.getAbsolutePosition();
+        first.onPointerMove(0, {at.x + first.width() / 2, at.y + first.height() / 2});
+        run(*screen, 300);
+        EXPECT_TRUE(first.isHovered());
+        drawScreen(*screen, "kind-" + std::to_string(kind) + "-hover", 20);
+    }
+}
+
+// The menus' titles are light words over the slides of the shared backdrop:
+// where the titles stand (the slides' top third) each slide is dark enough
+// for them to read, or a title vanishes into a light sky and its clouds.
+TEST_F(MenuRenderTest, TheTitlesReadOverEverySlideOfTheMenusBackdrop)
+{
+    FRefT<FScreen> screen = showKind(k_mainMenuScreen, 100);
+    ASSERT_FALSE(screen.isNull());
+    auto& menu = dynamic_cast<MainMenuScreen&>(*screen);
+    const uint32_t ink = menu.m_titleLabel->colourTable()[0];
+    const auto luminance = [](uint32_t r, uint32_t g, uint32_t b) { return (r * 3 + g * 6 + b) / 10.0; };
+    const double title = luminance(ink >> 16 & 0xFF, ink >> 8 & 0xFF, ink & 0xFF);
+    int slide = 0;
+    for (const FRef& picture : {menu.m_backdropPicture0, menu.m_backdropPicture1, menu.m_backdropPicture2,
+                                menu.m_backdropPicture3}) {
+        SCOPED_TRACE("slide " + std::to_string(slide++));
+        FRefT<FImage> image(picture);
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image->hasPixels());
+        const FImagePoint size = image->getRootImageSize();
+        const int32_t band = size.y / 3;
+        std::vector<uint8_t> rgba(static_cast<size_t>(size.x) * static_cast<size_t>(band) * 4u);
+        image->copyRegionTo(rgba.data(), {size.x, band}, k_pixelRgba8, FTopDownRect{0, 0, size.x, band},
+                            {0, 0});
+        double sum = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            sum += luminance(rgba[i], rgba[i + 1], rgba[i + 2]);
+        const double ground = sum / static_cast<double>(rgba.size() / 4);
+        EXPECT_GT(title - ground, 100.0) << "titles of luminance " << title << " over a ground of " << ground;
     }
 }
 

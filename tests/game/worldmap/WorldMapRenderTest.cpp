@@ -21,6 +21,7 @@
 #include "game/core/ScreenKind.h"
 #include "game/factories/GameWidgetFactory.h"
 #include "game/factories/ScreenFactory.h"
+#include "game/widgets/VideoSprite.h"
 #include "game/worldmap/WorldMapNode.h"
 #include "game/worldmap/WorldMapScreen.h"
 #include "game/worldmap/WorldMapServices.h"
@@ -31,6 +32,7 @@
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FAssetKinds.h"
 #include "ui/FFontModule.h"
+#include "ui/FLabel.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
@@ -179,15 +181,7 @@ TEST_F(WorldMapRenderTest, TheEndingsDraw)
     {
         // Every star of the twelve worlds: the perfect ending, then the map.
         RenderPlayer player(1);
-        std::vector<int32_t> all;
-        std::vector<std::pair<int32_t, int32_t>> results;
-        for (int32_t w = 0; w < 12; ++w)
-            all.push_back(w);
-        for (int32_t id = 0; id < 36; ++id)
-            results.emplace_back(id, 5);
-        player.progress(all, results);
-        player.profile().setFlag(PlayerProfile::k_receivedGift, true);
-        player.profile().setFlag(PlayerProfile::k_seenEndGame, true);
+        player.finishEverything();
         WorldMapScreen& map = enter(player, k_profileMenuScreen);
         ASSERT_TRUE(runUntil(map, [&] { return map.phase() == WorldMapScreen::k_phaseGameComplete; }));
         frames(map, 2000);
@@ -196,6 +190,43 @@ TEST_F(WorldMapRenderTest, TheEndingsDraw)
         ASSERT_TRUE(runUntil(map, [&] { return map.mode() == WorldMapScreen::k_modeBrowse; }));
         frames(map, 2000);
         drawWorldMapFrame(graph, readBack, map, "allworlds");
+    }
+}
+
+// Every world as a player sees it once all are open and every piece is
+// earned: its picture, its quest tag, its map pieces and its name each stand
+// clear of the others, in the map's own places (the tuning tables of the kit
+// and the layout of the screen file).
+TEST_F(WorldMapRenderTest, EachWorldsPictureTagPiecesAndNameStandApart)
+{
+    RenderPlayer player(1);
+    player.finishEverything();
+    WorldMapScreen& map = enter(player, k_profileMenuScreen);
+    ASSERT_TRUE(runUntil(map, [&] { return map.mode() == WorldMapScreen::k_modeBrowse; }));
+    ASSERT_EQ(map.worldNodes().size(), 12u);
+
+    const auto overlap = [](const FRectI& a, const FRectI& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const auto text = [](const FRectI& r) {
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+               ", " + std::to_string(r.bottom) + ")";
+    };
+    for (const FRefT<WorldMapNode>& node : map.worldNodes()) {
+        SCOPED_TRACE("world " + std::to_string(node->m_index));
+        ASSERT_NE(node->m_anchorSprite, nullptr);
+        ASSERT_FALSE(node->m_tag.isNull());
+        ASSERT_FALSE(node->m_nameLabel.isNull());
+        std::vector<std::pair<std::string, FRectI>> parts = {{"picture", node->m_anchorSprite->rect()},
+                                                             {"tag", node->m_tag->rect()},
+                                                             {"name", node->m_nameLabel->rect()}};
+        for (std::size_t i = 0; i < node->m_mapPieces.size(); ++i)
+            parts.emplace_back("piece " + std::to_string(i), node->m_mapPieces[i]->rect());
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(overlap(parts[i].second, parts[j].second))
+                    << parts[i].first << " " << text(parts[i].second) << " overlaps " << parts[j].first << " "
+                    << text(parts[j].second);
     }
 }
 

@@ -552,6 +552,10 @@ TEST_F(KittoolTest, ASkinNamesThePartsOfItsRecipeInTheScreenFile)
          "key 'sound': 6643 is no sample asset"},
         {"a key no skin has", "{ kind = \"skin\", normal = 6642, colour = 3 }", "key 'colour'"},
         {"three insets", "{ kind = \"skin\", normal = 6642, insets = { 1, 2, 3 } }", "key 'insets'"},
+        {"a caption colour of two values", "{ kind = \"skin\", normal = 6642, text = { 1, 2 } }",
+         "key 'text': three or four numbers"},
+        {"a caption alpha past 255", "{ kind = \"skin\", normal = 6642, text = { 1, 2, 3, 256 } }",
+         "key 'text': colour values lie in 0..255"},
         {"a picture's recipe", "{ kind = \"panel\", w = 20, h = 20 }", "key 'kind'"},
         // A wide button would draw its disabled state torn.
         {"a face of another size", "{ kind = \"skin\", normal = 6642, pressed = 6643, disabled = 6644 }",

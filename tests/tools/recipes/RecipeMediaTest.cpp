@@ -4,6 +4,7 @@
 
 #include "core/FApplication.h"
 #include "image/FImageLoaderModule.h"
+#include "image/FPixelFormat.h"
 #include "tools/recipes/EmojiGlyphs.h"
 #include "ui/FFont.h"
 #include "ui/FFontModule.h"
@@ -13,6 +14,9 @@
 #include "video/FVideoTheora.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -273,6 +277,40 @@ TEST(RecipeMediaTest, ClipsPlayTheirFramesThroughTheEnginePlayers)
             ++shown;
         }
         EXPECT_EQ(shown, 12) << format;
+    }
+}
+
+// A clip with a margin draws its picture inside it and leaves the margin
+// clear on every frame, so that a screen that centres the clip on a point of
+// its own shows the picture beside that point.
+TEST(RecipeMediaTest, AClipsMarginStaysClearAroundItsPicture)
+{
+    RecipeAsset asset = makeRecipeAsset(recipe(
+        R"({ kind = "clip", w = 100, h = 60, frames = 3, format = "gwvideo", margin = { 30, 0, 0, 20 }, label = "A" })"));
+    FVideoStreamHost host(FInStream::make(engineNew<FMemoryStreambuf>(
+                              k_memStream, asset.bytes.data(), static_cast<int64_t>(asset.bytes.size()))),
+                          true);
+    FGWVideo player(host);
+    player.readHeader();
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        FVideoTarget target;
+        ASSERT_EQ(player.seekFrame(target, frame, false), frame);
+        std::vector<uint8_t> rgba(100u * 60u * 4u);
+        target.copyRegionTo(rgba.data(), {100, 60}, k_pixelRgba8, FTopDownRect{0, 0, 100, 60}, {0, 0});
+        // Rows arrive lowest first: row r of the buffer is picture row 59 - r.
+        const auto alpha = [&](int32_t x, int32_t y) { return rgba[((59 - y) * 100 + x) * 4 + 3]; };
+        int32_t clear = 0, opaque = 0, pictureOpaque = 0;
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 100; ++x) {
+                const bool inPicture = x >= 30 && y < 40;
+                if (!inPicture) clear += alpha(x, y) == 0 ? 1 : 0;
+                if (!inPicture) opaque += alpha(x, y) != 0 ? 1 : 0;
+                if (inPicture) pictureOpaque += alpha(x, y) == 255 ? 1 : 0;
+            }
+        EXPECT_EQ(opaque, 0);
+        EXPECT_EQ(clear, 100 * 60 - 70 * 40);
+        EXPECT_EQ(pictureOpaque, 70 * 40) << "the scene fills the picture";
     }
 }
 
