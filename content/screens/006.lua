@@ -259,7 +259,7 @@ return {
       recipe = { kind = "effect", effect = "pop", pitch = 1.0, seed = 22 } },
     { id = 988, kind = "sample", member = "dropSound", role = "the Quake view's drop sound",
       recipe = { kind = "effect", effect = "pop", pitch = 0.4, seed = 23 } },
-    { id = 990, kind = "music", member = "showerMusic", role = "the Shower view's music track",
+    { id = 990, kind = "sample", member = "showerMusic", role = "the Shower view's music track",
       recipe = { kind = "music", bars = 8, tempo = 140, seed = 24 } },
     -- The voice lines, filed by name and held by the maps.
     { id = 1035, kind = "sample", member = "questLine1035", map = "questVoices", name = "KTQ_03_14a_sm",

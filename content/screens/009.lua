@@ -8,7 +8,7 @@ return {
   baseHeader = "game/screenbase/SystemMessageScreen.h",
   size = { 800, 600 },
   assets = {
-    { id = 1903, kind = "music", member = "animationMusic", role = "the closing animation's music",
+    { id = 1903, kind = "sample", member = "animationMusic", role = "the closing animation's music",
       recipe = { kind = "music", bars = 2, tempo = 84, loop = false, seed = 9 } },
     { id = 1902, kind = "video", member = "animation", role = "the closing animation",
       recipe = { kind = "clip", w = 800, h = 600, frames = 120, fps = 24, format = "gwvideo", pictures = "jpg",

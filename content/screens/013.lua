@@ -16,7 +16,7 @@ return {
     { id = 6612, kind = "video", member = "closingClip", role = "the closing clip, after caption 4",
       recipe = { kind = "clip", w = 420, h = 260, frames = 24, fps = 12, format = "gwvideo", pictures = "jpg",
                  palette = "meadow", label = "Off we go!", seed = 14 } },
-    { id = 6613, kind = "music", member = "prologueMusic", role = "the prologue music",
+    { id = 6613, kind = "sample", member = "prologueMusic", role = "the prologue music",
       recipe = { kind = "music", bars = 8, tempo = 84, seed = 13 } },
     { id = 6614, kind = "font", member = "captionFont", role = "the captions", chosen = true,
       recipe = { kind = "font", face = "sans-bold", size = 26 } },

@@ -15,7 +15,7 @@ return {
       recipe = { kind = "background", w = 800, h = 600, palette = "space", seed = 15, label = "Loading..." } },
     { id = 895, kind = "image", member = "frameImage", role = "the frame around the loading picture", chosen = true,
       recipe = { kind = "frame", w = 192, h = 152, border = 12 } },
-    { id = 894, kind = "music", member = "loadingMusic", role = "the loading music",
+    { id = 894, kind = "sample", member = "loadingMusic", role = "the loading music",
       recipe = { kind = "music", bars = 4, tempo = 100, loop = true, seed = 15 } },
   },
   texts = {},

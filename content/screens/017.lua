@@ -6,7 +6,7 @@ return {
   base = "FScreen",
   size = { 800, 600 },
   assets = {
-    { id = 6632, kind = "music", member = "introMusic", role = "the intro music",
+    { id = 6632, kind = "sample", member = "introMusic", role = "the intro music",
       recipe = { kind = "music", bars = 2, tempo = 96, loop = false, seed = 17 } },
     { id = 6633, kind = "video", member = "introAnimation", role = "the intro animation",
       recipe = { kind = "clip", w = 800, h = 600, frames = 100, fps = 20, format = "gwvideo", pictures = "jpg",

@@ -2,6 +2,7 @@
 
 #include "tools/kittool/KitItemLayout.h"
 #include "tools/kittool/KitManifest.h"
+#include "tools/recipes/RecipeMaker.h"
 #include "tools/recipes/RecipePalette.h"
 
 #include <cstdio>
@@ -181,4 +182,18 @@ std::optional<Recipe> kitAssetRecipe(const ScreenManifest& manifest, const Manif
     if (asset.kindCode == 6) return std::nullopt;
     if (asset.recipe) return asset.recipe;
     return kitDemoRecipe(manifest, asset);
+}
+
+std::optional<Recipe> kitCheckedAssetRecipe(const ScreenManifest& manifest, const ManifestAsset& asset)
+{
+    std::optional<Recipe> recipe = kitAssetRecipe(manifest, asset);
+    if (!recipe) return recipe;
+    const std::string extension = recipeExtension(*recipe);
+    if (manifestKindTakes(asset.kindCode, extension)) return recipe;
+    // The game has no music loader: a track it plays is a sample.
+    const std::string advice =
+        asset.kindCode == 2 ? " (no loader fills a music asset; a track is a sample)" : "";
+    throw std::runtime_error(manifest.where() + ", asset " + std::to_string(asset.id) + ", key '" +
+                             asset.member + "': its recipe makes a " + extension + " file, which no " +
+                             asset.kind + " asset loads" + advice);
 }

@@ -18,3 +18,8 @@ std::optional<Recipe> kitDemoRecipe(const ScreenManifest& manifest, const Manife
 // The recipe the kit makes an asset from: the manifest's own recipe table
 // when the asset has one, otherwise the demo design's.
 std::optional<Recipe> kitAssetRecipe(const ScreenManifest& manifest, const ManifestAsset& asset);
+// kitAssetRecipe's recipe, refused (a std::runtime_error naming the manifest,
+// the folder, the asset and its key) when it makes a file that the asset's
+// kind does not load, such as a sound for a picture, or any file for pattern
+// music, which the game never loads.
+std::optional<Recipe> kitCheckedAssetRecipe(const ScreenManifest& manifest, const ManifestAsset& asset);

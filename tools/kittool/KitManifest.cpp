@@ -320,6 +320,19 @@ int16_t manifestKindCode(const std::string& kind)
     return found != k_codes.end() ? found->second : int16_t(-1);
 }
 
+bool manifestKindTakes(int16_t kindCode, const std::string& extension)
+{
+    static const std::map<int16_t, std::vector<std::string>> k_endings = {
+        {2, {}},
+        {3, {".png", ".ppm", ".jpg", ".j32"}},
+        {4, {".gwsample", ".vorbis", ".speex"}},
+        {7, {".theora", ".gwvideo"}},
+    };
+    const auto endings = k_endings.find(kindCode);
+    return endings == k_endings.end() ||
+           std::find(endings->second.begin(), endings->second.end(), extension) != endings->second.end();
+}
+
 bool isButtonType(uint32_t type)
 {
     return type == FWidgetTypes::k_button || type == FWidgetTypes::k_invisibleButton ||

@@ -118,6 +118,11 @@ std::vector<ScreenManifest> readScreenManifests(const std::string& folder);
 
 // The asset kind code of a kind name, or -1.
 int16_t manifestKindCode(const std::string& kind);
+// Whether the game loads a file with this ending (".vorbis") for an asset of
+// the kind: pictures, samples and clips choose their loader by the ending,
+// and the game fills no loader for pattern music (kind 2), so no file makes
+// such an asset sound. Kinds that read no file of their own take any.
+bool manifestKindTakes(int16_t kindCode, const std::string& extension);
 // Whether a type code loads as a container (its record holds children).
 bool isContainerType(uint32_t type);
 // Whether a type code builds a button that layouts wire.

@@ -1,10 +1,12 @@
 // kittool manifests MANIFEST_DIR: checks every screen manifest of the folder.
 // Besides what reading a manifest checks (ids unique in their maps, the
-// entry-count hint, known kinds and type codes), the folder's screen file is
-// written as `kittool screenfile` writes it and read back with the engine's
-// reader: every id the generated class fetches must come out of it.
+// entry-count hint, known kinds and type codes), each asset's recipe must make
+// a file its kind loads, and the folder's screen file is written as `kittool
+// screenfile` writes it and read back with the engine's reader: every id the
+// generated class fetches must come out of it.
 #include "tools/contentwriters/ScreenFileWriter.h"
 #include "tools/kittool/KitCommand.h"
+#include "tools/kittool/KitDemoRecipe.h"
 #include "tools/kittool/KitManifest.h"
 #include "tools/kittool/KitSession.h"
 #include "tools/kittool/KitSkin.h"
@@ -83,8 +85,11 @@ int kitManifests(const KitArgs& args)
     if (args.size() != 1) return kitUsage("manifests");
     KitSession session;
     const std::vector<ScreenManifest> all = readScreenManifests(args[0]);
-    for (const ScreenManifest& m : all)
+    for (const ScreenManifest& m : all) {
+        for (const ManifestAsset& a : m.assets)
+            kitCheckedAssetRecipe(m, a);
         checkScreenFileBytes(m, writeScreenFile(manifestScreenFile(m)));
+    }
     std::printf("%zu screen manifests checked\n", all.size());
     return 0;
 }

@@ -183,6 +183,10 @@ std::pair<int32_t, int32_t> checkAsset(const KitMembers& members, const ScreenMa
             ++tally.noMedia[a.kind + " (placeholder " + extension + ")"];
             return {0, 0};
         }
+        // A file its kind does not load, such as a track under pattern music,
+        // which the game never loads: the asset would stay silent or blank.
+        if (!manifestKindTakes(a.kindCode, extension))
+            throw std::runtime_error("no " + a.kind + " asset loads a " + extension + " file");
         FImage image;
         if (kitLoadImage(name, bytes, image)) {
             if (image.width() <= 0 || image.height() <= 0) throw std::runtime_error("the picture is empty");

@@ -73,8 +73,8 @@ void writeStartUpKit()
         const std::string name = std::filesystem::relative(entry.path(), files).generic_string();
         if (name == "017/006633_0.gwvideo")
             kit.add(name, std::string(clip.begin(), clip.end()));
-        else if (name == "017/006632_0.vorbis")
-            kit.add(name, std::string(music.begin(), music.end()));
+        else if (name.starts_with("017/006632_0.")) // the music's placeholder, of any ending
+            kit.add("017/006632_0.vorbis", std::string(music.begin(), music.end()));
         else
             kit.add(name, readFile(entry.path().string()));
     }

@@ -506,6 +506,42 @@ TEST_F(KittoolTest, BuildMakesAnAssetFromItsManifestRecipeAndNamesABrokenOne)
         expectBrokenBuild(c.what, withRecipe(c.recipe), {"folder 12, asset 6642", c.expected});
 }
 
+// The game fills no loader for pattern music (kind "music"): a track declared
+// so would never sound. A music track is a sample: build and the manifest
+// check refuse a sound made for pattern music, and validate refuses a kit
+// whose manifest puts a sound file under that kind.
+TEST_F(KittoolTest, ASoundDeclaredAsPatternMusicIsRefused)
+{
+    spill("demo/GWTarget.txt", "Demo\n");
+    auto withTrack = [](const char* kind) {
+        return partTwelveManifest(
+            std::string("    { id = 6642, kind = \"") + kind +
+            "\", member = \"menuMusic\", recipe = { kind = \"music\", bars = 1, seed = 3 } },\n");
+    };
+    const std::vector<std::string> refusal = {"folder 12, asset 6642, key 'menuMusic'",
+                                              "its recipe makes a .vorbis file, which no music asset loads"};
+    expectBrokenBuild("a track as pattern music", withTrack("music"), refusal);
+    const ToolRun check = kittool("manifests demo/screens");
+    EXPECT_EQ(check.exitCode, 1);
+    for (const std::string& text : refusal)
+        EXPECT_NE(check.err.find(text), std::string::npos) << check.err;
+
+    spill("demo/screens/012.lua", withTrack("sample"));
+    EXPECT_EQ(kittool("manifests demo/screens").exitCode, 0);
+    const ToolRun built = kittool("build demo out");
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const ToolRun valid = kittool("validate out/Zibbo.zip demo");
+    EXPECT_EQ(valid.exitCode, 0) << valid.err;
+    EXPECT_NE(valid.out.find("decoded .vorbis: 1"), std::string::npos) << valid.out;
+
+    spill("demo/screens/012.lua", withTrack("music"));
+    const ToolRun stale = kittool("validate out/Zibbo.zip demo");
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_NE(stale.err.find("member 012/006642_0.vorbis: no music asset loads a .vorbis file"),
+              std::string::npos)
+        << stale.err;
+}
+
 // Folder 12 with two button pictures and a skin made of them (`skin`, the skin's recipe).
 std::string skinManifest(const std::string& skin)
 {
