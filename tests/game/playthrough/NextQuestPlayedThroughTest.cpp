@@ -65,8 +65,14 @@ TEST(PlayedThroughTest, AReturningPlayerStartsTheNextQuestPausesItQuitsToTheMapA
     ASSERT_NO_FATAL_FAILURE(saveAProfileWithTheFirstQuestDone(5));
 
     ScriptedPlayer player;
+    GameThreadWaits waits;
+    waits.start();
+    player.m_beforeTheEnd = [&waits] { waits.stop(); };
     const GameRun run = runGameWhilePlaying(player, scratch.path() / "stderr.txt",
                                             [&player] { return player.playTheNextQuest(0); });
+    waits.stop();
+    waits.print();
+    printScreenTimes(player, run.seconds);
     // The quest left from the pause overlay took nothing from the saved
     // result of the first: the game's own loader reads it back.
     int32_t firstQuestState = -1;

@@ -57,26 +57,19 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
     const GameRunFolders folders(scratch.path(), DEMO_KIT, "played-through");
 
     ScriptedPlayer player;
-    // The UI thread's waits are sampled while the player plays; the
-    // sampling ends before the window closes.
-    ThreadWaitProbe uiWaits;
-    uiWaits.start([](FAction* action) {
-        ZibboUserInterface* ui = ZibboUserInterface::getInstance();
-        if (ui == nullptr) {
-            engineDelete(action);
-            return false;
-        }
-        ui->postAction(action);
-        return true;
-    });
-    player.m_beforeClose = [&uiWaits] { uiWaits.stop(); };
+    // The UI and main threads' waits are sampled while the player plays;
+    // the sampling ends before the window closes.
+    GameThreadWaits waits;
+    waits.start();
+    player.m_beforeTheEnd = [&waits] { waits.stop(); };
     const GameRun run =
         runGameWhilePlaying(player, scratch.path() / "stderr.txt", [&player] { return player.play(); });
-    uiWaits.stop();
-    // Figures for the notes, not checked: how long the UI thread kept a
-    // posted probe waiting (its frames come every 20 ms), and the peak
+    waits.stop();
+    // Figures for the notes, not checked: how long the UI and main threads
+    // kept a posted probe waiting, the time on each screen, and the peak
     // resident memory of the whole run.
-    std::printf("UI thread waits: %s\n", waitFigures(uiWaits.waitsMs(), 20.0).c_str());
+    waits.print();
+    printScreenTimes(player, run.seconds);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %ld MB\n", usage.ru_maxrss / 1024);

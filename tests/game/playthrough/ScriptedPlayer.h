@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -126,35 +127,36 @@ private:
 };
 
 // How long a thread of the running game keeps a posted action waiting: a
-// sampler posts a stamped probe every 10 ms and each probe, when the thread
-// runs it, notes the wait. A thread busy with a frame answers only after
-// it, so the waits stand for the frames the probes fell into (the longest
-// wait is at least the longest frame's remainder).
+// sampler posts a stamped probe and, when the thread runs it, notes the wait.
+// A thread busy with a frame answers only after it, so the waits stand for
+// the frames the probes fell into (the longest wait is at least the longest
+// frame's remainder). The sampler paces itself: the next probe goes 20 ms
+// after the last was posted, and never before the last one ran, so a busy
+// thread finds at most one probe in its queue.
 class ThreadWaitProbe
 {
 public:
     using Post = std::function<bool(FAction*)>;
+    static constexpr auto k_period = std::chrono::milliseconds(20);
+    // A probe that ran late is followed after this much, not at once.
+    static constexpr auto k_pauseAfterLate = std::chrono::milliseconds(5);
+
+    ~ThreadWaitProbe() { stop(); }
 
     void start(Post post)
     {
         m_post = std::move(post);
-        m_sampler = std::thread([this] {
-            while (!m_stopped) {
-                auto* stamp = new Stamp{this, Clock::now()};
-                // Kept until the process ends: a probe the ending thread
-                // never runs still holds its action's target.
-                keep(stamp);
-                if (!m_post(makeAction<FAction0<Stamp>>(stamp, &Stamp::run))) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    continue;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
+        m_sampler = std::thread([this] { sample(); });
     }
+    // Ends the sampling; a probe still waiting in the thread's queue is
+    // kept, so that the thread may still run it, and not counted.
     void stop()
     {
-        m_stopped = true;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
         if (m_sampler.joinable()) m_sampler.join();
     }
     std::vector<double> waitsMs() const
@@ -168,13 +170,41 @@ private:
     {
         ThreadWaitProbe* owner;
         Clock::time_point posted;
+        bool ran = false;
         void run(FAction&)
         {
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
-            std::lock_guard<std::mutex> lock(owner->m_lock);
-            owner->m_waits.push_back(ms);
+            const Clock::time_point now = Clock::now();
+            {
+                std::lock_guard<std::mutex> lock(owner->m_lock);
+                ran = true;
+                if (!owner->m_stopped)
+                    owner->m_waits.push_back(std::chrono::duration<double, std::milli>(now - posted).count());
+            }
+            owner->m_changed.notify_all();
         }
     };
+
+    void sample()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (!m_stopped) {
+            auto* stamp = new Stamp{this, Clock::now()};
+            // Kept until the process ends: a probe the ending thread never
+            // runs still holds its action's target.
+            keep(stamp);
+            lock.unlock();
+            const bool posted = m_post(makeAction<FAction0<Stamp>>(stamp, &Stamp::run));
+            lock.lock();
+            if (!posted) {
+                m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopped; });
+                continue;
+            }
+            m_changed.wait(lock, [this, stamp] { return m_stopped || stamp->ran; });
+            const Clock::time_point next =
+                std::max(stamp->posted + k_period, Clock::now() + k_pauseAfterLate);
+            m_changed.wait_until(lock, next, [this] { return m_stopped; });
+        }
+    }
     static void keep(Stamp* stamp)
     {
         static std::mutex lock;
@@ -185,8 +215,9 @@ private:
 
     Post m_post;
     std::thread m_sampler;
-    std::atomic<bool> m_stopped{false};
     mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_stopped = false;
     std::vector<double> m_waits;
 };
 
@@ -206,6 +237,50 @@ inline std::string waitFigures(std::vector<double> waits, double tickMs)
     return text;
 }
 
+// The waits of the UI thread (the game module's, whose frames come every
+// 20 ms) and of the main thread (the process module's, which runs the
+// window and its message pump), sampled while the player plays.
+class GameThreadWaits
+{
+public:
+    void start()
+    {
+        m_ui.start([](FAction* action) {
+            ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+            if (ui == nullptr) {
+                engineDelete(action);
+                return false;
+            }
+            ui->postAction(action);
+            return true;
+        });
+        m_main.start([](FAction* action) {
+            auto* process = findService<FProcessService>(k_slotProcess);
+            if (process == nullptr) {
+                engineDelete(action);
+                return false;
+            }
+            process->post(action);
+            return true;
+        });
+    }
+    void stop()
+    {
+        m_ui.stop();
+        m_main.stop();
+    }
+    // Figures for the notes, not checked.
+    void print() const
+    {
+        std::printf("UI thread waits: %s\n", waitFigures(m_ui.waitsMs(), 20.0).c_str());
+        std::printf("main thread waits: %s\n", waitFigures(m_main.waitsMs(), 20.0).c_str());
+    }
+
+private:
+    ThreadWaitProbe m_ui;
+    ThreadWaitProbe m_main;
+};
+
 class ScriptedPlayer
 {
 public:
@@ -217,15 +292,26 @@ public:
     }
     std::string failure;
 
+    // When each kind of kinds() became current, in ms from the start of the
+    // watch.
+    std::vector<int64_t> kindTimesMs() const
+    {
+        std::lock_guard<std::mutex> lock(m_kindsLock);
+        return m_kindTimesMs;
+    }
+
     void watchKinds()
     {
         int32_t last = k_noScreen;
+        const Clock::time_point begin = Clock::now();
         while (!m_stopWatching) {
             if (ZibboUserInterface* ui = ZibboUserInterface::getInstance()) {
                 const int32_t kind = ui->currentKind();
                 if (kind != last && kind != k_noScreen) {
                     std::lock_guard<std::mutex> lock(m_kindsLock);
                     m_kinds.push_back(kind);
+                    m_kindTimesMs.push_back(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count());
                     last = kind;
                 }
             }
@@ -277,7 +363,7 @@ public:
                clickUntil<MainMenuScreen>(
                    k_mainMenuScreen, k_noScreen, [](MainMenuScreen& s) { return s.m_quitClickArea.get(); },
                    [] { return isQuitAsked(); }) &&
-               (watchTheStop(), confirmTheQuestion("main-menu-quit"));
+               confirmTheQuit("main-menu-quit");
     }
 
 private:
@@ -493,6 +579,14 @@ private:
                    shownCentre(*prompt->ScreenLayout27::m_confirmButton).has_value();
         });
     }
+    // Confirms the quit question the current screen shows, which ends the
+    // program.
+    bool confirmTheQuit(const std::string& name)
+    {
+        if (m_beforeTheEnd) m_beforeTheEnd();
+        watchTheStop();
+        return confirmTheQuestion(name);
+    }
     // Presses the confirm button of the question the current screen shows.
     bool confirmTheQuestion(const std::string& name)
     {
@@ -613,7 +707,7 @@ private:
     // no prompt screen) the program ends at once.
     bool closeWindowAndConfirm()
     {
-        if (m_beforeClose) m_beforeClose();
+        if (m_beforeTheEnd) m_beforeTheEnd();
         const Uint32 window = playthrough::onMainThread([] {
             SDL_Window* shown = SDL_GL_GetCurrentWindow();
             return shown != nullptr ? SDL_GetWindowID(shown) : Uint32{0};
@@ -806,7 +900,9 @@ private:
 
 public:
     StopOrderProbe m_stopOrder;
-    std::function<void()> m_beforeClose;
+    // Runs just before the player's last act ends the program (the window
+    // closed, the quit question confirmed).
+    std::function<void()> m_beforeTheEnd;
     int m_itemPresses = 0;
     int m_storyPresses = 0;
     int m_entryPresses = 0;
@@ -818,6 +914,7 @@ private:
     int m_snapshots = 0;
     mutable std::mutex m_kindsLock;
     std::vector<int32_t> m_kinds;
+    std::vector<int64_t> m_kindTimesMs;
     std::atomic<bool> m_stopWatching{false};
 };
 
@@ -913,6 +1010,22 @@ inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem
     player.stopWatching();
     watcher.join();
     return run;
+}
+
+// How long each screen kind of the run stayed current, in order, for the
+// notes: "kind:seconds" from the moment it came to the next kind's.
+inline void printScreenTimes(const ScriptedPlayer& player, long long runSeconds)
+{
+    const std::vector<int32_t> kinds = player.kinds();
+    const std::vector<int64_t> times = player.kindTimesMs();
+    std::string text;
+    for (std::size_t i = 0; i < kinds.size() && i < times.size(); ++i) {
+        const int64_t until = i + 1 < times.size() ? times[i + 1] : runSeconds * 1000;
+        char part[48];
+        std::snprintf(part, sizeof part, "%d:%.1f ", kinds[i], double(until - times[i]) / 1000.0);
+        text += part;
+    }
+    std::printf("screen times (kind:s): %s(run %lld s)\n", text.c_str(), runSeconds);
 }
 
 // The screen kinds of `route` came in this order (others may come between,
