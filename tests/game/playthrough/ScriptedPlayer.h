@@ -73,6 +73,9 @@ using Clock = std::chrono::steady_clock;
 // The window the game opens.
 constexpr int32_t k_windowWidth = 800;
 constexpr int32_t k_windowHeight = 600;
+// The least time between two presses on a line the world map's guide speaks:
+// a line just begun is heard a moment first.
+constexpr int k_linePressGapMs = 600;
 
 // Notes the order in which the modules are asked to stop. It runs on the
 // main thread, which also runs posted actions between its waits for each
@@ -320,7 +323,9 @@ public:
     }
     void stopWatching() { m_stopWatching = true; }
 
-    // The whole route; false (with `failure` said) where it could not go on.
+    // The whole route; false (with `failure` said) where it could not go on:
+    // a new profile, the first level played to its end, the world map, the
+    // next quest left from the pause overlay, and the main menu's quit.
     bool play()
     {
         return toTheMainMenu() &&
@@ -342,13 +347,18 @@ public:
                    k_profileMenuScreen, k_gameModeScreen,
                    [](ProfileMenuScreen& s) { return s.m_regularClickArea.get(); }) &&
                settle(k_gameModeScreen) && pressThroughPrologue() && playLevel("level-1", 120) &&
-               throughTheWorldMapsPhases() && closeWindowAndConfirm();
+               throughTheWorldMapsPhases() && fromTheMapThroughTheNextQuestToTheMainMenu() &&
+               clickUntil<MainMenuScreen>(
+                   k_mainMenuScreen, k_noScreen, [](MainMenuScreen& s) { return s.m_quitClickArea.get(); },
+                   [] { return isQuitAsked(); }) &&
+               confirmTheQuit("main-menu-quit");
     }
 
     // The route of a player whose first quest is done: the profile in
     // `slot` chosen from the main menu, the world map, the first world's
-    // next quest started from its chooser, the level paused and left for
-    // the world map, the main menu, and the quit question confirmed.
+    // next quest started, the level paused and left for the world map, the
+    // main menu, and there the window closed and the quit question it asks
+    // confirmed.
     bool playTheNextQuest(int32_t slot)
     {
         return toTheMainMenu() &&
@@ -356,14 +366,8 @@ public:
                                           [](MainMenuScreen& s) { return s.m_playClickArea.get(); }) &&
                clickUntilGone<ProfileScreen>(k_profileScreen,
                                              [slot](ProfileScreen& s) { return s.slotClickArea(slot); }) &&
-               throughTheWorldMapsPhases() && startAQuestOfTheFirstWorld() && waitForLevel("level-2") &&
-               pauseAndQuitToTheMap() && throughTheWorldMapsPhases() &&
-               clickUntilGone<WorldMapScreen>(k_worldMapScreen,
-                                              [](WorldMapScreen& s) { return s.m_menuButton.get(); }) &&
-               clickUntil<MainMenuScreen>(
-                   k_mainMenuScreen, k_noScreen, [](MainMenuScreen& s) { return s.m_quitClickArea.get(); },
-                   [] { return isQuitAsked(); }) &&
-               confirmTheQuit("main-menu-quit");
+               throughTheWorldMapsPhases() && fromTheMapThroughTheNextQuestToTheMainMenu() &&
+               settle(k_mainMenuScreen) && closeWindowAndConfirm();
     }
 
 private:
@@ -578,6 +582,17 @@ private:
             return prompt != nullptr && prompt->ScreenLayout27::m_confirmButton.get() != nullptr &&
                    shownCentre(*prompt->ScreenLayout27::m_confirmButton).has_value();
         });
+    }
+    // From the browsing world map after the first quest: the first world's
+    // next quest started from its chooser (or the scroll it reminds of),
+    // its level paused with Escape and left for the world map, whose menu
+    // button leads to the main menu.
+    bool fromTheMapThroughTheNextQuestToTheMainMenu()
+    {
+        return startAQuestOfTheFirstWorld() && waitForLevel("level-2") && pauseAndQuitToTheMap() &&
+               throughTheWorldMapsPhases() &&
+               clickUntilGone<WorldMapScreen>(k_worldMapScreen,
+                                              [](WorldMapScreen& s) { return s.m_menuButton.get(); });
     }
     // Confirms the quit question the current screen shows, which ends the
     // program.
@@ -881,17 +896,32 @@ private:
     {
         if (!waitForKind(k_worldMapScreen, 60000)) return false;
         std::size_t pictured = 0;
-        const bool browsing = waitFor("the world map's phases to end", 90000, [this, &pictured] {
-            const auto [mode, phases] = playthrough::onUi([]() -> std::pair<int, std::vector<int32_t>> {
+        Clock::time_point lastPress{};
+        const bool browsing = waitFor("the world map's phases to end", 90000, [this, &pictured, &lastPress] {
+            struct MapState
+            {
+                int mode = -1;
+                std::vector<int32_t> phases;
+                bool speaking = false;
+            };
+            const MapState state = playthrough::onUi([]() -> MapState {
                 auto* map = dynamic_cast<WorldMapScreen*>(current());
-                if (map == nullptr) return {-1, {}};
-                return {map->mode(), map->phaseLog()};
+                if (map == nullptr) return {};
+                return {map->mode(), map->phaseLog(), map->isVoicePlaying()};
             });
-            for (; pictured < phases.size(); ++pictured)
-                snapshot("world-map-phase-" + std::to_string(phases[pictured]));
-            if (mode == WorldMapScreen::k_modeBrowse) {
-                m_mapPhases.push_back(phases);
+            for (; pictured < state.phases.size(); ++pictured)
+                snapshot("world-map-phase-" + std::to_string(state.phases[pictured]));
+            if (state.mode == WorldMapScreen::k_modeBrowse) {
+                m_mapPhases.push_back(state.phases);
                 return true;
+            }
+            // The guide's lines are pressed through as a person does: a
+            // press ends the line that plays.
+            if (state.mode == WorldMapScreen::k_modePhases && state.speaking &&
+                Clock::now() - lastPress > std::chrono::milliseconds(k_linePressGapMs)) {
+                pressAt(FPointI{k_windowWidth / 2, k_windowHeight / 2});
+                ++m_linePresses;
+                lastPress = Clock::now();
             }
             return false;
         });
@@ -903,6 +933,8 @@ public:
     // Runs just before the player's last act ends the program (the window
     // closed, the quit question confirmed).
     std::function<void()> m_beforeTheEnd;
+    // Presses that ended a line of the world map's guide.
+    int m_linePresses = 0;
     int m_itemPresses = 0;
     int m_storyPresses = 0;
     int m_entryPresses = 0;
