@@ -75,6 +75,7 @@ TEST(PlayedThroughTest,
     waits.stop();
     waits.print();
     printScreenTimes(player, run.seconds);
+    std::printf("from the player's last act to the program's end: %.1f s\n", run.stopSeconds);
     // The quest left from the pause overlay took nothing from the saved
     // result of the first: the game's own loader reads it back.
     int32_t firstQuestState = -1;
@@ -100,6 +101,9 @@ TEST(PlayedThroughTest,
     EXPECT_EQ(FApplication::instance(), nullptr);
     EXPECT_EQ(run.errors, "");
     EXPECT_LT(run.seconds, 180);
+    // The program ends soon after the player's last act: no frames left
+    // for the rasterizer to draw when the window goes.
+    EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
 
     const std::vector<int32_t> kinds = player.kinds();
     ASSERT_NO_FATAL_FAILURE(

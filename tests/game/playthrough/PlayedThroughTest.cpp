@@ -72,6 +72,7 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileTheFirstLevelAndTheNextQue
     // resident memory of the whole run.
     waits.print();
     printScreenTimes(player, run.seconds);
+    std::printf("from the player's last act to the program's end: %.1f s\n", run.stopSeconds);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %ld MB\n", usage.ru_maxrss / 1024);
@@ -86,6 +87,9 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileTheFirstLevelAndTheNextQue
     // failures and the process log go.
     EXPECT_EQ(run.errors, "");
     EXPECT_LT(run.seconds, 180);
+    // The program ends soon after the player's last act: no frames left
+    // for the rasterizer to draw when the window goes.
+    EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
 
     // How far the scripted player got in the first level.
     std::printf("first level: %d item presses, %d strip presses, %d story presses, %d items found; "

@@ -76,6 +76,8 @@ constexpr int32_t k_windowHeight = 600;
 // The least time between two presses on a line the world map's guide speaks:
 // a line just begun is heard a moment first.
 constexpr int k_linePressGapMs = 600;
+// The longest the program may take to end after the player's last act.
+constexpr double k_stopBoundSeconds = 5.0;
 
 // Notes the order in which the modules are asked to stop. It runs on the
 // main thread, which also runs posted actions between its waits for each
@@ -110,13 +112,20 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_moduleCount = application->modules().size();
+            std::vector<Stop> fresh;
             for (FModule* module : application->modules()) {
                 if (!module->hasState(FModule::k_stopRequested)) continue;
                 anyStopping = true;
                 if (std::find(m_seen.begin(), m_seen.end(), module) != m_seen.end()) continue;
                 m_seen.push_back(module);
-                m_stops.push_back({typeid(*module).name(), module->priority()});
+                fresh.push_back({typeid(*module).name(), module->priority()});
             }
+            // Groups that stop quickly may all be first seen in one look:
+            // the stop asks them group by group from the highest, so the
+            // higher ones among them were asked first.
+            std::stable_sort(fresh.begin(), fresh.end(),
+                             [](const Stop& a, const Stop& b) { return a.priority > b.priority; });
+            m_stops.insert(m_stops.end(), fresh.begin(), fresh.end());
         }
         // Until the stop begins, a look now and then is enough.
         if (!anyStopping) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -600,7 +609,9 @@ private:
     {
         if (m_beforeTheEnd) m_beforeTheEnd();
         watchTheStop();
-        return confirmTheQuestion(name);
+        const bool confirmed = confirmTheQuestion(name);
+        m_lastAct = Clock::now();
+        return confirmed;
     }
     // Presses the confirm button of the question the current screen shows.
     bool confirmTheQuestion(const std::string& name)
@@ -734,6 +745,7 @@ private:
         close.window.event = SDL_WINDOWEVENT_CLOSE;
         close.window.windowID = window;
         SDL_PushEvent(&close);
+        m_lastAct = Clock::now();
         if (!asks) return true;
         if (!waitFor("the quit question", 10000, [] {
                 return playthrough::onUi([] {
@@ -744,7 +756,9 @@ private:
             return false;
         settleFor(1000);
         snapshot("quit-question");
-        return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
+        const bool confirmed = clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
+        m_lastAct = Clock::now();
+        return confirmed;
     }
 
     // Presses the prologue's captions through until the loading screen
@@ -933,6 +947,9 @@ public:
     // Runs just before the player's last act ends the program (the window
     // closed, the quit question confirmed).
     std::function<void()> m_beforeTheEnd;
+    // When the player's last act (the window closed, the quit confirmed)
+    // was done.
+    Clock::time_point m_lastAct{};
     // Presses that ended a line of the world map's guide.
     int m_linePresses = 0;
     int m_itemPresses = 0;
@@ -1006,6 +1023,8 @@ struct GameRun
     int status = -1;       // the program's exit status (-2: it threw)
     std::string errors;    // what was written on standard error
     long long seconds = 0;
+    // From the player's last act to the end of the program (its stop).
+    double stopSeconds = 0;
 };
 
 // Runs the game on this thread as the program does, while `play` drives it
@@ -1036,9 +1055,11 @@ inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem
         }
         run.errors = captured.restore();
     }
-    run.seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begin).count();
+    const Clock::time_point end = Clock::now();
+    run.seconds = std::chrono::duration_cast<std::chrono::seconds>(end - begin).count();
     script.join();
+    if (player.m_lastAct != Clock::time_point{})
+        run.stopSeconds = std::chrono::duration<double>(end - player.m_lastAct).count();
     player.stopWatching();
     watcher.join();
     return run;
