@@ -900,7 +900,14 @@ private:
         }
         m_itemsFound += found;
         snapshot(name + "-end");
-        return ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen;
+        if (ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen) return true;
+        // Where a stalled level stood, for the report.
+        const LevelMove last = nextLevelMove();
+        failure = name + " did not end within " + std::to_string(limitSeconds) +
+                  " s: " + std::to_string(found) + " items found; the next move would be of kind " +
+                  std::to_string(int(last.kind)) + " at (" + std::to_string(last.point.x) + ", " +
+                  std::to_string(last.point.y) + ")";
+        return false;
     }
 
     // Waits on the world map until its phases (the award, a new map piece,
