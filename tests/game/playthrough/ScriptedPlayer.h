@@ -76,6 +76,9 @@ constexpr int32_t k_windowHeight = 600;
 // The least time between two presses on a line the world map's guide speaks:
 // a line just begun is heard a moment first.
 constexpr int k_linePressGapMs = 600;
+// Presses on what lies over an item, finding nothing, before the player
+// turns to the strip instead.
+constexpr int k_storyPressesBeforeTheStrip = 8;
 // The longest the program may take to end after the player's last act.
 constexpr double k_stopBoundSeconds = 5.0;
 
@@ -800,6 +803,9 @@ private:
     {
         enum Kind { k_none, k_item, k_story, k_entry, k_wait } kind = k_none;
         FPointI point{};
+        // Beside a press on what lies over an item: the strip entry of an
+        // out-of-sight item, when there is one.
+        std::optional<FPointI> entry;
     };
 
     // The next move: a press on a listed item's sprite where a press reaches
@@ -814,7 +820,7 @@ private:
             if (screen == nullptr || !screen->isLevelSetUp()) return {};
             MapView* map = screen->mapView();
             if (map == nullptr) return {};
-            if (map->isAutoScrolling()) return {LevelMove::k_wait, {}};
+            if (map->isAutoScrolling()) return {LevelMove::k_wait, {}, std::nullopt};
             std::optional<FPointI> covered, entry, item;
             for (const FRefT<SearchableSprite>& handle : *screen->getTaskSprites()) {
                 SearchableSprite* sprite = handle.get();
@@ -843,9 +849,9 @@ private:
                         point && isInside(pressedWidget(*point, strip), strip))
                         entry = point;
             }
-            if (item) return {LevelMove::k_item, *item};
-            if (covered) return {LevelMove::k_story, *covered};
-            if (entry) return {LevelMove::k_entry, *entry};
+            if (item) return {LevelMove::k_item, *item, std::nullopt};
+            if (covered) return {LevelMove::k_story, *covered, entry};
+            if (entry) return {LevelMove::k_entry, *entry, std::nullopt};
             return {};
         });
     }
@@ -872,6 +878,7 @@ private:
         if (!waitForLevel(name)) return false;
         const auto end = Clock::now() + std::chrono::seconds(limitSeconds);
         int found = 0;
+        int storyStreak = 0;
         while (Clock::now() < end && ZibboUserInterface::getInstance()->currentKind() == k_storyModeScreen) {
             const LevelMove move = nextLevelMove();
             switch (move.kind) {
@@ -880,8 +887,19 @@ private:
                 if (++m_itemPresses == 1) snapshot(name + "-first-item");
                 break;
             case LevelMove::k_story:
+                // What lies over an item may be no story step's but a part
+                // of the screen that stays (the strip's picture in a
+                // corner): after a few presses that found nothing, the
+                // strip brings the view to another item.
+                if (storyStreak >= k_storyPressesBeforeTheStrip && move.entry) {
+                    pressAt(*move.entry);
+                    ++m_entryPresses;
+                    storyStreak = 0;
+                    break;
+                }
                 pressAt(move.point);
                 ++m_storyPresses;
+                ++storyStreak;
                 break;
             case LevelMove::k_entry:
                 pressAt(move.point);
@@ -896,7 +914,10 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             const int nowFound = foundCount();
-            if (nowFound > found) found = nowFound;
+            if (nowFound > found) {
+                found = nowFound;
+                storyStreak = 0;
+            }
         }
         m_itemsFound += found;
         snapshot(name + "-end");
