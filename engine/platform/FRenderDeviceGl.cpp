@@ -29,6 +29,7 @@ using DrawArraysFn = void(APIENTRYP)(GLenum, GLint, GLsizei);
 using PixelStoreiFn = void(APIENTRYP)(GLenum, GLint);
 using ReadPixelsFn = void(APIENTRYP)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
 using ScissorFn = void(APIENTRYP)(GLint, GLint, GLsizei, GLsizei);
+using FlushFn = void(APIENTRYP)();
 
 constexpr GLenum k_gpuMemoryDedicatedNvx = 0x9047;   // kB
 constexpr int k_glxRendererVideoMemoryMesa = 0x8187; // MB
@@ -110,6 +111,7 @@ struct FRenderDeviceGl::Api
     DrawArraysFn DrawArrays;
     PixelStoreiFn PixelStorei;
     ReadPixelsFn ReadPixels;
+    FlushFn Flush;
     PFNGLCREATESHADERPROC CreateShader;
     PFNGLSHADERSOURCEPROC ShaderSource;
     PFNGLCOMPILESHADERPROC CompileShader;
@@ -163,6 +165,7 @@ struct FRenderDeviceGl::Api
         get(DrawArrays, "glDrawArrays");
         get(PixelStorei, "glPixelStorei");
         get(ReadPixels, "glReadPixels");
+        get(Flush, "glFlush");
         get(CreateShader, "glCreateShader");
         get(ShaderSource, "glShaderSource");
         get(CompileShader, "glCompileShader");
@@ -571,6 +574,12 @@ void FRenderDeviceGl::flush()
 void FRenderDeviceGl::endFrame()
 {
     flush();
+    // The frame goes to the rasterizer now. A swap does that on a window,
+    // but swapping an offscreen surface (the headless runs') does nothing:
+    // a software rasterizer then piles every frame up, holding memory, and
+    // draws them all when the context goes, which stalled the stop for up
+    // to minutes.
+    m_gl->Flush();
 }
 
 std::vector<uint8_t> FRenderDeviceGl::readPixels(const FRectI& rect) const

@@ -1,8 +1,9 @@
 // The route of a returning player, played through on the real game as the
 // first run is: a profile whose first quest is done, written by the game's
-// own profile and save code, chosen from the main menu; the world map; the
-// first world's next quest started from its chooser; the level paused with
-// Escape and left for the world map; the main menu; and the quit question
+// own profile and save code and read from the disk when the game starts,
+// chosen from the main menu; the world map; the first world's next quest
+// started; the level paused with Escape and left for the world map; the main
+// menu, where the window is closed and the quit question it asks is
 // confirmed, which ends the program with status 0.
 
 #include "game/playthrough/ScriptedPlayer.h"
@@ -57,7 +58,8 @@ void saveAProfileWithTheFirstQuestDone(int32_t stars)
     ASSERT_TRUE(profiles.saveProfile(0));
 }
 
-TEST(PlayedThroughTest, AReturningPlayerStartsTheNextQuestPausesItQuitsToTheMapAndLeavesFromTheMainMenu)
+TEST(PlayedThroughTest,
+     AReturningPlayerStartsTheNextQuestPausesItQuitsToTheMapAndClosesTheWindowOnTheMainMenu)
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
     ScratchFolder scratch;
@@ -65,8 +67,15 @@ TEST(PlayedThroughTest, AReturningPlayerStartsTheNextQuestPausesItQuitsToTheMapA
     ASSERT_NO_FATAL_FAILURE(saveAProfileWithTheFirstQuestDone(5));
 
     ScriptedPlayer player;
+    GameThreadWaits waits;
+    waits.start();
+    player.m_beforeTheEnd = [&waits] { waits.stop(); };
     const GameRun run = runGameWhilePlaying(player, scratch.path() / "stderr.txt",
                                             [&player] { return player.playTheNextQuest(0); });
+    waits.stop();
+    waits.print();
+    printScreenTimes(player, run.seconds);
+    std::printf("from the player's last act to the program's end: %.1f s\n", run.stopSeconds);
     // The quest left from the pause overlay took nothing from the saved
     // result of the first: the game's own loader reads it back.
     int32_t firstQuestState = -1;
@@ -92,13 +101,17 @@ TEST(PlayedThroughTest, AReturningPlayerStartsTheNextQuestPausesItQuitsToTheMapA
     EXPECT_EQ(FApplication::instance(), nullptr);
     EXPECT_EQ(run.errors, "");
     EXPECT_LT(run.seconds, 180);
+    // The program ends soon after the player's last act: no frames left
+    // for the rasterizer to draw when the window goes.
+    EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
 
     const std::vector<int32_t> kinds = player.kinds();
     ASSERT_NO_FATAL_FAILURE(
         expectKindsInOrder(kinds, {k_splashScreen, k_mainMenuScreen, k_profileScreen, k_loadingScreen,
                                    k_worldMapScreen, k_loadingScreen, k_storyModeScreen, k_loadingScreen,
                                    k_worldMapScreen, k_loadingScreen, k_mainMenuScreen}));
-    // The run ended on the main menu's question.
+    // The run ended on the main menu, with the question the closed window
+    // asked.
     EXPECT_EQ(kinds.back(), k_mainMenuScreen) << visited;
 
     expectStopOrder(player.m_stopOrder);

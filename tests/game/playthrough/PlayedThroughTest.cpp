@@ -8,9 +8,11 @@
 // screen and the first level, which the player plays to its end (each listed
 // item clicked where a press reaches it, out-of-sight items brought out by
 // their strip entries, the guide's steps pressed on), through the award
-// ceremony and the loading screen to the world map, whose phases run; there
-// it closes the window, which ends the program. The profile the first quest
-// saved is then read back by the game's own loader.
+// ceremony and the loading screen to the world map, whose phases run; then
+// the first world's next quest, its level paused and left for the world map,
+// the main menu, and its quit question confirmed, which ends the program.
+// The profile the first quest saved is then read back by the game's own
+// loader.
 
 #include "game/playthrough/ScriptedPlayer.h"
 
@@ -50,33 +52,27 @@ namespace {
 
 using namespace playthrough;
 
-TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorldMapAndTheSavedResult)
+TEST(PlayedThroughTest, FromTheIntroThroughANewProfileTheFirstLevelAndTheNextQuestToTheQuitQuestion)
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
     ScratchFolder scratch;
     const GameRunFolders folders(scratch.path(), DEMO_KIT, "played-through");
 
     ScriptedPlayer player;
-    // The UI thread's waits are sampled while the player plays; the
-    // sampling ends before the window closes.
-    ThreadWaitProbe uiWaits;
-    uiWaits.start([](FAction* action) {
-        ZibboUserInterface* ui = ZibboUserInterface::getInstance();
-        if (ui == nullptr) {
-            engineDelete(action);
-            return false;
-        }
-        ui->postAction(action);
-        return true;
-    });
-    player.m_beforeClose = [&uiWaits] { uiWaits.stop(); };
+    // The UI and main threads' waits are sampled while the player plays;
+    // the sampling ends before the quit question is confirmed.
+    GameThreadWaits waits;
+    waits.start();
+    player.m_beforeTheEnd = [&waits] { waits.stop(); };
     const GameRun run =
         runGameWhilePlaying(player, scratch.path() / "stderr.txt", [&player] { return player.play(); });
-    uiWaits.stop();
-    // Figures for the notes, not checked: how long the UI thread kept a
-    // posted probe waiting (its frames come every 20 ms), and the peak
+    waits.stop();
+    // Figures for the notes, not checked: how long the UI and main threads
+    // kept a posted probe waiting, the time on each screen, and the peak
     // resident memory of the whole run.
-    std::printf("UI thread waits: %s\n", waitFigures(uiWaits.waitsMs(), 20.0).c_str());
+    waits.print();
+    printScreenTimes(player, run.seconds);
+    std::printf("from the player's last act to the program's end: %.1f s\n", run.stopSeconds);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %ld MB\n", usage.ru_maxrss / 1024);
@@ -91,20 +87,30 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
     // failures and the process log go.
     EXPECT_EQ(run.errors, "");
     EXPECT_LT(run.seconds, 180);
+    // The program ends soon after the player's last act: no frames left
+    // for the rasterizer to draw when the window goes.
+    EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
 
     // How far the scripted player got in the first level.
-    std::printf("first level: %d item presses, %d strip presses, %d story presses, %d items found\n",
-                player.m_itemPresses, player.m_entryPresses, player.m_storyPresses, player.m_itemsFound);
+    std::printf("first level: %d item presses, %d strip presses, %d story presses, %d items found; "
+                "%d presses on the world map guide's lines\n",
+                player.m_itemPresses, player.m_entryPresses, player.m_storyPresses, player.m_itemsFound,
+                player.m_linePresses);
+    const std::vector<int32_t> kinds = player.kinds();
     ASSERT_NO_FATAL_FAILURE(expectKindsInOrder(
-        player.kinds(), {k_introScreen, k_splashScreen, k_mainMenuScreen, k_profileScreen, k_nameEntryScreen,
-                         k_avatarSelectScreen, k_profileMenuScreen, k_gameModeScreen, k_loadingScreen,
-                         k_storyModeScreen, k_loadingScreen, k_worldMapScreen}));
+        kinds, {k_introScreen, k_splashScreen, k_mainMenuScreen, k_profileScreen, k_nameEntryScreen,
+                k_avatarSelectScreen, k_profileMenuScreen, k_gameModeScreen, k_loadingScreen,
+                k_storyModeScreen, k_loadingScreen, k_worldMapScreen, k_loadingScreen, k_storyModeScreen,
+                k_loadingScreen, k_worldMapScreen, k_loadingScreen, k_mainMenuScreen}));
+    // The run ended on the main menu's question.
+    EXPECT_EQ(kinds.back(), k_mainMenuScreen) << visited;
 
     expectStopOrder(player.m_stopOrder);
 
     // The world map ran its phases after the first quest, the award among
-    // them, and let the player browse.
-    ASSERT_FALSE(player.m_mapPhases.empty());
+    // them, and let the player browse; and again after the next quest was
+    // left.
+    ASSERT_EQ(player.m_mapPhases.size(), 2u);
     const std::vector<int32_t>& phases = player.m_mapPhases.front();
     std::string phaseList;
     for (int32_t phase : phases)
@@ -126,10 +132,13 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileAndTheFirstLevelToTheWorld
     ASSERT_NE(waitForRefTarget(stream), nullptr) << "the profile failed its check";
     ASSERT_TRUE(profile.load(stream));
     EXPECT_EQ(profile.name().toUtf8(), "BOB");
+    // Only the first quest is finished: the next one, left from the pause
+    // overlay, took nothing from it and added nothing.
     int completed = 0;
     for (const QuestProgress& quest : profile.copyQuests())
         if (quest.state > QuestProgress::k_open) ++completed;
     EXPECT_EQ(completed, 1);
+    EXPECT_GT(profile.getQuestState(0), QuestProgress::k_open);
     // A finished quest is recorded with three stars or more.
     EXPECT_GE(profile.getTotalStars(), 3);
 }

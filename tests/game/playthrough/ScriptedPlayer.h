@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -72,6 +73,14 @@ using Clock = std::chrono::steady_clock;
 // The window the game opens.
 constexpr int32_t k_windowWidth = 800;
 constexpr int32_t k_windowHeight = 600;
+// The least time between two presses on a line the world map's guide speaks:
+// a line just begun is heard a moment first.
+constexpr int k_linePressGapMs = 600;
+// Presses on what lies over an item, finding nothing, before the player
+// turns to the strip instead.
+constexpr int k_storyPressesBeforeTheStrip = 8;
+// The longest the program may take to end after the player's last act.
+constexpr double k_stopBoundSeconds = 5.0;
 
 // Notes the order in which the modules are asked to stop. It runs on the
 // main thread, which also runs posted actions between its waits for each
@@ -106,13 +115,20 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_moduleCount = application->modules().size();
+            std::vector<Stop> fresh;
             for (FModule* module : application->modules()) {
                 if (!module->hasState(FModule::k_stopRequested)) continue;
                 anyStopping = true;
                 if (std::find(m_seen.begin(), m_seen.end(), module) != m_seen.end()) continue;
                 m_seen.push_back(module);
-                m_stops.push_back({typeid(*module).name(), module->priority()});
+                fresh.push_back({typeid(*module).name(), module->priority()});
             }
+            // Groups that stop quickly may all be first seen in one look:
+            // the stop asks them group by group from the highest, so the
+            // higher ones among them were asked first.
+            std::stable_sort(fresh.begin(), fresh.end(),
+                             [](const Stop& a, const Stop& b) { return a.priority > b.priority; });
+            m_stops.insert(m_stops.end(), fresh.begin(), fresh.end());
         }
         // Until the stop begins, a look now and then is enough.
         if (!anyStopping) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -126,35 +142,36 @@ private:
 };
 
 // How long a thread of the running game keeps a posted action waiting: a
-// sampler posts a stamped probe every 10 ms and each probe, when the thread
-// runs it, notes the wait. A thread busy with a frame answers only after
-// it, so the waits stand for the frames the probes fell into (the longest
-// wait is at least the longest frame's remainder).
+// sampler posts a stamped probe and, when the thread runs it, notes the wait.
+// A thread busy with a frame answers only after it, so the waits stand for
+// the frames the probes fell into (the longest wait is at least the longest
+// frame's remainder). The sampler paces itself: the next probe goes 20 ms
+// after the last was posted, and never before the last one ran, so a busy
+// thread finds at most one probe in its queue.
 class ThreadWaitProbe
 {
 public:
     using Post = std::function<bool(FAction*)>;
+    static constexpr auto k_period = std::chrono::milliseconds(20);
+    // A probe that ran late is followed after this much, not at once.
+    static constexpr auto k_pauseAfterLate = std::chrono::milliseconds(5);
+
+    ~ThreadWaitProbe() { stop(); }
 
     void start(Post post)
     {
         m_post = std::move(post);
-        m_sampler = std::thread([this] {
-            while (!m_stopped) {
-                auto* stamp = new Stamp{this, Clock::now()};
-                // Kept until the process ends: a probe the ending thread
-                // never runs still holds its action's target.
-                keep(stamp);
-                if (!m_post(makeAction<FAction0<Stamp>>(stamp, &Stamp::run))) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    continue;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
+        m_sampler = std::thread([this] { sample(); });
     }
+    // Ends the sampling; a probe still waiting in the thread's queue is
+    // kept, so that the thread may still run it, and not counted.
     void stop()
     {
-        m_stopped = true;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
         if (m_sampler.joinable()) m_sampler.join();
     }
     std::vector<double> waitsMs() const
@@ -168,13 +185,41 @@ private:
     {
         ThreadWaitProbe* owner;
         Clock::time_point posted;
+        bool ran = false;
         void run(FAction&)
         {
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
-            std::lock_guard<std::mutex> lock(owner->m_lock);
-            owner->m_waits.push_back(ms);
+            const Clock::time_point now = Clock::now();
+            {
+                std::lock_guard<std::mutex> lock(owner->m_lock);
+                ran = true;
+                if (!owner->m_stopped)
+                    owner->m_waits.push_back(std::chrono::duration<double, std::milli>(now - posted).count());
+            }
+            owner->m_changed.notify_all();
         }
     };
+
+    void sample()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (!m_stopped) {
+            auto* stamp = new Stamp{this, Clock::now()};
+            // Kept until the process ends: a probe the ending thread never
+            // runs still holds its action's target.
+            keep(stamp);
+            lock.unlock();
+            const bool posted = m_post(makeAction<FAction0<Stamp>>(stamp, &Stamp::run));
+            lock.lock();
+            if (!posted) {
+                m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopped; });
+                continue;
+            }
+            m_changed.wait(lock, [this, stamp] { return m_stopped || stamp->ran; });
+            const Clock::time_point next =
+                std::max(stamp->posted + k_period, Clock::now() + k_pauseAfterLate);
+            m_changed.wait_until(lock, next, [this] { return m_stopped; });
+        }
+    }
     static void keep(Stamp* stamp)
     {
         static std::mutex lock;
@@ -185,8 +230,9 @@ private:
 
     Post m_post;
     std::thread m_sampler;
-    std::atomic<bool> m_stopped{false};
     mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_stopped = false;
     std::vector<double> m_waits;
 };
 
@@ -206,6 +252,50 @@ inline std::string waitFigures(std::vector<double> waits, double tickMs)
     return text;
 }
 
+// The waits of the UI thread (the game module's, whose frames come every
+// 20 ms) and of the main thread (the process module's, which runs the
+// window and its message pump), sampled while the player plays.
+class GameThreadWaits
+{
+public:
+    void start()
+    {
+        m_ui.start([](FAction* action) {
+            ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+            if (ui == nullptr) {
+                engineDelete(action);
+                return false;
+            }
+            ui->postAction(action);
+            return true;
+        });
+        m_main.start([](FAction* action) {
+            auto* process = findService<FProcessService>(k_slotProcess);
+            if (process == nullptr) {
+                engineDelete(action);
+                return false;
+            }
+            process->post(action);
+            return true;
+        });
+    }
+    void stop()
+    {
+        m_ui.stop();
+        m_main.stop();
+    }
+    // Figures for the notes, not checked.
+    void print() const
+    {
+        std::printf("UI thread waits: %s\n", waitFigures(m_ui.waitsMs(), 20.0).c_str());
+        std::printf("main thread waits: %s\n", waitFigures(m_main.waitsMs(), 20.0).c_str());
+    }
+
+private:
+    ThreadWaitProbe m_ui;
+    ThreadWaitProbe m_main;
+};
+
 class ScriptedPlayer
 {
 public:
@@ -217,15 +307,26 @@ public:
     }
     std::string failure;
 
+    // When each kind of kinds() became current, in ms from the start of the
+    // watch.
+    std::vector<int64_t> kindTimesMs() const
+    {
+        std::lock_guard<std::mutex> lock(m_kindsLock);
+        return m_kindTimesMs;
+    }
+
     void watchKinds()
     {
         int32_t last = k_noScreen;
+        const Clock::time_point begin = Clock::now();
         while (!m_stopWatching) {
             if (ZibboUserInterface* ui = ZibboUserInterface::getInstance()) {
                 const int32_t kind = ui->currentKind();
                 if (kind != last && kind != k_noScreen) {
                     std::lock_guard<std::mutex> lock(m_kindsLock);
                     m_kinds.push_back(kind);
+                    m_kindTimesMs.push_back(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count());
                     last = kind;
                 }
             }
@@ -234,7 +335,9 @@ public:
     }
     void stopWatching() { m_stopWatching = true; }
 
-    // The whole route; false (with `failure` said) where it could not go on.
+    // The whole route; false (with `failure` said) where it could not go on:
+    // a new profile, the first level played to its end, the world map, the
+    // next quest left from the pause overlay, and the main menu's quit.
     bool play()
     {
         return toTheMainMenu() &&
@@ -256,13 +359,18 @@ public:
                    k_profileMenuScreen, k_gameModeScreen,
                    [](ProfileMenuScreen& s) { return s.m_regularClickArea.get(); }) &&
                settle(k_gameModeScreen) && pressThroughPrologue() && playLevel("level-1", 120) &&
-               throughTheWorldMapsPhases() && closeWindowAndConfirm();
+               throughTheWorldMapsPhases() && fromTheMapThroughTheNextQuestToTheMainMenu() &&
+               clickUntil<MainMenuScreen>(
+                   k_mainMenuScreen, k_noScreen, [](MainMenuScreen& s) { return s.m_quitClickArea.get(); },
+                   [] { return isQuitAsked(); }) &&
+               confirmTheQuit("main-menu-quit");
     }
 
     // The route of a player whose first quest is done: the profile in
     // `slot` chosen from the main menu, the world map, the first world's
-    // next quest started from its chooser, the level paused and left for
-    // the world map, the main menu, and the quit question confirmed.
+    // next quest started, the level paused and left for the world map, the
+    // main menu, and there the window closed and the quit question it asks
+    // confirmed.
     bool playTheNextQuest(int32_t slot)
     {
         return toTheMainMenu() &&
@@ -270,14 +378,8 @@ public:
                                           [](MainMenuScreen& s) { return s.m_playClickArea.get(); }) &&
                clickUntilGone<ProfileScreen>(k_profileScreen,
                                              [slot](ProfileScreen& s) { return s.slotClickArea(slot); }) &&
-               throughTheWorldMapsPhases() && startAQuestOfTheFirstWorld() && waitForLevel("level-2") &&
-               pauseAndQuitToTheMap() && throughTheWorldMapsPhases() &&
-               clickUntilGone<WorldMapScreen>(k_worldMapScreen,
-                                              [](WorldMapScreen& s) { return s.m_menuButton.get(); }) &&
-               clickUntil<MainMenuScreen>(
-                   k_mainMenuScreen, k_noScreen, [](MainMenuScreen& s) { return s.m_quitClickArea.get(); },
-                   [] { return isQuitAsked(); }) &&
-               (watchTheStop(), confirmTheQuestion("main-menu-quit"));
+               throughTheWorldMapsPhases() && fromTheMapThroughTheNextQuestToTheMainMenu() &&
+               settle(k_mainMenuScreen) && closeWindowAndConfirm();
     }
 
 private:
@@ -493,6 +595,27 @@ private:
                    shownCentre(*prompt->ScreenLayout27::m_confirmButton).has_value();
         });
     }
+    // From the browsing world map after the first quest: the first world's
+    // next quest started from its chooser (or the scroll it reminds of),
+    // its level paused with Escape and left for the world map, whose menu
+    // button leads to the main menu.
+    bool fromTheMapThroughTheNextQuestToTheMainMenu()
+    {
+        return startAQuestOfTheFirstWorld() && waitForLevel("level-2") && pauseAndQuitToTheMap() &&
+               throughTheWorldMapsPhases() &&
+               clickUntilGone<WorldMapScreen>(k_worldMapScreen,
+                                              [](WorldMapScreen& s) { return s.m_menuButton.get(); });
+    }
+    // Confirms the quit question the current screen shows, which ends the
+    // program.
+    bool confirmTheQuit(const std::string& name)
+    {
+        if (m_beforeTheEnd) m_beforeTheEnd();
+        watchTheStop();
+        const bool confirmed = confirmTheQuestion(name);
+        m_lastAct = Clock::now();
+        return confirmed;
+    }
     // Presses the confirm button of the question the current screen shows.
     bool confirmTheQuestion(const std::string& name)
     {
@@ -613,7 +736,7 @@ private:
     // no prompt screen) the program ends at once.
     bool closeWindowAndConfirm()
     {
-        if (m_beforeClose) m_beforeClose();
+        if (m_beforeTheEnd) m_beforeTheEnd();
         const Uint32 window = playthrough::onMainThread([] {
             SDL_Window* shown = SDL_GL_GetCurrentWindow();
             return shown != nullptr ? SDL_GetWindowID(shown) : Uint32{0};
@@ -625,6 +748,7 @@ private:
         close.window.event = SDL_WINDOWEVENT_CLOSE;
         close.window.windowID = window;
         SDL_PushEvent(&close);
+        m_lastAct = Clock::now();
         if (!asks) return true;
         if (!waitFor("the quit question", 10000, [] {
                 return playthrough::onUi([] {
@@ -635,7 +759,9 @@ private:
             return false;
         settleFor(1000);
         snapshot("quit-question");
-        return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
+        const bool confirmed = clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
+        m_lastAct = Clock::now();
+        return confirmed;
     }
 
     // Presses the prologue's captions through until the loading screen
@@ -677,6 +803,9 @@ private:
     {
         enum Kind { k_none, k_item, k_story, k_entry, k_wait } kind = k_none;
         FPointI point{};
+        // Beside a press on what lies over an item: the strip entry of an
+        // out-of-sight item, when there is one.
+        std::optional<FPointI> entry;
     };
 
     // The next move: a press on a listed item's sprite where a press reaches
@@ -691,7 +820,7 @@ private:
             if (screen == nullptr || !screen->isLevelSetUp()) return {};
             MapView* map = screen->mapView();
             if (map == nullptr) return {};
-            if (map->isAutoScrolling()) return {LevelMove::k_wait, {}};
+            if (map->isAutoScrolling()) return {LevelMove::k_wait, {}, std::nullopt};
             std::optional<FPointI> covered, entry, item;
             for (const FRefT<SearchableSprite>& handle : *screen->getTaskSprites()) {
                 SearchableSprite* sprite = handle.get();
@@ -720,9 +849,9 @@ private:
                         point && isInside(pressedWidget(*point, strip), strip))
                         entry = point;
             }
-            if (item) return {LevelMove::k_item, *item};
-            if (covered) return {LevelMove::k_story, *covered};
-            if (entry) return {LevelMove::k_entry, *entry};
+            if (item) return {LevelMove::k_item, *item, std::nullopt};
+            if (covered) return {LevelMove::k_story, *covered, entry};
+            if (entry) return {LevelMove::k_entry, *entry, std::nullopt};
             return {};
         });
     }
@@ -749,6 +878,7 @@ private:
         if (!waitForLevel(name)) return false;
         const auto end = Clock::now() + std::chrono::seconds(limitSeconds);
         int found = 0;
+        int storyStreak = 0;
         while (Clock::now() < end && ZibboUserInterface::getInstance()->currentKind() == k_storyModeScreen) {
             const LevelMove move = nextLevelMove();
             switch (move.kind) {
@@ -757,8 +887,19 @@ private:
                 if (++m_itemPresses == 1) snapshot(name + "-first-item");
                 break;
             case LevelMove::k_story:
+                // What lies over an item may be no story step's but a part
+                // of the screen that stays (the strip's picture in a
+                // corner): after a few presses that found nothing, the
+                // strip brings the view to another item.
+                if (storyStreak >= k_storyPressesBeforeTheStrip && move.entry) {
+                    pressAt(*move.entry);
+                    ++m_entryPresses;
+                    storyStreak = 0;
+                    break;
+                }
                 pressAt(move.point);
                 ++m_storyPresses;
+                ++storyStreak;
                 break;
             case LevelMove::k_entry:
                 pressAt(move.point);
@@ -773,11 +914,21 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             const int nowFound = foundCount();
-            if (nowFound > found) found = nowFound;
+            if (nowFound > found) {
+                found = nowFound;
+                storyStreak = 0;
+            }
         }
         m_itemsFound += found;
         snapshot(name + "-end");
-        return ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen;
+        if (ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen) return true;
+        // Where a stalled level stood, for the report.
+        const LevelMove last = nextLevelMove();
+        failure = name + " did not end within " + std::to_string(limitSeconds) +
+                  " s: " + std::to_string(found) + " items found; the next move would be of kind " +
+                  std::to_string(int(last.kind)) + " at (" + std::to_string(last.point.x) + ", " +
+                  std::to_string(last.point.y) + ")";
+        return false;
     }
 
     // Waits on the world map until its phases (the award, a new map piece,
@@ -787,17 +938,32 @@ private:
     {
         if (!waitForKind(k_worldMapScreen, 60000)) return false;
         std::size_t pictured = 0;
-        const bool browsing = waitFor("the world map's phases to end", 90000, [this, &pictured] {
-            const auto [mode, phases] = playthrough::onUi([]() -> std::pair<int, std::vector<int32_t>> {
+        Clock::time_point lastPress{};
+        const bool browsing = waitFor("the world map's phases to end", 90000, [this, &pictured, &lastPress] {
+            struct MapState
+            {
+                int mode = -1;
+                std::vector<int32_t> phases;
+                bool speaking = false;
+            };
+            const MapState state = playthrough::onUi([]() -> MapState {
                 auto* map = dynamic_cast<WorldMapScreen*>(current());
-                if (map == nullptr) return {-1, {}};
-                return {map->mode(), map->phaseLog()};
+                if (map == nullptr) return {};
+                return {map->mode(), map->phaseLog(), map->isVoicePlaying()};
             });
-            for (; pictured < phases.size(); ++pictured)
-                snapshot("world-map-phase-" + std::to_string(phases[pictured]));
-            if (mode == WorldMapScreen::k_modeBrowse) {
-                m_mapPhases.push_back(phases);
+            for (; pictured < state.phases.size(); ++pictured)
+                snapshot("world-map-phase-" + std::to_string(state.phases[pictured]));
+            if (state.mode == WorldMapScreen::k_modeBrowse) {
+                m_mapPhases.push_back(state.phases);
                 return true;
+            }
+            // The guide's lines are pressed through as a person does: a
+            // press ends the line that plays.
+            if (state.mode == WorldMapScreen::k_modePhases && state.speaking &&
+                Clock::now() - lastPress > std::chrono::milliseconds(k_linePressGapMs)) {
+                pressAt(FPointI{k_windowWidth / 2, k_windowHeight / 2});
+                ++m_linePresses;
+                lastPress = Clock::now();
             }
             return false;
         });
@@ -806,7 +972,14 @@ private:
 
 public:
     StopOrderProbe m_stopOrder;
-    std::function<void()> m_beforeClose;
+    // Runs just before the player's last act ends the program (the window
+    // closed, the quit question confirmed).
+    std::function<void()> m_beforeTheEnd;
+    // When the player's last act (the window closed, the quit confirmed)
+    // was done.
+    Clock::time_point m_lastAct{};
+    // Presses that ended a line of the world map's guide.
+    int m_linePresses = 0;
     int m_itemPresses = 0;
     int m_storyPresses = 0;
     int m_entryPresses = 0;
@@ -818,6 +991,7 @@ private:
     int m_snapshots = 0;
     mutable std::mutex m_kindsLock;
     std::vector<int32_t> m_kinds;
+    std::vector<int64_t> m_kindTimesMs;
     std::atomic<bool> m_stopWatching{false};
 };
 
@@ -877,6 +1051,8 @@ struct GameRun
     int status = -1;       // the program's exit status (-2: it threw)
     std::string errors;    // what was written on standard error
     long long seconds = 0;
+    // From the player's last act to the end of the program (its stop).
+    double stopSeconds = 0;
 };
 
 // Runs the game on this thread as the program does, while `play` drives it
@@ -907,12 +1083,30 @@ inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem
         }
         run.errors = captured.restore();
     }
-    run.seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begin).count();
+    const Clock::time_point end = Clock::now();
+    run.seconds = std::chrono::duration_cast<std::chrono::seconds>(end - begin).count();
     script.join();
+    if (player.m_lastAct != Clock::time_point{})
+        run.stopSeconds = std::chrono::duration<double>(end - player.m_lastAct).count();
     player.stopWatching();
     watcher.join();
     return run;
+}
+
+// How long each screen kind of the run stayed current, in order, for the
+// notes: "kind:seconds" from the moment it came to the next kind's.
+inline void printScreenTimes(const ScriptedPlayer& player, long long runSeconds)
+{
+    const std::vector<int32_t> kinds = player.kinds();
+    const std::vector<int64_t> times = player.kindTimesMs();
+    std::string text;
+    for (std::size_t i = 0; i < kinds.size() && i < times.size(); ++i) {
+        const int64_t until = i + 1 < times.size() ? times[i + 1] : runSeconds * 1000;
+        char part[48];
+        std::snprintf(part, sizeof part, "%d:%.1f ", kinds[i], double(until - times[i]) / 1000.0);
+        text += part;
+    }
+    std::printf("screen times (kind:s): %s(run %lld s)\n", text.c_str(), runSeconds);
 }
 
 // The screen kinds of `route` came in this order (others may come between,
