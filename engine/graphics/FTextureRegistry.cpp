@@ -25,6 +25,10 @@ uint32_t FTextureRegistry::textureFor(const FRefT<FImage>& image)
         }
     }
     if (m_device == nullptr) return 0;
+    // An image whose pixels are not there (not loaded yet, or let go while a
+    // queued frame still draws it) is left out of this frame; it is not a
+    // picture of the wrong format.
+    if (root->pixels() == nullptr) return 0;
     if (root->format() != k_pixelBgra8) ZIBBO_FAIL_TEXT("Only supporting BGRA");
 
     const FImageRect& rect = root->pixelRect();

@@ -58,6 +58,20 @@ TEST_F(TextureRegistryTest, AFailedTextureIsTriedAgainLater)
     EXPECT_NE(m_textures->textureFor(image), 0u);
 }
 
+TEST_F(TextureRegistryTest, AnImageWithoutItsPixelsIsLeftOutWithoutAFailure)
+{
+    // Never loaded, and let go after it was loaded (the frame that draws it
+    // may still be queued): neither ends the game nor makes a texture.
+    FRefT<FImage> empty = makeRef(engineNew<FImage>(k_memObject));
+    FRefT<FImage> released = makeSolidImage(4, 4, 0xFFFFFFFFu);
+    released->releasePixels();
+    for (const FRefT<FImage>& image : {empty, released}) {
+        EXPECT_NO_THROW(EXPECT_EQ(m_textures->textureFor(image), 0u));
+        m_textures->releaseDeferredTextures();
+    }
+    EXPECT_TRUE(m_device.created.empty());
+}
+
 TEST_F(TextureRegistryTest, OnlyBgraRootsMakeTextures)
 {
     QuietErrorHandler quiet;
