@@ -135,6 +135,12 @@ StoryModeScreen::~StoryModeScreen()
     engineDelete(m_teller);
     m_teller = nullptr;
     if (MapView* second = m_secondMapView.get()) second->removeMapChildren();
+    // The differences' base picture is also listed by the main map's content,
+    // which outlives this body; it must not keep the picture once it is freed.
+    if (FImageWidget* base = m_baseImage.get()) {
+        MapView* map = mapView();
+        if (map != nullptr && map->content() != nullptr) map->content()->removeChild(base);
+    }
     m_taskSprites.clear();
 }
 
