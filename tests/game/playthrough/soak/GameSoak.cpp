@@ -14,6 +14,8 @@
 #include "app/PlatformBackends.h"
 #include "core/FApplication.h"
 #include "core/FProcessService.h"
+#include "game/core/GameSession.h"
+#include "game/core/GameStructure.h"
 #include "game/core/ScreenKind.h"
 #include "game/playthrough/PlaythroughSupport.h"
 #include "platform/FDurableStoragePosix.h"
@@ -141,6 +143,16 @@ void soak(const SoakPlan& plan, std::atomic<bool>& clean)
                 const bool asked = playthrough::onUi([kind] {
                     ZibboUserInterface* game = ZibboUserInterface::getInstance();
                     if (game == nullptr || game->hasPendingLoad()) return false;
+                    // A level is reached only once a quest is chosen; when no
+                    // screen before it chose one, the first world's opening
+                    // quest is chosen as the difficulty screen chooses it.
+                    const FRefT<GameSession> session = game->getGameSession();
+                    if (kind == k_storyModeScreen && !session.isNull() &&
+                        session->currentWorld() == nullptr && !session->structure().worlds().empty()) {
+                        session->setCurrentWorld(0, &session->structure().worlds().front());
+                        session->selectQuest(GameStructure::k_specialQuestType);
+                        session->setSpecialQuest(true);
+                    }
                     game->setScreen(kind, false);
                     return true;
                 });
