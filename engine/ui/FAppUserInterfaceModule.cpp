@@ -299,6 +299,11 @@ FScreenLoadRequest* FAppUserInterfaceModule::takeLoadRequest()
     return std::exchange(m_loadRequest, nullptr);
 }
 
+void FAppUserInterfaceModule::finishPendingLoad()
+{
+    deleteLoadRequest(takeLoadRequest());
+}
+
 void FAppUserInterfaceModule::deleteLoadRequest(FScreenLoadRequest* request)
 {
     // Outside the lock: it waits for a worker still in its build.

@@ -152,6 +152,10 @@ protected:
     // True on the module's own thread, or wherever it runs without one
     // (inline, not launched, or after its loop ended).
     bool onUiThread();
+    // Waits for a screen still being built on a worker and drops it. A game
+    // module calls it first in its destructor: the build may still use the
+    // members the rest of that destructor lets go.
+    void finishPendingLoad();
 
 private:
     class AppEvents final : public FAppEventListener

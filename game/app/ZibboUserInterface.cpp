@@ -97,6 +97,9 @@ ZibboUserInterface::ZibboUserInterface(FScreenFactory* factory, CursorDevice& cu
 
 ZibboUserInterface::~ZibboUserInterface()
 {
+    // A screen built on a worker reaches this module while it is built; it
+    // ends before the module's own parts go.
+    finishPendingLoad();
     if (WorldMapServices::instance() == m_worldMapServices.get()) WorldMapServices::setInstance(nullptr);
     if (PlayFieldServices::instance() == m_playFieldServices.get()) PlayFieldServices::setInstance(nullptr);
     // A running load ends before its task goes.
