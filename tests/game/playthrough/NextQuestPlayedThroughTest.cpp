@@ -92,18 +92,9 @@ TEST(PlayedThroughTest,
     }
     EXPECT_TRUE(firstQuestState > QuestProgress::k_open) << firstQuestState;
 
-    std::string visited;
-    for (int32_t kind : player.kinds())
-        visited += std::to_string(kind) + " ";
+    const std::string visited = kindList(player.kinds());
     std::printf("visited: %s(%lld s)\n", visited.c_str(), run.seconds);
-    EXPECT_TRUE(run.finished) << player.failure << "\nvisited: " << visited << "\n" << run.errors;
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(FApplication::instance(), nullptr);
-    EXPECT_EQ(run.errors, "");
-    EXPECT_LT(run.seconds, 180);
-    // The program ends soon after the player's last act: no frames left
-    // for the rasterizer to draw when the window goes.
-    EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
+    expectTheRunEndedCleanly(run, player);
 
     const std::vector<int32_t> kinds = player.kinds();
     ASSERT_NO_FATAL_FAILURE(

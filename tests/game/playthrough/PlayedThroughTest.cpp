@@ -77,19 +77,7 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileTheFirstLevelAndTheNextQue
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %ld MB\n", usage.ru_maxrss / 1024);
 
-    std::string visited;
-    for (int32_t kind : player.kinds())
-        visited += std::to_string(kind) + " ";
-    EXPECT_TRUE(run.finished) << player.failure << "\nvisited: " << visited << "\n" << run.errors;
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(FApplication::instance(), nullptr);
-    // Nothing was reported on standard error, where every channel's
-    // failures and the process log go.
-    EXPECT_EQ(run.errors, "");
-    EXPECT_LT(run.seconds, 180);
-    // The program ends soon after the player's last act: no frames left
-    // for the rasterizer to draw when the window goes.
-    EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
+    expectTheRunEndedCleanly(run, player);
 
     // How far the scripted player got in the first level.
     std::printf("first level: %d item presses, %d strip presses, %d story presses, %d items found; "
@@ -97,6 +85,7 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileTheFirstLevelAndTheNextQue
                 player.m_itemPresses, player.m_entryPresses, player.m_storyPresses, player.m_itemsFound,
                 player.m_linePresses);
     const std::vector<int32_t> kinds = player.kinds();
+    const std::string visited = kindList(kinds);
     ASSERT_NO_FATAL_FAILURE(expectKindsInOrder(
         kinds, {k_introScreen, k_splashScreen, k_mainMenuScreen, k_profileScreen, k_nameEntryScreen,
                 k_avatarSelectScreen, k_profileMenuScreen, k_gameModeScreen, k_loadingScreen,

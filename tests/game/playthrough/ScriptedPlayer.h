@@ -1109,13 +1109,36 @@ inline void printScreenTimes(const ScriptedPlayer& player, long long runSeconds)
     std::printf("screen times (kind:s): %s(run %lld s)\n", text.c_str(), runSeconds);
 }
 
-// The screen kinds of `route` came in this order (others may come between,
-// such as the loading screen's neighbours).
-inline void expectKindsInOrder(const std::vector<int32_t>& kinds, const std::vector<int32_t>& route)
+// "1 5 10 ...": the screen kinds in the order they came.
+inline std::string kindList(const std::vector<int32_t>& kinds)
 {
     std::string visited;
     for (int32_t kind : kinds)
         visited += std::to_string(kind) + " ";
+    return visited;
+}
+
+// What every played-through run must end with: the route went to its end,
+// the program ended with status 0 and took its application object with it,
+// nothing was reported on standard error (where every channel's failures and
+// the process log go), within the run's bound, and soon after the player's
+// last act (no frames left for the rasterizer to draw when the window goes).
+inline void expectTheRunEndedCleanly(const GameRun& run, const ScriptedPlayer& player)
+{
+    EXPECT_TRUE(run.finished) << player.failure << "\nvisited: " << kindList(player.kinds()) << "\n"
+                              << run.errors;
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(FApplication::instance(), nullptr);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_LT(run.seconds, 180);
+    EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
+}
+
+// The screen kinds of `route` came in this order (others may come between,
+// such as the loading screen's neighbours).
+inline void expectKindsInOrder(const std::vector<int32_t>& kinds, const std::vector<int32_t>& route)
+{
+    const std::string visited = kindList(kinds);
     auto at = kinds.begin();
     for (int32_t kind : route) {
         at = std::find(at, kinds.end(), kind);
