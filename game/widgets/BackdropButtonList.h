@@ -2,6 +2,7 @@
 
 #include "core/FRef.h"
 #include "game/widgets/BackdropButtons.h"
+#include "game/widgets/VideoSprite.h"
 
 #include <vector>
 
