@@ -19,5 +19,6 @@ public:
     virtual void secondSpareEvent(std::int32_t value) = 0;
     virtual void deviceEvent(std::int32_t a, std::int32_t b, std::int32_t c) = 0;
     // The record is copied into the queued event.
-    virtual void deviceRecord(std::int32_t a, std::int32_t b, const std::map<std::int32_t, std::int32_t>& record) = 0;
+    virtual void deviceRecord(std::int32_t a, std::int32_t b,
+                              const std::map<std::int32_t, std::int32_t>& record) = 0;
 };

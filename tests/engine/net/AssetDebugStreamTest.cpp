@@ -70,7 +70,8 @@ public:
     {
         return m_system.waitWritable(socket, timeoutMs, failure);
     }
-    std::int64_t send(Handle socket, const void* data, std::size_t size, bool wait, FSocketFailure& failure) override
+    std::int64_t send(Handle socket, const void* data, std::size_t size, bool wait,
+                      FSocketFailure& failure) override
     {
         return m_system.send(socket, data, size, wait, failure);
     }

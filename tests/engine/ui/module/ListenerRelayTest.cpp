@@ -128,8 +128,14 @@ public:
         m_notes.note("hook requestFailed " + client(c) + " " + std::to_string(code));
     }
     void getSent(FHttpClient* c) override { m_notes.note("hook getSent " + client(c)); }
-    void replyReceived(FHttpClient* c, FRefT<FInStream>) override { m_notes.note("hook replyReceived " + client(c)); }
-    void textReceived(FHttpClient* c, FRefT<FString>) override { m_notes.note("hook textReceived " + client(c)); }
+    void replyReceived(FHttpClient* c, FRefT<FInStream>) override
+    {
+        m_notes.note("hook replyReceived " + client(c));
+    }
+    void textReceived(FHttpClient* c, FRefT<FString>) override
+    {
+        m_notes.note("hook textReceived " + client(c));
+    }
     void postSent(FHttpClient* c) override { m_notes.note("hook postSent " + client(c)); }
     void getDisconnected(FHttpClient* c) override { m_notes.note("hook getDisconnected " + client(c)); }
 
@@ -256,8 +262,8 @@ TEST_F(ListenerRelayTest, AnHttpClientsFailureReachesTheScreen)
     }
     // Nobody listens on the port any more: the connection is refused.
     FHttpClient http(FSocketPosix::instance(), FHttpClient::k_http10, port);
-    EXPECT_FALSE(http.post(makeSharedStringCopy(FString("127.0.0.1")), makeSharedStringCopy(FString("/")), "x", 1,
-                           "text/plain"));
+    EXPECT_FALSE(http.post(makeSharedStringCopy(FString("127.0.0.1")), makeSharedStringCopy(FString("/")),
+                           "x", 1, "text/plain"));
     EXPECT_EQ(awaitNotes(1), std::vector<std::string>{"networkError client 1000"});
 }
 
