@@ -31,6 +31,19 @@ uint32_t pattern(int32_t x, int32_t y)
            0x60u;
 }
 
+// A screen of the window's size over a plain background.
+struct BackgroundScreen
+{
+    BackgroundScreen()
+    {
+        screen.setWidgetRect({0, 0, k_width, k_height});
+        background.setImage(makeSolidImage(8, 8, k_background), false);
+        background.setWidgetRect({0, 0, k_width, k_height});
+    }
+    TestScreen screen;
+    FImageWidget background{&screen};
+};
+
 class UiRenderTest : public FontWidgetFixture
 {
 protected:
@@ -77,11 +90,8 @@ protected:
 
 TEST_F(UiRenderTest, ImageLabelWithShadowAndButton)
 {
-    TestScreen screen;
-    screen.setWidgetRect({0, 0, k_width, k_height});
-    FImageWidget background(&screen);
-    background.setImage(makeSolidImage(8, 8, k_background), false);
-    background.setWidgetRect({0, 0, k_width, k_height});
+    BackgroundScreen backdrop;
+    TestScreen& screen = backdrop.screen;
     FImageWidget picture(&screen);
     picture.setImage(makeBgraImage(16, 16, pattern), true);
     picture.setWidgetPosition(4, 4);
@@ -143,11 +153,8 @@ uint32_t skinPattern(int32_t x, int32_t y)
 
 TEST_F(UiRenderTest, AButtonLargerThanItsPictureRepeatsIt)
 {
-    TestScreen screen;
-    screen.setWidgetRect({0, 0, k_width, k_height});
-    FImageWidget background(&screen);
-    background.setImage(makeSolidImage(8, 8, k_background), false);
-    background.setWidgetRect({0, 0, k_width, k_height});
+    BackgroundScreen backdrop;
+    TestScreen& screen = backdrop.screen;
     // Two and a half copies across and down: the last ones cut.
     constexpr int32_t k_pictureWidth = 8;
     constexpr int32_t k_pictureHeight = 6;

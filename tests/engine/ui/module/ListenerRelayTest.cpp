@@ -18,16 +18,6 @@
 
 namespace {
 
-template <class Condition> bool eventually(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
 // The module on a thread of its own, able to say whether a call runs there.
 class ThreadedModule : public FAppUserInterfaceModule
 {
@@ -152,7 +142,7 @@ protected:
         module->launch();
         module->run();
         module->setScreen(1, false);
-        EXPECT_TRUE(eventually([&] { return module->currentKind() == 1; }));
+        EXPECT_TRUE(waitFor([&] { return module->currentKind() == 1; }));
     }
     ~ListenerRelayTest() override
     {
@@ -164,7 +154,7 @@ protected:
     std::vector<std::string> awaitNotes(std::size_t count)
     {
         std::vector<std::string> notes;
-        eventually([&] {
+        waitFor([&] {
             for (std::string& line : log.take())
                 notes.push_back(std::move(line));
             return notes.size() >= count;
@@ -238,7 +228,7 @@ TEST_F(ListenerRelayTest, EveryEventPostedElsewhereReachesTheScreenOnTheUiThread
     EXPECT_EQ(awaitNotes(expected.size()), expected);
     // Nothing else arrives after them: the spare events stop at the module.
     module->setScreen(2, false);
-    EXPECT_TRUE(eventually([&] { return module->currentKind() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return module->currentKind() == 2; }));
     EXPECT_EQ(log.take(), std::vector<std::string>{});
     EXPECT_TRUE(failures.texts.empty());
 }
