@@ -47,7 +47,7 @@ private:
         bool removed = false;
     };
 
-    // Module thread only: the priority was asked for (and whether granted).
+    // Module thread only: the idle priority was asked for already.
     bool m_priorityAsked = false;
     mutable FMutex m_lock;
     std::map<const FRefHolder*, Entry> m_idleListeners;

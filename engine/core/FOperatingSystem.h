@@ -6,11 +6,11 @@
 // What the engine asks of the operating system: its environment variables,
 // the folders where programs, shared and per-user data, shared configuration
 // and temporary files live, its version, the process's memory use and the
-// idle priority of background threads. The
-// platform layer installs the implementation at the start of every program
-// (the game, the tools and the test binaries). Without one the engine knows
-// no operating system: no variables, no folders (the engine's folder kinds
-// then stand for the current folder), no version and no memory figures.
+// idle priority of background threads. The platform layer installs the
+// implementation at the start of every program (the game, the tools and the
+// test binaries). Without one the engine knows no operating system: no
+// variables, no folders (the engine's folder kinds then stand for the
+// current folder), no version, no memory figures and no idle priority.
 class FOperatingSystem
 {
 public:
