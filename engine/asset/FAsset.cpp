@@ -4,15 +4,32 @@
 #include "asset/FAssetLoader.h"
 #include "asset/FScreenFormat.h"
 #include "core/FApplication.h"
+#include "core/FAssetReportListener.h"
 #include "core/FDebug.h"
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
 
 #include <exception>
 
-FAsset::FAsset() = default;
+FAsset::FAsset()
+{
+    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetNew(this);
+}
 
-FAsset::~FAsset() = default;
+FAsset::~FAsset()
+{
+    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetDelete(this);
+}
+
+void FAsset::reportName() const
+{
+    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetName(this);
+}
+
+void FAsset::reportType() const
+{
+    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetType(this);
+}
 
 FRef FAsset::emptyHandle()
 {
@@ -27,6 +44,7 @@ FRef FAsset::handleFor(FAsset* asset)
 void FAsset::setState(int32_t state)
 {
     m_state.store(state);
+    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetState(this, state);
 }
 
 void FAsset::markLoaded()
@@ -304,6 +322,7 @@ void FAsset::readScreenEntry(int32_t folder, FInStream& reader, const FAssetCand
 {
     m_id = reader.readInt16();
     FScreenFormat::skipName(reader);
+    reportName();
     const int16_t entries = reader.readInt16();
     for (int16_t i = 0; i < entries; ++i) {
         reader.readInt16();

@@ -22,6 +22,10 @@ class FScreenRegistry;
 // uses it. There is no loader thread: a load runs on the thread that asks for
 // the content, inside the asset's own re-entrant lock.
 //
+// Each step is told to the remote debug channel while a viewer listens: the
+// asset's creation, its name, its kind, every reported state change and its
+// deletion.
+//
 // Every kind derives from FAsset alone (no further base in front of it), so a
 // handle's target pointer is the same for the asset and for its kind.
 class FAsset
@@ -90,6 +94,9 @@ public:
     void loadNow();
     void unload(bool forced);
     void markLoaded();
+    // Tells the debug channel the asset's name (screen-file entries and
+    // video frames are named).
+    void reportName() const;
 
     // A handle whose holder deletes an asset: loaders install new assets into
     // the empty target of such a handle so that every copy sees them.
@@ -136,6 +143,9 @@ public:
     void chooseLoaderByExtension(std::span<const LoaderChoice> choices);
 
 protected:
+    // Each kind's constructor announces itself.
+    void reportType() const;
+    // Stores the state and tells the debug channel.
     void setState(int32_t state);
     // Change only the counts (kinds that forward their counts to parts).
     int32_t countReferences(int32_t delta) { return m_references += delta; }

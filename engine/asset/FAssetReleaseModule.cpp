@@ -1,6 +1,9 @@
 #include "asset/FAssetReleaseModule.h"
 
 #include "core/FApplication.h"
+#include "core/FLogStream.h"
+#include "core/FOperatingSystem.h"
+#include "core/FThread.h"
 #include "core/FThreadPoolService.h"
 
 #include <vector>
@@ -15,7 +18,8 @@ FAppListener** releaseSlot()
 
 } // namespace
 
-FAssetReleaseModule::FAssetReleaseModule() : FThreadedModule(k_periodMs), FAssetReleaseService(releaseSlot())
+FAssetReleaseModule::FAssetReleaseModule()
+    : FThreadedModule(k_periodMs, FThreadTask::k_ownThread), FAssetReleaseService(releaseSlot())
 {
 }
 
@@ -26,10 +30,28 @@ FAssetReleaseModule::~FAssetReleaseModule()
     listeners.swap(m_idleListeners);
 }
 
+void FAssetReleaseModule::lowerToIdle()
+{
+    if (m_priorityAsked || isInline()) return;
+    FThread* worker = task().worker();
+    if (worker == nullptr || !worker->isCurrent()) return;
+    m_priorityAsked = true;
+    if (FOperatingSystem::current().lowerThreadToIdle()) return;
+    ZIBBO_LOG(k_logRelease, false)
+        << "The asset release thread keeps its normal priority: the system refused "
+           "the idle one";
+}
+
+void FAssetReleaseModule::start()
+{
+    FThreadedModule::start();
+    wakeUp();
+}
+
 void FAssetReleaseModule::tick(uint32_t)
 {
-    // The engine's threads have no idle priority of their own on this
-    // platform; the long period keeps the sweep out of the way instead.
+    wakeUp();
+    lowerToIdle();
     if (auto* pool = findService<FThreadPoolService>(k_slotThreadPool)) pool->cleanup();
     sweepListeners();
 }

@@ -6,6 +6,7 @@
 
 FRawData::FRawData() : m_data(makeRefHolder(nullptr))
 {
+    reportType();
     setLoader(findService<FAssetLoader>(k_slotRawDataLoader));
 }
 

@@ -92,6 +92,9 @@ void FScreenFileReader::readAsset(int16_t kind, FInStream& reader, const Options
         m_candidatesFolder = options.folder;
     }
     asset->readScreenEntry(options.folder, reader, m_candidates.get());
+    // The reader names every object it made, whatever its kind's entry
+    // reading told the viewer already.
+    asset->reportName();
     if (options.alreadyBound || options.reload) return;
     asset->openFirstSource();
     m_registry.insertAsset(asset->id(), object);

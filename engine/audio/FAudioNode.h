@@ -11,7 +11,8 @@ class FAudioNodeData;
 class FAudioNode : public FAsset
 {
 public:
-    FAudioNode() = default;
+    // Every node kind (sample, music, bus, channel) announces itself here.
+    FAudioNode() { reportType(); }
     ~FAudioNode() override = default;
     FAudioNode(const FAudioNode&) = delete;
     FAudioNode& operator=(const FAudioNode&) = delete;

@@ -29,6 +29,16 @@ bool FOperatingSystem::memoryUse(uint32_t&, uint32_t&) const
     return false;
 }
 
+bool FOperatingSystem::lowerThreadToIdle() const
+{
+    return false;
+}
+
+bool FOperatingSystem::isThreadIdle() const
+{
+    return false;
+}
+
 FOperatingSystem* FOperatingSystem::install(FOperatingSystem* system)
 {
     return s_installed.exchange(system);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The UI module's pointer interface (service slot 8). The window module (mouse)
-// and the game pad module (stick and buttons) call it on the main thread; each
-// call only queues the event for the UI thread. Button codes are FPointerButton
-// values.
+// and the game pad module (stick, buttons, and the pad coming and going) call
+// it on the main thread; each call only queues the event for the UI thread.
+// Button codes are FPointerButton values.
 
 #include "core/FAppListener.h"
 
@@ -28,4 +28,7 @@ public:
     virtual void pointerLeft(int pointer) = 0;
     virtual void pointerPressed(int pointer, int button, const FPointerPoint& point) = 0;
     virtual void pointerReleased(int pointer, int button, const FPointerPoint& point) = 0;
+    // The game controller that drives `pointer` was plugged in / was lost.
+    virtual void controllerConnected(int pointer) = 0;
+    virtual void controllerLost(int pointer) = 0;
 };

@@ -22,7 +22,7 @@ enum FServiceSlot : int {
     k_slotKeyEvents = 18,    // UI module
     k_slotNetwork = 19,
     k_slotNetworkNotifications = 20, // UI module
-    k_slotUiExtra = 21,              // UI module
+    k_slotSaveEvents = 21,           // UI module: how saves went
     k_slotProcess = 23,              // main loop
     k_slotRandom = 24,
     k_slotRawDataLoader = 25,
@@ -41,7 +41,7 @@ enum FServiceSlot : int {
     k_slotVorbisLoader = 38,
     k_slotPlatform = 40, // message pump, window procedure
     k_slotThreadPool = 41,
-    k_slotUiExtra2 = 45, // UI module
-    k_slotUiHook = 47,   // never filled
+    k_slotSpareDevice = 45, // UI module: spare device events
+    k_slotNetworkHook = 47, // a second network listener the UI module tells first (never filled)
     k_serviceSlotCount = 48
 };

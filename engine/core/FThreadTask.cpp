@@ -61,7 +61,7 @@ void FThreadTask::run()
 void FThreadTask::releaseWorker()
 {
     if (!m_worker) return;
-    auto* pool = findService<FThreadPoolService>(k_slotThreadPool);
+    auto* pool = m_source != k_ownThread ? findService<FThreadPoolService>(k_slotThreadPool) : nullptr;
     if (pool && m_worker->isIdleAndAlive())
         pool->addThread(m_worker);
     else
@@ -82,8 +82,10 @@ void FThreadTask::reset()
     // A task that still holds its worker keeps it.
     if (m_isInline || m_worker) return;
     FThread* worker = nullptr;
-    if (auto* pool = findService<FThreadPoolService>(k_slotThreadPool)) worker = pool->takeThread();
-    if (!worker && m_source == k_pooledOrNew) worker = engineNew<FThread>(k_memObject);
+    if (m_source != k_ownThread) {
+        if (auto* pool = findService<FThreadPoolService>(k_slotThreadPool)) worker = pool->takeThread();
+    }
+    if (!worker && m_source != k_pooledOnly) worker = engineNew<FThread>(k_memObject);
     FMutexLock lock(m_lock);
     m_worker = worker;
 }

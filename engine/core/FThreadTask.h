@@ -23,6 +23,8 @@ public:
     enum WorkerSource : int32_t {
         k_pooledOrNew = 0, // an idle worker from the pool, or a new thread
         k_pooledOnly = 1,  // an idle worker from the pool or none (the task has another way)
+        k_ownThread = 2,   // a new thread that never goes to the pool: the task may change it for
+                           // good (lower its priority)
     };
 
     // Takes a worker from the pool (or makes one).

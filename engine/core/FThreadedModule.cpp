@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-FThreadedModule::FThreadedModule(int32_t periodMs) : m_periodMs(periodMs), m_task(*this)
+FThreadedModule::FThreadedModule(int32_t periodMs, FThreadTask::WorkerSource source)
+    : m_periodMs(periodMs), m_task(*this, source)
 {
     clearState(k_taskStartedBefore | k_tickArmed);
 }

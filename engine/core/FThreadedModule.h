@@ -21,7 +21,8 @@ public:
     // after each action, so a batch runs at most one more than this.
     static constexpr std::size_t k_batchBudget = 5;
 
-    explicit FThreadedModule(int32_t periodMs);
+    // The loop runs on a worker `source` names (FThreadTask).
+    explicit FThreadedModule(int32_t periodMs, FThreadTask::WorkerSource source = FThreadTask::k_pooledOrNew);
     // A loop still running on its worker is stopped and waited for first: it
     // uses the queue, the semaphores and the deferred list. (A derived module
     // whose loop uses its own members stops it in its own destructor.)
@@ -69,7 +70,7 @@ private:
     class Task final : public FThreadTask
     {
     public:
-        explicit Task(FThreadedModule& owner) : m_owner(owner) {}
+        Task(FThreadedModule& owner, WorkerSource source) : FThreadTask(source), m_owner(owner) {}
         void main() override { m_owner.taskRun(); }
 
     private:

@@ -4,6 +4,7 @@
 #include "graphics/FDrawContext.h"
 #include "image/FImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,26 @@ FTexturedVertex texturedVertex(const FDrawContext& context, FPointF point, FPoin
                            colour,
                            texture.left + st.x * (texture.right - texture.left),
                            texture.top + st.y * (texture.bottom - texture.top)};
+}
+
+// Vertices the polygon takes as a triangle list.
+int32_t triangleListVertexCount(const FClipPolygon& polygon)
+{
+    return 3 * (polygon.vertexCount() - 2);
+}
+
+// The polygon's fan as triangles of a list, from vertex `out` on.
+void putAsTriangles(const FDrawContext& context, void* vertices, int32_t& out, const FClipPolygon& polygon,
+                    const FPointF* normalized, uint32_t colour, const FRectF& texture)
+{
+    auto vertexAt = [&](int32_t k) {
+        return texturedVertex(context, polygon.vertex(k), normalized[k], colour, texture);
+    };
+    for (int32_t k = 2; k < polygon.vertexCount(); ++k) {
+        putVertex(vertices, out++, vertexAt(0));
+        putVertex(vertices, out++, vertexAt(k - 1));
+        putVertex(vertices, out++, vertexAt(k));
+    }
 }
 
 // The clipped polygon as one textured fan of image.
@@ -195,23 +216,48 @@ void FShapeEmitter::drawImageRegion(FDrawContext& context, const FRefT<FImage>& 
                                     const FRectI& destination, uint32_t colour)
 {
     const FImage* root = rootImage(image.get());
-    if (root == nullptr || context.buffer() == nullptr || root->width() <= 0 || root->height() <= 0) return;
-    const auto width = static_cast<float>(destination.right - destination.left);
-    const auto height = static_cast<float>(destination.bottom - destination.top);
-    const FPointF pivot{static_cast<float>(destination.left) + width / 2.0f,
-                        static_cast<float>(destination.top) + height / 2.0f};
-    FClipPolygon polygon;
-    FPointF normalized[FClipPolygon::k_capacity];
-    if (!buildClippedQuad(context, {0.0f, 0.0f, width, height},
-                          {static_cast<float>(destination.left), static_cast<float>(destination.top)}, pivot,
-                          0.0f, 1.0f, 1.0f, polygon, normalized))
-        return;
-    // The whole image's coordinates, stretched by how many times it fits.
-    FRectF texture = computeTextureRect(*root, {0, 0, root->width(), root->height()}, k_flipNone);
-    texture.right = texture.left + (texture.right - texture.left) * width / static_cast<float>(root->width());
-    texture.bottom =
-        texture.top + (texture.bottom - texture.top) * height / static_cast<float>(root->height());
-    pushTexturedFan(context, image, polygon, normalized, colour, texture);
+    FDrawCommandBuffer* buffer = context.buffer();
+    if (root == nullptr || buffer == nullptr || root->width() <= 0 || root->height() <= 0) return;
+    const int32_t width = root->width();
+    const int32_t height = root->height();
+    // Where the stored pixels lie in the picture, y down: a trimmed picture
+    // stores less than its size, and its copies keep their empty margins.
+    const FImageRect& pixels = root->pixelRect();
+    const FRectI stored{pixels.left, height - pixels.top, pixels.right, height - pixels.bottom};
+    // Textures are clamped at their edges, so the repeat is made here: one
+    // quad per copy of the picture from the destination's top-left corner,
+    // the last ones cut by its right and bottom edges, all in one list.
+    // Each copy is clipped twice (counted, then written) rather than kept.
+    auto eachCopy = [&](auto&& take) {
+        for (int32_t top = destination.top; top < destination.bottom; top += height) {
+            for (int32_t left = destination.left; left < destination.right; left += width) {
+                // The part of the picture this copy shows, in picture pixels.
+                const FRectI part{std::max(stored.left, 0), std::max(stored.top, 0),
+                                  std::min(stored.right, std::min(width, destination.right - left)),
+                                  std::min(stored.bottom, std::min(height, destination.bottom - top))};
+                if (part.right <= part.left || part.bottom <= part.top) continue;
+                const FRectF area{static_cast<float>(part.left), static_cast<float>(part.top),
+                                  static_cast<float>(part.right), static_cast<float>(part.bottom)};
+                const FPointF at{static_cast<float>(left), static_cast<float>(top)};
+                FClipPolygon polygon;
+                FPointF normalized[FClipPolygon::k_capacity];
+                if (buildClippedQuad(context, area, at, at, 0.0f, 1.0f, 1.0f, polygon, normalized))
+                    take(polygon, normalized, part);
+            }
+        }
+    };
+    int32_t vertexCount = 0;
+    eachCopy([&](const FClipPolygon& polygon, const FPointF*, const FRectI&) {
+        vertexCount += triangleListVertexCount(polygon);
+    });
+    if (vertexCount == 0) return;
+    void* vertices = buffer->pushDraw(k_primTriangleList, k_vertexTextured, image, vertexCount);
+    if (vertices == nullptr) return;
+    int32_t out = 0;
+    eachCopy([&](const FClipPolygon& polygon, const FPointF* normalized, const FRectI& part) {
+        putAsTriangles(context, vertices, out, polygon, normalized, colour,
+                       computeTextureRect(*root, part, k_flipNone));
+    });
 }
 
 void FShapeEmitter::pushColouredPolygon(FDrawContext& context, uint32_t colour, const FRectI& rect)
@@ -290,7 +336,7 @@ void FShapeEmitter::pushTextRun(FDrawContext& context, const std::vector<FGlyphQ
         int32_t vertexCount = 0;
         for (size_t i = first; i < used; ++i) {
             if (rootImage(records[i].page.get()) == page)
-                vertexCount += 3 * (records[i].polygon.vertexCount() - 2);
+                vertexCount += triangleListVertexCount(records[i].polygon);
         }
         void* vertices = buffer->pushDraw(k_primTriangleList, k_vertexTextured, batchPage, vertexCount);
         int32_t out = 0;
@@ -299,15 +345,8 @@ void FShapeEmitter::pushTextRun(FDrawContext& context, const std::vector<FGlyphQ
             if (rootImage(record.page.get()) != page) continue;
             record.page = FRefT<FImage>();
             if (vertices == nullptr) continue;
-            auto vertexAt = [&](int32_t k) {
-                return texturedVertex(context, record.polygon.vertex(k), record.normalized[k], record.colour,
-                                      record.texture);
-            };
-            for (int32_t k = 2; k < record.polygon.vertexCount(); ++k) {
-                putVertex(vertices, out++, vertexAt(0));
-                putVertex(vertices, out++, vertexAt(k - 1));
-                putVertex(vertices, out++, vertexAt(k));
-            }
+            putAsTriangles(context, vertices, out, record.polygon, record.normalized, record.colour,
+                           record.texture);
         }
     }
 }

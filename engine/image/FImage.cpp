@@ -39,7 +39,10 @@ bool is32Bit(const FImage& image)
 
 } // namespace
 
-FImage::FImage() = default;
+FImage::FImage()
+{
+    reportType();
+}
 
 FImage::~FImage()
 {

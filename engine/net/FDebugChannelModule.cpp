@@ -44,6 +44,7 @@ FDebugChannelModule::~FDebugChannelModule()
     }
     m_service.reset();
     std::lock_guard<std::mutex> guard(m_sendLock);
+    m_connected = false;
     m_endPoint.reset();
 }
 
@@ -57,6 +58,7 @@ void FDebugChannelModule::connect(FSocketSystem& sockets, const FString& host, i
     {
         std::lock_guard<std::mutex> guard(m_sendLock);
         m_endPoint = std::move(endPoint);
+        m_connected = true;
     }
     // The viewer learns every channel, last registered first, then the end of the list.
     for (const FLogChannel* channel = FLogChannel::first(); channel != nullptr; channel = channel->next)
@@ -115,6 +117,7 @@ void FDebugChannelModule::send(const std::string& message)
         if (m_endPoint->send(message.data(), message.size()) == static_cast<int64_t>(message.size())) return;
         lost =
             m_endPoint->lastError() == k_netTimedOut ? "the viewer stopped reading" : "the connection failed";
+        m_connected = false;
         m_endPoint.reset();
     }
     // Told after the send lock is let go: this line comes back here while the
@@ -129,10 +132,9 @@ FDebugChannelModule::Service::Service(FDebugChannelModule& owner)
 
 void FDebugChannelModule::Service::send(std::string_view name, std::initializer_list<std::string_view> fields)
 {
-    {
-        std::lock_guard<std::mutex> guard(m_owner.m_sendLock);
-        if (m_owner.m_endPoint == nullptr) return;
-    }
+    // Without a viewer nothing is composed; a channel closing meanwhile drops
+    // the message in the send.
+    if (!isReporting()) return;
     m_owner.send(composeMessage(name, fields));
 }
 
@@ -148,26 +150,31 @@ void FDebugChannelModule::Service::logType(const char* channel)
 
 void FDebugChannelModule::Service::ramAllocation(const void* block, uint32_t size)
 {
+    if (!isReporting()) return;
     send("MSG_RAM_ALLOCATION", {objectText(block), std::to_string(size)});
 }
 
 void FDebugChannelModule::Service::ramDeallocation(const void* block)
 {
+    if (!isReporting()) return;
     send("MSG_RAM_DEALLOCATION", {objectText(block)});
 }
 
 void FDebugChannelModule::Service::framesPerSecond(int fps)
 {
+    if (!isReporting()) return;
     send("MSG_FPS", {std::to_string(fps)});
 }
 
 void FDebugChannelModule::Service::vramAllocation(int a, int b, int c)
 {
+    if (!isReporting()) return;
     send("MSG_VRAM_ALLOCATION", {std::to_string(a), std::to_string(b), std::to_string(c)});
 }
 
 void FDebugChannelModule::Service::vramDeallocation(int a)
 {
+    if (!isReporting()) return;
     send("MSG_VRAM_DEALLOCATION", {std::to_string(a)});
 }
 
@@ -178,37 +185,44 @@ void FDebugChannelModule::Service::clearWidgets()
 
 void FDebugChannelModule::Service::addWidget(const void* parent, const void* widget, const char* description)
 {
+    if (!isReporting()) return;
     send("MSG_ADD_WIDGET",
          {objectText(parent), objectText(widget), description != nullptr ? description : ""});
 }
 
 void FDebugChannelModule::Service::reparentWidget(const void* widget, const void* parent)
 {
+    if (!isReporting()) return;
     send("MSG_REPARENT_WIDGET", {objectText(widget), objectText(parent)});
 }
 
 void FDebugChannelModule::Service::assetNew(const void* asset)
 {
+    if (!isReporting()) return;
     send("MSG_ASSET_NEW", {objectText(asset)});
 }
 
 void FDebugChannelModule::Service::assetName(const void* asset)
 {
+    if (!isReporting()) return;
     const std::string id = objectText(asset);
     send("MSG_ASSET_NAME", {id, id});
 }
 
 void FDebugChannelModule::Service::assetType(const void* asset)
 {
+    if (!isReporting()) return;
     send("MSG_ASSET_TYPE", {objectText(asset), "FAsset"});
 }
 
 void FDebugChannelModule::Service::assetState(const void* asset, int state)
 {
+    if (!isReporting()) return;
     send("MSG_ASSET_STATE", {objectText(asset), std::to_string(state)});
 }
 
 void FDebugChannelModule::Service::assetDelete(const void* asset)
 {
+    if (!isReporting()) return;
     send("MSG_ASSET_DELETE", {objectText(asset)});
 }

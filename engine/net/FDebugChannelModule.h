@@ -14,6 +14,7 @@
 #include "core/FString.h"
 #include "net/FDebugChannelService.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,7 @@ private:
     {
     public:
         explicit Service(FDebugChannelModule& owner);
+        bool isReporting() const override { return m_owner.m_connected.load(std::memory_order_relaxed); }
         void logLine(const char* channel, const char* text) override;
         void logType(const char* channel) override;
         void ramAllocation(const void* block, uint32_t size) override;
@@ -80,5 +82,8 @@ private:
     // Whole messages go out one at a time, whichever thread sends them.
     mutable std::mutex m_sendLock;
     std::unique_ptr<FNetworkEndPoint> m_endPoint;
+    // Whether m_endPoint is set, for the senders' quick look before they
+    // format anything.
+    std::atomic<bool> m_connected{false};
     std::unique_ptr<Service> m_service;
 };

@@ -4,16 +4,17 @@
 // short message to the remote viewer (or nothing while unconnected), so
 // callers may call it unconditionally. Objects are identified by address.
 
-#include "core/FLogListener.h"
+#include "core/FAssetReportListener.h"
 
 #include <cstdint>
 
-class FDebugChannelService : public FLogListener
+class FDebugChannelService : public FAssetReportListener
 {
 public:
-    using FLogListener::FLogListener;
+    using FAssetReportListener::FAssetReportListener;
 
-    // logLine (from FLogListener) sends "MSG_LOG".
+    // logLine (from FLogListener) sends "MSG_LOG"; the asset operations (from
+    // FAssetReportListener) send "MSG_ASSET_NEW" .. "MSG_ASSET_DELETE".
     virtual void logType(const char* channel) = 0;
     virtual void ramAllocation(const void* block, uint32_t size) = 0;
     virtual void ramDeallocation(const void* block) = 0;
@@ -25,9 +26,4 @@ public:
     // A widget reports itself with the narrow text its description gives.
     virtual void addWidget(const void* parent, const void* widget, const char* description) = 0;
     virtual void reparentWidget(const void* widget, const void* parent) = 0;
-    virtual void assetNew(const void* asset) = 0;
-    virtual void assetName(const void* asset) = 0;
-    virtual void assetType(const void* asset) = 0;
-    virtual void assetState(const void* asset, int state) = 0;
-    virtual void assetDelete(const void* asset) = 0;
 };

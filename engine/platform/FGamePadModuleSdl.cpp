@@ -23,9 +23,14 @@ constexpr int k_buttonCodes[FGamePadState::k_buttonCount] = {
 
 constexpr int k_padPointer = 0;
 
+FPointerListener* pointerListener()
+{
+    return findService<FPointerListener>(k_slotPointerEvents);
+}
+
 void send(bool pressed, int code)
 {
-    auto* pointers = findService<FPointerListener>(k_slotPointerEvents);
+    auto* pointers = pointerListener();
     if (pointers == nullptr) return;
     const FPointerPoint origin;
     if (pressed)
@@ -73,7 +78,7 @@ int FGamePadModuleSdl::watchDevices(void* self, SDL_Event* event)
     return 0;
 }
 
-void FGamePadModuleSdl::openFirstController()
+bool FGamePadModuleSdl::openFirstController()
 {
     m_devicesChanged = false;
     for (int index = 0; index < SDL_NumJoysticks(); ++index) {
@@ -81,9 +86,10 @@ void FGamePadModuleSdl::openFirstController()
         m_controller = SDL_GameControllerOpen(index);
         if (m_controller != nullptr) {
             ZIBBO_LOG(k_logInput, true) << "Initialized controller";
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void FGamePadModuleSdl::closeController()
@@ -93,6 +99,7 @@ void FGamePadModuleSdl::closeController()
     m_controller = nullptr;
     // What was held on the lost pad is let go, so nothing stays pressed.
     dispatchChanges(FGamePadState());
+    if (auto* pointers = pointerListener()) pointers->controllerLost(k_padPointer);
 }
 
 std::int32_t FGamePadModuleSdl::scaleAxis(std::int32_t sdlValue)
@@ -112,9 +119,10 @@ void FGamePadModuleSdl::poll()
     if (!m_subsystemStarted) return;
     if (m_controller != nullptr && !SDL_GameControllerGetAttached(m_controller)) closeController();
     if (m_controller == nullptr) {
-        if (!m_devicesChanged) return;
-        openFirstController();
-        if (m_controller == nullptr) return;
+        if (!m_devicesChanged || !openFirstController()) return;
+        // A pad plugged in during the run (the one found at start is there
+        // before anyone listens).
+        if (auto* pointers = pointerListener()) pointers->controllerConnected(k_padPointer);
     }
     if (!m_acquired) return;
     SDL_GameControllerUpdate();

@@ -25,7 +25,9 @@ struct FGamePadState
 // its left stick and first six buttons to the pointer listener as presses and
 // releases on pointer 0 at (0, 0), as the mouse reports its buttons. The
 // window module's pump polls it on the main thread; controllers plugged in or
-// out during the run are picked up at the next poll.
+// out during the run (SDL's device events) are picked up at the next poll and
+// reported to the pointer listener as pointer 0's controller connected or
+// lost.
 class FGamePadModuleSdl : public FThreadedModule
 {
 public:
@@ -71,7 +73,8 @@ private:
     };
 
     static int watchDevices(void* self, SDL_Event* event);
-    void openFirstController();
+    // True when a controller was opened.
+    bool openFirstController();
     void closeController();
     void dispatchAxis(std::int32_t& previous, std::int32_t now, int negativeCode, int positiveCode);
 

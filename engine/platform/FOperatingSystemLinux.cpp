@@ -1,9 +1,13 @@
 #include "platform/FOperatingSystemLinux.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -85,6 +89,31 @@ bool FOperatingSystemLinux::memoryUse(uint32_t& residentKB, uint32_t& peakKB) co
         }
     }
     return haveResident && havePeak;
+}
+
+namespace {
+
+// The weakest nice value, what a thread falls back to where the idle policy
+// is refused.
+constexpr int k_idleNice = 19;
+
+} // namespace
+
+bool FOperatingSystemLinux::lowerThreadToIdle() const
+{
+    // Both act on the calling thread alone (0 and its own id), not on the
+    // process, and both are open to a thread without privileges.
+    const sched_param none{};
+    if (sched_setscheduler(0, SCHED_IDLE, &none) == 0) return true;
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), k_idleNice) == 0;
+}
+
+bool FOperatingSystemLinux::isThreadIdle() const
+{
+    if (sched_getscheduler(0) == SCHED_IDLE) return true;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno == 0 && nice >= k_idleNice;
 }
 
 void FOperatingSystemLinux::install()

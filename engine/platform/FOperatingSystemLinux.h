@@ -12,6 +12,8 @@ public:
     std::string folder(Folder kind) const override;
     std::string version() const override;
     bool memoryUse(uint32_t& residentKB, uint32_t& peakKB) const override;
+    bool lowerThreadToIdle() const override;
+    bool isThreadIdle() const override;
 
     // The value of the environment variable `name`; empty when it is unset or
     // empty (for the platform layer's own use, installed or not).

@@ -36,7 +36,7 @@ template <class Action, class... Args> void post(FAppUserInterfaceModule& module
 
 FAppUserInterfaceModule::FAppUserInterfaceModule(FScreenFactory* factory)
     : FThreadedModule(k_periodMs), m_appEvents(*this), m_pointers(*this), m_display(*this), m_keys(*this),
-      m_factory(factory)
+      m_network(*this), m_saveEvents(*this), m_spareDevice(*this), m_factory(factory)
 {
 }
 
@@ -177,6 +177,73 @@ void FAppUserInterfaceModule::onControllerConnected(int32_t pointer)
 void FAppUserInterfaceModule::onControllerLost(int32_t pointer)
 {
     if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onControllerLost(pointer);
+}
+
+// ---- network, save and device relays ----
+
+namespace {
+
+FNetworkNotificationListener* networkHook()
+{
+    return findService<FNetworkNotificationListener>(k_slotNetworkHook);
+}
+
+} // namespace
+
+void FAppUserInterfaceModule::doNetworkError(FAction&, FHttpClient** client, int32_t* code)
+{
+    if (auto* hook = networkHook()) hook->requestFailed(*client, *code);
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onNetworkError(*client, *code);
+}
+
+void FAppUserInterfaceModule::doRequestSent(FAction&, FHttpClient** client)
+{
+    if (auto* hook = networkHook()) hook->getSent(*client);
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onRequestSent(*client);
+}
+
+void FAppUserInterfaceModule::doReplyReceived(FAction&, FHttpClient** client, FRefT<FInStream>* body)
+{
+    if (auto* hook = networkHook()) hook->replyReceived(*client, *body);
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onReplyReceived(*client, *body);
+}
+
+void FAppUserInterfaceModule::doNetworkText(FAction&, FHttpClient** client, FRefT<FString>* text)
+{
+    if (auto* hook = networkHook()) hook->textReceived(*client, *text);
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onNetworkHook(*client, *text);
+}
+
+void FAppUserInterfaceModule::doPostSent(FAction&, FHttpClient** client)
+{
+    if (auto* hook = networkHook()) hook->postSent(*client);
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onPostSent(*client);
+}
+
+void FAppUserInterfaceModule::doRequestCompleted(FAction&, FHttpClient** client)
+{
+    if (auto* hook = networkHook()) hook->getDisconnected(*client);
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onRequestCompleted(*client);
+}
+
+void FAppUserInterfaceModule::doSaveGameError(FAction&, int32_t* id)
+{
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onSaveGameError(*id);
+}
+
+void FAppUserInterfaceModule::doSaveGameWarning(FAction&, int32_t* id, int32_t* data)
+{
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onSaveGameWarning(*id, *data);
+}
+
+void FAppUserInterfaceModule::doSaveCompleted(FAction&)
+{
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onSaveCompleted();
+}
+
+void FAppUserInterfaceModule::doDeviceEvent(FAction&, int32_t* a, int32_t* b, int32_t* c)
+{
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onDeviceHook3(*a, *b, *c);
 }
 
 // ---- screen requests ----
@@ -618,6 +685,18 @@ void FAppUserInterfaceModule::Pointers::pointerReleased(int pointer, int button,
         m_module, &FAppUserInterfaceModule::doPointerUp, pointer, button, m_module.mapped(point));
 }
 
+void FAppUserInterfaceModule::Pointers::controllerConnected(int pointer)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(
+        m_module, &FAppUserInterfaceModule::doControllerConnected, pointer);
+}
+
+void FAppUserInterfaceModule::Pointers::controllerLost(int pointer)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doControllerLost,
+                                                     pointer);
+}
+
 FAppUserInterfaceModule::Display::Display(FAppUserInterfaceModule& module)
     : FDisplayListener(findServiceSlot(k_slotInvalidation)), m_module(module)
 {
@@ -641,4 +720,94 @@ void FAppUserInterfaceModule::Keys::keyReleased(std::uint32_t code)
 void FAppUserInterfaceModule::Keys::keyRepeated(std::uint32_t code)
 {
     post<FAction1<FAppUserInterfaceModule, uint32_t>>(m_module, &FAppUserInterfaceModule::doChar, code);
+}
+
+FAppUserInterfaceModule::Network::Network(FAppUserInterfaceModule& module)
+    : FNetworkNotificationListener(findServiceSlot(k_slotNetworkNotifications)), m_module(module)
+{
+}
+
+void FAppUserInterfaceModule::Network::requestFailed(FHttpClient* client, int32_t code)
+{
+    post<FAction2<FAppUserInterfaceModule, FHttpClient*, int32_t>>(
+        m_module, &FAppUserInterfaceModule::doNetworkError, client, code);
+}
+
+void FAppUserInterfaceModule::Network::getSent(FHttpClient* client)
+{
+    post<FAction1<FAppUserInterfaceModule, FHttpClient*>>(m_module, &FAppUserInterfaceModule::doRequestSent,
+                                                          client);
+}
+
+void FAppUserInterfaceModule::Network::replyReceived(FHttpClient* client, FRefT<FInStream> body)
+{
+    post<FAction2<FAppUserInterfaceModule, FHttpClient*, FRefT<FInStream>>>(
+        m_module, &FAppUserInterfaceModule::doReplyReceived, client, std::move(body));
+}
+
+void FAppUserInterfaceModule::Network::textReceived(FHttpClient* client, FRefT<FString> text)
+{
+    post<FAction2<FAppUserInterfaceModule, FHttpClient*, FRefT<FString>>>(
+        m_module, &FAppUserInterfaceModule::doNetworkText, client, std::move(text));
+}
+
+void FAppUserInterfaceModule::Network::postSent(FHttpClient* client)
+{
+    post<FAction1<FAppUserInterfaceModule, FHttpClient*>>(m_module, &FAppUserInterfaceModule::doPostSent,
+                                                          client);
+}
+
+void FAppUserInterfaceModule::Network::getDisconnected(FHttpClient* client)
+{
+    post<FAction1<FAppUserInterfaceModule, FHttpClient*>>(
+        m_module, &FAppUserInterfaceModule::doRequestCompleted, client);
+}
+
+FAppUserInterfaceModule::SaveEvents::SaveEvents(FAppUserInterfaceModule& module)
+    : FSaveEventListener(findServiceSlot(k_slotSaveEvents)), m_module(module)
+{
+}
+
+void FAppUserInterfaceModule::SaveEvents::saveGameError(std::int32_t id)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doSaveGameError, id);
+}
+
+void FAppUserInterfaceModule::SaveEvents::saveGameWarning(std::int32_t id, std::int32_t data)
+{
+    post<FAction2<FAppUserInterfaceModule, int32_t, int32_t>>(
+        m_module, &FAppUserInterfaceModule::doSaveGameWarning, id, data);
+}
+
+void FAppUserInterfaceModule::SaveEvents::saveCompleted()
+{
+    post<FAction0<FAppUserInterfaceModule>>(m_module, &FAppUserInterfaceModule::doSaveCompleted);
+}
+
+FAppUserInterfaceModule::SpareDevice::SpareDevice(FAppUserInterfaceModule& module)
+    : FSpareDeviceListener(findServiceSlot(k_slotSpareDevice)), m_module(module)
+{
+}
+
+void FAppUserInterfaceModule::SpareDevice::spareEvent(std::int32_t value)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doSpareEvent, value);
+}
+
+void FAppUserInterfaceModule::SpareDevice::secondSpareEvent(std::int32_t value)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doSpareEvent, value);
+}
+
+void FAppUserInterfaceModule::SpareDevice::deviceEvent(std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    post<FAction3<FAppUserInterfaceModule, int32_t, int32_t, int32_t>>(
+        m_module, &FAppUserInterfaceModule::doDeviceEvent, a, b, c);
+}
+
+void FAppUserInterfaceModule::SpareDevice::deviceRecord(std::int32_t a, std::int32_t b,
+                                                        const std::map<std::int32_t, std::int32_t>& record)
+{
+    post<FAction3<FAppUserInterfaceModule, int32_t, int32_t, std::map<int32_t, int32_t>>>(
+        m_module, &FAppUserInterfaceModule::doDeviceRecord, a, b, record);
 }

@@ -6,9 +6,12 @@
 #include "core/FMutex.h"
 #include "core/FPointerListener.h"
 #include "core/FRef.h"
+#include "core/FSaveEventListener.h"
+#include "core/FSpareDeviceListener.h"
 #include "core/FThreadedModule.h"
 #include "graphics/FDisplayListener.h"
 #include "graphics/FGeometry.h"
+#include "net/FNetworkNotificationListener.h"
 #include "ui/FButton.h"
 
 #include <atomic>
@@ -184,6 +187,8 @@ private:
         void pointerLeft(int pointer) override;
         void pointerPressed(int pointer, int button, const FPointerPoint& point) override;
         void pointerReleased(int pointer, int button, const FPointerPoint& point) override;
+        void controllerConnected(int pointer) override;
+        void controllerLost(int pointer) override;
 
     private:
         FAppUserInterfaceModule& m_module;
@@ -209,6 +214,47 @@ private:
         void keyPressed(std::uint32_t code) override;
         void keyReleased(std::uint32_t code) override;
         void keyRepeated(std::uint32_t code) override;
+
+    private:
+        FAppUserInterfaceModule& m_module;
+    };
+
+    class Network final : public FNetworkNotificationListener
+    {
+    public:
+        explicit Network(FAppUserInterfaceModule& module);
+        void requestFailed(FHttpClient* client, int32_t code) override;
+        void getSent(FHttpClient* client) override;
+        void replyReceived(FHttpClient* client, FRefT<FInStream> body) override;
+        void textReceived(FHttpClient* client, FRefT<FString> text) override;
+        void postSent(FHttpClient* client) override;
+        void getDisconnected(FHttpClient* client) override;
+
+    private:
+        FAppUserInterfaceModule& m_module;
+    };
+
+    class SaveEvents final : public FSaveEventListener
+    {
+    public:
+        explicit SaveEvents(FAppUserInterfaceModule& module);
+        void saveGameError(std::int32_t id) override;
+        void saveGameWarning(std::int32_t id, std::int32_t data) override;
+        void saveCompleted() override;
+
+    private:
+        FAppUserInterfaceModule& m_module;
+    };
+
+    class SpareDevice final : public FSpareDeviceListener
+    {
+    public:
+        explicit SpareDevice(FAppUserInterfaceModule& module);
+        void spareEvent(std::int32_t value) override;
+        void secondSpareEvent(std::int32_t value) override;
+        void deviceEvent(std::int32_t a, std::int32_t b, std::int32_t c) override;
+        void deviceRecord(std::int32_t a, std::int32_t b,
+                          const std::map<std::int32_t, std::int32_t>& record) override;
 
     private:
         FAppUserInterfaceModule& m_module;
@@ -260,12 +306,32 @@ private:
     {
         onPointerUp(*pointer, *button, *point);
     }
+    void doControllerConnected(FAction&, int32_t* pointer) { onControllerConnected(*pointer); }
+    void doControllerLost(FAction&, int32_t* pointer) { onControllerLost(*pointer); }
+    // The relays of the network, save and spare device events: each hands
+    // its event to the current screen (the network ones to the listener in
+    // slot 47 first).
+    void doNetworkError(FAction&, FHttpClient** client, int32_t* code);
+    void doRequestSent(FAction&, FHttpClient** client);
+    void doReplyReceived(FAction&, FHttpClient** client, FRefT<FInStream>* body);
+    void doNetworkText(FAction&, FHttpClient** client, FRefT<FString>* text);
+    void doPostSent(FAction&, FHttpClient** client);
+    void doRequestCompleted(FAction&, FHttpClient** client);
+    void doSaveGameError(FAction&, int32_t* id);
+    void doSaveGameWarning(FAction&, int32_t* id, int32_t* data);
+    void doSaveCompleted(FAction&);
+    void doSpareEvent(FAction&, int32_t*) {}
+    void doDeviceEvent(FAction&, int32_t* a, int32_t* b, int32_t* c);
+    void doDeviceRecord(FAction&, int32_t*, int32_t*, std::map<int32_t, int32_t>*) {}
 
     // Registered in this order; the slots are cleared in the reverse order.
     AppEvents m_appEvents;
     Pointers m_pointers;
     Display m_display;
     Keys m_keys;
+    Network m_network;
+    SaveEvents m_saveEvents;
+    SpareDevice m_spareDevice;
 
     FScreenFactory* m_factory;
     FRefT<FScreen> m_currentScreen;

@@ -21,6 +21,7 @@ int32_t truncate(float value)
 
 FFont::FFont()
 {
+    reportType();
     setLoader(findService<FAssetLoader>(k_slotFontLoader));
 }
 

@@ -193,6 +193,8 @@ void FScreen::setLayoutValue(int index, int32_t value)
 {
     if (index == 0) m_logicalWidth = value;
     if (index == 1) m_logicalHeight = value;
+    // The design size decides how the screen is drawn.
+    requestRedraw();
 }
 
 void FScreen::loadWidgetTree(FInStream& reader, FScreenRegistry& registry, std::vector<int32_t>& ids)

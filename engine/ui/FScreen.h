@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+class FHttpClient;
+class FInStream;
+class FString;
 class FScreenRegistry;
 
 // The camera of a screen, which depth-projected containers look through.
@@ -45,12 +48,13 @@ public:
     virtual void onSaveGameError(int32_t id);
     virtual void onSaveGameWarning(int32_t id, int32_t data);
     virtual void onSaveCompleted();
-    virtual void onNetworkError(int32_t, int32_t) {}
-    virtual void onRequestSent(int32_t) {}
-    virtual void onNetworkHook(int32_t, int32_t) {}
-    virtual void onReplyReceived(int32_t, int32_t) {}
-    virtual void onPostSent(int32_t) {}
-    virtual void onRequestCompleted(int32_t) {}
+    // The network events of the HTTP clients (FNetworkNotificationListener).
+    virtual void onNetworkError(FHttpClient*, int32_t) {}
+    virtual void onRequestSent(FHttpClient*) {}
+    virtual void onNetworkHook(FHttpClient*, const FRefT<FString>&) {}
+    virtual void onReplyReceived(FHttpClient*, const FRefT<FInStream>&) {}
+    virtual void onPostSent(FHttpClient*) {}
+    virtual void onRequestCompleted(FHttpClient*) {}
     virtual void onSpareHook1(int32_t) {}
     virtual void onDeviceHook3(int32_t, int32_t, int32_t) {}
     virtual void onSpareHook2(int32_t) {}

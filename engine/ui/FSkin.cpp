@@ -34,6 +34,11 @@ template <class Action> void FSkin::forEachPart(Action action)
     }
 }
 
+FSkin::FSkin()
+{
+    reportType();
+}
+
 FSkin::~FSkin()
 {
     for (int32_t i = users(); i > 0; --i)

@@ -33,6 +33,7 @@ public:
         int32_t soundId = 0;
     };
 
+    FSkin();
     ~FSkin() override;
 
     void complete() override;

@@ -204,8 +204,10 @@ void FWidget::setFocused(bool focused)
 
 void FWidget::reportToDebug()
 {
-    if (auto* channel = findService<FDebugChannelService>(k_slotDebugChannel))
-        channel->addWidget(m_parent, this, describe().c_str());
+    // Every screen switch reports the whole tree: without a viewer nothing
+    // is described.
+    auto* channel = findService<FDebugChannelService>(k_slotDebugChannel);
+    if (channel != nullptr && channel->isReporting()) channel->addWidget(m_parent, this, describe().c_str());
 }
 
 std::string FWidget::describe()

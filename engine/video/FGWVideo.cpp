@@ -220,6 +220,7 @@ FRefT<FImage> FGWVideo::decodePicture(int32_t frame, int64_t offset, const FImag
 
     FRefT<FImage> picture = makeRef(engineNew<FImage>(k_memObject));
     if (picture.get() == nullptr) ZIBBO_FAIL(msgSystemError, "engineNew (NULL)");
+    picture->reportName();
     const uint8_t type = stream.readUInt8();
     if (type >= 0x20) ZIBBO_FAIL(msgFileCorrupted, "Unsupported type (" << int(type) << ") & 0xf0");
     if (type == k_typeRepeat) {
@@ -242,6 +243,7 @@ FRefT<FImage> FGWVideo::decodePicture(int32_t frame, int64_t offset, const FImag
         }
     }
     if (frame + 1 < numberOfFrames()) m_frameOffsets[frame + 1] = stream.position();
+    picture->reportName();
     return picture;
 }
 

@@ -8,7 +8,10 @@
 #include "video/FGWVideo.h"
 #include "video/FVideoTheora.h"
 
-FVideo::FVideo() = default;
+FVideo::FVideo()
+{
+    reportType();
+}
 
 FVideo::~FVideo()
 {

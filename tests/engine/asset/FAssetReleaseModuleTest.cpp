@@ -1,9 +1,16 @@
 #include "engine/core/KernelTestSupport.h"
+#include "engine/core/RuntimeTestSupport.h"
 
 #include "asset/FAssetReleaseModule.h"
 #include "core/FApplication.h"
+#include "core/FOperatingSystem.h"
+#include "core/FThreadPoolModule.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -40,11 +47,68 @@ TEST(AssetReleaseModuleTest, ListenersAreCalledUntilRemovedOrGone)
 
     module.tick(100);
     module.tick(100);
+    // A caller that ticks the module keeps its own priority.
+    EXPECT_FALSE(FOperatingSystem::current().isThreadIdle());
     EXPECT_EQ(kept.calls, 2);
     EXPECT_EQ(readded.calls, 2) << "added, removed and added again before a sweep stays";
     EXPECT_EQ(removed.calls, 0);
     EXPECT_EQ(dead.calls, 0);
     EXPECT_EQ(module.listenerCount(), 2u);
+}
+
+// What the module's thread finds in each sweep.
+struct SweepProbe
+{
+    std::atomic<int> calls{0};
+    std::atomic<int> idleCalls{0};
+    std::atomic<bool> onCallersThread{false};
+    std::thread::id caller = std::this_thread::get_id();
+    void call()
+    {
+        if (FOperatingSystem::current().isThreadIdle()) ++idleCalls;
+        if (std::this_thread::get_id() == caller) onCallersThread = true;
+        ++calls;
+    }
+};
+
+bool freshThreadsStartIdle()
+{
+    bool idle = false;
+    std::thread([&] { idle = FOperatingSystem::current().isThreadIdle(); }).join();
+    return idle;
+}
+
+TEST(AssetReleaseModuleTest, ItsOwnThreadSweepsEveryPeriodAtIdlePriorityAndNeverJoinsThePool)
+{
+    if (freshThreadsStartIdle()) GTEST_SKIP() << "this process runs at idle priority already";
+    FApplication application;
+    FakeClock clock(application);
+    FThreadPoolModule pool;
+    SweepProbe probe;
+    FDelegate<void()>* delegate = makeObjectDelegate(&probe, &SweepProbe::call);
+    FAssetReleaseService::Listener listener = makeCallbackHolder<void()>(delegate);
+    freeAndNull(delegate);
+    {
+        FAssetReleaseModule module;
+        module.addListener(listener);
+        module.launch();
+        module.run();
+        // Period after period, until the sweep has run three times.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (probe.calls < 3 && std::chrono::steady_clock::now() < end) {
+            clock.advance(FAssetReleaseModule::k_periodMs);
+            module.postAction(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_GE(probe.calls.load(), 3) << "the module stopped ticking";
+        module.requestStop();
+        EXPECT_TRUE(module.waitStopped(20000));
+    }
+    EXPECT_EQ(probe.idleCalls.load(), probe.calls.load());
+    EXPECT_FALSE(probe.onCallersThread);
+    EXPECT_FALSE(FOperatingSystem::current().isThreadIdle());
+    // The lowered thread ended with the module: no later task gets it.
+    EXPECT_EQ(pool.size(), 0u);
 }
 
 } // namespace

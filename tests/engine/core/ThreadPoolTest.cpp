@@ -137,6 +137,32 @@ TEST_F(ThreadPoolTest, APooledOnlyTaskRunsOnlyOnAnIdlePooledWorker)
     engineDelete(worker);
 }
 
+// A task on a thread of its own leaves the pool's idle worker alone and
+// never hands its thread to the pool: the thread ends with the task.
+TEST_F(ThreadPoolTest, AnOwnThreadTaskNeitherTakesFromNorGivesToThePool)
+{
+    class OwnThreadTask : public FThreadTask
+    {
+    public:
+        OwnThreadTask() : FThreadTask(k_ownThread) {}
+        void main() override { done.release(); }
+        FSemaphore done;
+    };
+
+    FThread* pooled = engineNew<FThread>(k_memObject);
+    m_pool->addThread(pooled);
+    auto* task = engineNew<OwnThreadTask>(k_memObject);
+    ASSERT_NE(task->worker(), nullptr);
+    EXPECT_NE(task->worker(), pooled);
+    task->start();
+    ASSERT_TRUE(FUtilPlatform::wait(&task->done, 5000));
+    EXPECT_TRUE(eventually([&] { return task->state() == FThreadTask::k_done; }));
+    engineDelete(task);
+    EXPECT_EQ(m_pool->size(), 1u);
+    EXPECT_EQ(m_pool->takeThread(), pooled);
+    engineDelete(pooled);
+}
+
 TEST_F(ThreadPoolTest, ThePoolHandsOutTheLastAddedWorkerFirst)
 {
     FThread* a = engineNew<FThread>(k_memObject);

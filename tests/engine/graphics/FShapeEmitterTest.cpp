@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -153,6 +155,110 @@ TEST_F(ShapeEmitterTest, ATrimmedImageShowsItsPixelsWhereTheyLieInThePicture)
     ASSERT_EQ(m_device.draws.size(), 1u);
     expectCorners(m_device.draws[0],
                   {{108, 496, 0, 1}, {140, 496, 1, 1}, {140, 480, 1, 0}, {108, 480, 0, 0}});
+}
+
+// Each triangle of a region's list as "x0 y0 x1 y1 : u0 v0 u1 v1", its
+// corners in application pixels (y down) and its texture range. Both
+// triangles of an uncut copy span the whole copy, so each copy shows twice.
+std::vector<std::string> copiesOf(const RecordingDevice::Draw& draw)
+{
+    std::vector<std::string> copies;
+    for (std::size_t first = 0; first + 2 < draw.textured.size(); first += 3) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u0 = 1e9f, v0 = 1e9f, u1 = -1e9f, v1 = -1e9f;
+        for (std::size_t i = first; i < first + 3; ++i) {
+            const FTexturedVertex& v = draw.textured[i];
+            x0 = std::min(x0, v.x);
+            x1 = std::max(x1, v.x);
+            y0 = std::min(y0, 600.0f - v.y);
+            y1 = std::max(y1, 600.0f - v.y);
+            u0 = std::min(u0, v.u);
+            u1 = std::max(u1, v.u);
+            v0 = std::min(v0, v.v);
+            v1 = std::max(v1, v.v);
+        }
+        char text[128];
+        std::snprintf(text, sizeof text, "%g %g %g %g : %g %g %g %g", x0, y0, x1, y1, u0, v0, u1, v1);
+        copies.emplace_back(text);
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+struct RegionCase
+{
+    const char* name;
+    FImagePoint stored;
+    FImagePoint full; // {0, 0}: the stored size
+    FImagePoint offset;
+    FRectI destination;
+    std::vector<std::string> copies; // each once; the test doubles them
+};
+
+TEST_F(ShapeEmitterTest, ARegionRepeatsThePictureFromItsTopLeftCorner)
+{
+    const RegionCase cases[] = {
+        {"the picture's own size: one copy",
+         {40, 20},
+         {0, 0},
+         {0, 0},
+         {10, 10, 50, 30},
+         {"10 10 50 30 : 0 0 1 1"}},
+        {"two and a half across, one and a half down: the last ones cut",
+         {40, 20},
+         {0, 0},
+         {0, 0},
+         {10, 10, 110, 40},
+         {"10 10 50 30 : 0 0 1 1", "50 10 90 30 : 0 0 1 1", "90 10 110 30 : 0 0 0.5 1",
+          // The picture's top half: v runs up from its bottom.
+          "10 30 50 40 : 0 0.5 1 1", "50 30 90 40 : 0 0.5 1 1", "90 30 110 40 : 0 0.5 0.5 1"}},
+        {"smaller than the picture: its top-left part",
+         {40, 20},
+         {0, 0},
+         {0, 0},
+         {0, 0, 10, 5},
+         {"0 0 10 5 : 0 0.75 0.25 1"}},
+        {"a trimmed picture keeps its empty margins in every copy",
+         {10, 10},
+         {40, 20},
+         {30, 5},
+         {0, 0, 80, 20},
+         {"30 5 40 15 : 0 0 1 1", "70 5 80 15 : 0 0 1 1"}},
+        {"a copy cut inside the trimmed margin shows nothing",
+         {10, 10},
+         {40, 20},
+         {30, 5},
+         {0, 0, 60, 20},
+         {"30 5 40 15 : 0 0 1 1"}},
+    };
+    for (const RegionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device.draws.clear();
+        m_context.beginFrame(m_buffer);
+        FRefT<FImage> picture = makeBgraImage(
+            c.stored.x, c.stored.y, [](int32_t, int32_t) { return 0xFFFFFFFFu; }, c.full, c.offset);
+        FShapeEmitter::drawImageRegion(m_context, picture, c.destination, 0xFFFFFFFFu);
+        replay();
+        ASSERT_EQ(m_device.draws.size(), 1u);
+        EXPECT_EQ(m_device.draws[0].primitive, k_primTriangleList);
+        std::vector<std::string> expected;
+        for (const std::string& copy : c.copies)
+            expected.insert(expected.end(), 2, copy);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(copiesOf(m_device.draws[0]), expected);
+    }
+}
+
+TEST_F(ShapeEmitterTest, ARegionCutByItsClipKeepsEachCopysPicturePlace)
+{
+    m_context.clipStack().pushClip({0, 0}, {0, 0, 70, 600}, 0.0f, {1, 1}, {0, 0}, false, false, true);
+    FRefT<FImage> picture = makeSolidImage(40, 20, 0xFFFFFFFFu);
+    FShapeEmitter::drawImageRegion(m_context, picture, {10, 10, 130, 30}, 0xFFFFFFFFu);
+    replay();
+    ASSERT_EQ(m_device.draws.size(), 1u);
+    // The third copy lies beyond the clip; the second shows its left half.
+    EXPECT_EQ(copiesOf(m_device.draws[0]),
+              (std::vector<std::string>{"10 10 50 30 : 0 0 1 1", "10 10 50 30 : 0 0 1 1",
+                                        "50 10 70 30 : 0 0 0.5 1", "50 10 70 30 : 0 0 0.5 1"}));
 }
 
 TEST_F(ShapeEmitterTest, ASquareTurnedAQuarterCoversTheSameSquareWithItsPictureTurned)

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -75,12 +76,20 @@ TEST(GameDebugStreamTest, AHeadlessRunStreamsItsLogChannelsAndClosesTheStreamCle
     const std::vector<std::string> greeting = channelGreeting();
     ASSERT_GE(messages.size(), greeting.size());
     EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + greeting.size()), greeting);
-    // Whatever the run logged afterwards is whole "MSG_LOG&<channel>&<text>&" messages.
+    // Whatever the run sent afterwards is whole messages: log lines, the
+    // widget tree of a screen, and the life of the assets it made.
+    const std::set<std::string> kinds = {"MSG_LOG",         "MSG_CLEAR_WIDGETS", "MSG_ADD_WIDGET",
+                                         "MSG_ASSET_NEW",   "MSG_ASSET_NAME",    "MSG_ASSET_TYPE",
+                                         "MSG_ASSET_STATE", "MSG_ASSET_DELETE"};
+    std::set<std::string> seen;
     for (std::size_t i = greeting.size(); i < messages.size(); ++i) {
         const std::string& message = messages[i];
-        EXPECT_EQ(message.rfind("MSG_LOG&", 0), 0u) << message;
+        const std::string kind = message.substr(0, message.find('&'));
+        EXPECT_EQ(kinds.count(kind), 1u) << message;
         EXPECT_EQ(message.back(), '&') << message;
+        seen.insert(kind);
     }
+    EXPECT_EQ(seen.count("MSG_ASSET_NEW"), 1u) << "no asset was announced";
     EXPECT_EQ(stream.back(), '\0');
 }
 

@@ -18,7 +18,7 @@ class NetworkEvents : public FNetworkNotificationListener
 public:
     struct Event
     {
-        std::string kind; // "failed", "getSent", "reply", "postSent", "disconnected"
+        std::string kind; // "failed", "getSent", "reply", "text", "postSent", "disconnected"
         int32_t code = 0;
         std::string body;
         bool operator==(const Event&) const = default;
@@ -37,6 +37,7 @@ public:
         body->read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         add({"reply", 0, bytes});
     }
+    void textReceived(FHttpClient*, FRefT<FString> text) override { add({"text", 0, text->toUtf8()}); }
     void postSent(FHttpClient*) override { add({"postSent", 0, {}}); }
     void getDisconnected(FHttpClient*) override { add({"disconnected", 0, {}}); }
 

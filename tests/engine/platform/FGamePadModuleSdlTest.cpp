@@ -123,15 +123,30 @@ TEST_F(GamePadTest, PadsPluggedInAndOutDuringTheRun)
     auto pad = std::make_unique<VirtualPad>();
     pad->button(SDL_CONTROLLER_BUTTON_B, true);
     pad->stick(32767, 0);
-    EXPECT_EQ(poll(), (CallLog{"pressed 0 1 (0,0)", "pressed 0 14 (0,0)"}));
+    // SDL's device event makes the next poll open the pad: its pointer's
+    // controller is connected, then what it holds is pressed.
+    EXPECT_EQ(poll(), (CallLog{"connected 0", "pressed 0 1 (0,0)", "pressed 0 14 (0,0)"}));
     EXPECT_TRUE(module->hasController());
 
-    // A pad pulled out lets go of what it held.
+    // A pad pulled out lets go of what it held, then is lost.
     pad->unplug();
-    EXPECT_EQ(poll(), (CallLog{"released 0 1 (0,0)", "released 0 14 (0,0)"}));
+    EXPECT_EQ(poll(), (CallLog{"released 0 1 (0,0)", "released 0 14 (0,0)", "lost 0"}));
     EXPECT_FALSE(module->hasController());
     EXPECT_EQ(poll(), CallLog{});
 
     module.reset();
     EXPECT_EQ(findService<FGamePadService>(k_slotGamePads), nullptr);
+}
+
+TEST_F(GamePadTest, ADeviceEventWithoutAControllerBehindItConnectsNothing)
+{
+    FGamePadModuleSdl module;
+    ASSERT_FALSE(module.hasController());
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = 7;
+    ASSERT_EQ(SDL_PushEvent(&added), 1);
+    EXPECT_EQ(poll(), CallLog{});
+    EXPECT_FALSE(module.hasController());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <sched.h>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,6 +95,49 @@ TEST(FOperatingSystemLinuxTest, TheTestMainInstalledIt)
     const EnvGuard set("ZIBBO_TEST_VARIABLE", "installed");
     EXPECT_EQ(FOperatingSystem::current().environment("ZIBBO_TEST_VARIABLE"), "installed");
     EXPECT_NE(dynamic_cast<const FOperatingSystemLinux*>(&FOperatingSystem::current()), nullptr);
+}
+
+TEST(FOperatingSystemLinuxTest, AThreadLowersItselfToIdleAndNoOtherThreadWithIt)
+{
+    const FOperatingSystemLinux system;
+    ASSERT_FALSE(system.isThreadIdle()) << "this process runs at idle priority already";
+    std::promise<pid_t> lowered;
+    std::promise<void> checked;
+    bool before = true, granted = false, after = false;
+    std::thread background([&] {
+        before = system.isThreadIdle();
+        granted = system.lowerThreadToIdle();
+        after = system.isThreadIdle();
+        lowered.set_value(gettid());
+        checked.get_future().wait();
+    });
+    const pid_t tid = lowered.get_future().get();
+    // Read from outside, as the scheduler sees the thread.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    const bool seenIdle = sched_getscheduler(tid) == SCHED_IDLE || (errno == 0 && nice == 19);
+    checked.set_value();
+    background.join();
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(granted);
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(seenIdle);
+    EXPECT_FALSE(system.isThreadIdle()) << "the whole process was lowered";
+    bool sibling = true;
+    std::thread([&] { sibling = system.isThreadIdle(); }).join();
+    EXPECT_FALSE(sibling);
+}
+
+TEST(FOperatingSystemLinuxTest, WithoutASystemNoThreadIsLowered)
+{
+    const FOperatingSystem unknown;
+    bool granted = true, idle = true;
+    std::thread([&] {
+        granted = unknown.lowerThreadToIdle();
+        idle = unknown.isThreadIdle();
+    }).join();
+    EXPECT_FALSE(granted);
+    EXPECT_FALSE(idle);
 }
 
 } // namespace

@@ -80,6 +80,11 @@ public:
         m_log.push_back("released " + std::to_string(pointer) + " " + std::to_string(button) + " " +
                         point(p));
     }
+    void controllerConnected(int pointer) override
+    {
+        m_log.push_back("connected " + std::to_string(pointer));
+    }
+    void controllerLost(int pointer) override { m_log.push_back("lost " + std::to_string(pointer)); }
 
 private:
     static std::string point(const FPointerPoint& p)

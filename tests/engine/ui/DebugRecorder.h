@@ -12,6 +12,7 @@ class DebugRecorder : public FDebugChannelService
 {
 public:
     using FDebugChannelService::FDebugChannelService;
+    bool isReporting() const override { return true; }
     void logLine(const char*, const char*) override {}
     void logType(const char*) override {}
     void ramAllocation(const void*, uint32_t) override {}

@@ -97,6 +97,15 @@ protected:
         return -1;
     }
 
+    // Whether a texture is one of the skin's state images (else a glyph page).
+    bool isSkinImage(uint32_t texture)
+    {
+        for (const FRefT<FImage>& image : images) {
+            if (textures->textureFor(image) == texture) return true;
+        }
+        return false;
+    }
+
     // Each recorded draw as "image|quad|text [left top right bottom] colour",
     // in application pixels (y down).
     std::vector<std::string> drawsRecorded()
@@ -117,9 +126,9 @@ protected:
                 extend(v.x, v.y, v.colour);
             for (const auto& v : draw.coloured)
                 extend(v.x, v.y, v.colour);
-            const char* kind = draw.kind == k_vertexColoured          ? "quad"
-                               : draw.primitive == k_primTriangleList ? "text"
-                                                                      : "image";
+            const char* kind = draw.kind == k_vertexColoured ? "quad"
+                               : isSkinImage(draw.texture)   ? "image"
+                                                             : "text";
             char text[96];
             std::snprintf(text, sizeof text, "%s [%g %g %g %g] %08X", kind, x0, y0, x1, y1, colour);
             out.emplace_back(text);
@@ -358,16 +367,16 @@ TEST_F(ButtonTest, DrawsShadowImageCaptionAndDebugRectangles)
                                    "quad [10 10 90 50] FFFFFF00",
                                    "quad [18 10 90 50] FF00FFFF",
                                }));
-    // The region covers the image twice over at its own scale.
+    // The region repeats the image at its own scale, twice across and twice
+    // down: four copies of two triangles, each within the whole picture.
     const auto& image = device.draws[1].textured;
-    float uMax = 0, vMin = 1e9f, vMax = -1e9f;
+    EXPECT_EQ(image.size(), 4u * 2u * 3u);
     for (const auto& v : image) {
-        uMax = std::max(uMax, v.u);
-        vMin = std::min(vMin, v.v);
-        vMax = std::max(vMax, v.v);
+        EXPECT_GE(v.u, 0.0f);
+        EXPECT_LE(v.u, 1.0f);
+        EXPECT_GE(v.v, 0.0f);
+        EXPECT_LE(v.v, 1.0f);
     }
-    EXPECT_FLOAT_EQ(uMax, 2.0f);
-    EXPECT_FLOAT_EQ(vMax - vMin, 2.0f);
     EXPECT_EQ(button.caption().rect(), button.rect());
 }
 

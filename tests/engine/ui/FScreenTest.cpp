@@ -2,11 +2,15 @@
 
 #include "asset/FScreenFileReader.h"
 #include "asset/FScreenRegistry.h"
+#include "core/FApplication.h"
+#include "graphics/FDisplayListener.h"
 #include "tools/contentwriters/ScreenFileWriter.h"
 #include "tools/contentwriters/WidgetRecordWriter.h"
 #include "ui/FWidgetFactory.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -164,6 +168,49 @@ TEST(ScreenTest, ScreenFileOwnerTailBuildsTheTree)
     ASSERT_EQ(screen.children().size(), 1u);
     EXPECT_EQ(registry.findInFirst(5).as<FWidget>(), screen.children()[0]);
     EXPECT_EQ(ids, (std::vector<int32_t>{5}));
+}
+
+// Notes the screen's design size at every redraw request.
+class DesignSizeAtRedraw : public FDisplayListener
+{
+public:
+    DesignSizeAtRedraw(FApplication& application, const FScreen& screen)
+        : FDisplayListener(application.serviceSlot(k_slotInvalidation)), m_screen(screen)
+    {
+    }
+    void redrawWanted() override { sizes.push_back({m_screen.logicalWidth(), m_screen.logicalHeight()}); }
+    void frameRendered() override {}
+    void drawContextChanged(FDrawContext*) override {}
+    void framePresented() override {}
+
+    std::vector<FPointI> sizes;
+
+private:
+    const FScreen& m_screen;
+};
+
+TEST(ScreenTest, EachOfTheTwoLayoutValuesAsksForARedrawOnceStored)
+{
+    FApplication application;
+    ScreenFile file;
+    ScreenOwnerTail tail;
+    tail.valueA = 1280;
+    tail.valueB = 720;
+    tail.widgetTree = writeContainerRecord(ContainerRecord{});
+    file.owner = tail;
+    FScreenRegistry registry;
+    FScreenFileReader reader(registry, nullptr);
+    TestScreen screen;
+    DesignSizeAtRedraw redraws(application, screen);
+    FScreenFileReader::Options options;
+    options.owner = &screen;
+    std::vector<int32_t> ids;
+    FRefT<FInStream> stream = streamOver(writeScreenFile(file));
+    reader.read(*stream.get(), options, ids);
+    // One request right after the first value, one right after the second.
+    const std::vector<FPointI> expected = {{1280, 0}, {1280, 720}};
+    EXPECT_NE(std::search(redraws.sizes.begin(), redraws.sizes.end(), expected.begin(), expected.end()),
+              redraws.sizes.end());
 }
 
 } // namespace

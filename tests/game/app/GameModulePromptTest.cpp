@@ -13,6 +13,7 @@
 #include "game/screenbase/PromptTestSupport.h"
 
 #include "core/FKeyCode.h"
+#include "core/FPointerListener.h"
 #include "io/FNativePath.h"
 
 #include <cstdlib>
@@ -308,3 +309,16 @@ TEST_F(GameModulePromptTest, ADamagedSaveFileReachesThePlayerAsASaveErrorOnce)
 }
 
 } // namespace
+
+TEST_F(GameModulePromptTest, AControllerLostOnTheMainThreadReachesTheScreenAsItsPrompt)
+{
+    // The game pad module tells the pointer listener; the module's thread
+    // (here the test's, draining the queue) hands it to the screen.
+    auto* pointers = findService<FPointerListener>(k_slotPointerEvents);
+    ASSERT_NE(pointers, nullptr);
+    pointers->controllerLost(0);
+    EXPECT_EQ(screen().queueSize(), 0u);
+    module.drain();
+    EXPECT_EQ(frontOf(screen()), "kind 3 type 0 option -1");
+    EXPECT_EQ(module.take(), Lines{"pause"});
+}

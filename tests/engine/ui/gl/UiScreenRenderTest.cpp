@@ -31,6 +31,19 @@ uint32_t pattern(int32_t x, int32_t y)
            0x60u;
 }
 
+// A screen of the window's size over a plain background.
+struct BackgroundScreen
+{
+    BackgroundScreen()
+    {
+        screen.setWidgetRect({0, 0, k_width, k_height});
+        background.setImage(makeSolidImage(8, 8, k_background), false);
+        background.setWidgetRect({0, 0, k_width, k_height});
+    }
+    TestScreen screen;
+    FImageWidget background{&screen};
+};
+
 class UiRenderTest : public FontWidgetFixture
 {
 protected:
@@ -77,11 +90,8 @@ protected:
 
 TEST_F(UiRenderTest, ImageLabelWithShadowAndButton)
 {
-    TestScreen screen;
-    screen.setWidgetRect({0, 0, k_width, k_height});
-    FImageWidget background(&screen);
-    background.setImage(makeSolidImage(8, 8, k_background), false);
-    background.setWidgetRect({0, 0, k_width, k_height});
+    BackgroundScreen backdrop;
+    TestScreen& screen = backdrop.screen;
     FImageWidget picture(&screen);
     picture.setImage(makeBgraImage(16, 16, pattern), true);
     picture.setWidgetPosition(4, 4);
@@ -127,6 +137,46 @@ TEST_F(UiRenderTest, ImageLabelWithShadowAndButton)
     // Every edge here falls on a pixel boundary and every picture is drawn
     // at its own size (or from one colour), so filtering changes nothing; 2
     // per channel allows for rounding in the rasteriser's blending.
+    expected.expectMatches(pixels, 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Distinct colours for the 8 x 6 skin picture; y counts up from the bottom.
+uint32_t skinPattern(int32_t x, int32_t y)
+{
+    return 0xFF000000u | static_cast<uint32_t>(x * 30 + 10) << 16 | static_cast<uint32_t>(y * 40 + 20) << 8 |
+           static_cast<uint32_t>(200 - x * 10 - y * 5);
+}
+
+TEST_F(UiRenderTest, AButtonLargerThanItsPictureRepeatsIt)
+{
+    BackgroundScreen backdrop;
+    TestScreen& screen = backdrop.screen;
+    // Two and a half copies across and down: the last ones cut.
+    constexpr int32_t k_pictureWidth = 8;
+    constexpr int32_t k_pictureHeight = 6;
+    registry.insertAsset(41, makeBgraImage(k_pictureWidth, k_pictureHeight, skinPattern));
+    SkinData data;
+    data.states[FSkin::k_normal].imageId = 41;
+    FButton button(&screen);
+    const FRectI rect{10, 12, 10 + 20, 12 + 15};
+    button.setWidgetRect(rect);
+    button.setSkin(readSkin(data, registry));
+
+    const std::vector<uint8_t> pixels = render(screen);
+
+    expected.fill({0, 0, k_width, k_height}, k_background);
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            const int32_t column = (x - rect.left) % k_pictureWidth;
+            const int32_t row = (y - rect.top) % k_pictureHeight; // from the picture's top
+            expected.blend(x, y, skinPattern(column, k_pictureHeight - 1 - row));
+        }
+    }
+    // Every copy sits on whole pixels at the picture's own scale.
     expected.expectMatches(pixels, 2.0f);
 }
 

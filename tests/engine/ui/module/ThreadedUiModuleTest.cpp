@@ -8,16 +8,6 @@
 
 namespace {
 
-template <class Condition> bool waitFor(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
 class ThreadedUiModuleTest : public testing::Test
 {
 protected:

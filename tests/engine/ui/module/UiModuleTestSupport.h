@@ -25,6 +25,17 @@
 #include <thread>
 #include <vector>
 
+// Polls `condition` until it holds (true) or 20 seconds have passed (false).
+template <class Condition> bool waitFor(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
 // Lines logged from any thread.
 class SharedLog
 {
