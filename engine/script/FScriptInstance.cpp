@@ -92,9 +92,12 @@ void FScriptInstance::main()
         }
         ZIBBO_FAIL_TEXT("Script execution returned " << status);
     }
-    // Reads push names, and an allocation refused outside a protected call
-    // would end in the panic handler.
-    m_limits.liftMemoryLimit();
+    // From here only the engine's reads use the state. With the collector
+    // stopped no collection step runs, so nothing of the script's can run
+    // again; the reads push names, on an allowance of their own, since an
+    // allocation refused outside a protected call ends in the panic handler.
+    lua_gc(m_state, LUA_GCSTOP, 0);
+    m_limits.allowEngineReads();
     FMutexLock lock(m_executedSignal);
     m_executed.store(true, std::memory_order_release);
     m_executedSignal.set();

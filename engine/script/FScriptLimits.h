@@ -82,8 +82,13 @@ public:
     void stop() noexcept { m_stopped.store(true, std::memory_order_release); }
     bool stopped() const noexcept { return m_stopped.load(std::memory_order_acquire); }
 
-    // Reads after the script has run only push names and must not fail.
-    void liftMemoryLimit() noexcept { m_memoryLimit = static_cast<std::size_t>(-1); }
+    // After the script has run only the engine's reads use the state: they
+    // push names and may grow the string table to twice its size, which the
+    // script's own limit bounds, so they may take as much again. The caller
+    // stops the collector first: no finalizer or other code of the script's
+    // may run under the allowance.
+    void allowEngineReads() noexcept;
+    // The script's own limit, whatever the engine's reads are allowed.
     std::size_t memoryLimit() const noexcept { return m_memoryLimit; }
     std::size_t memoryInUse() const noexcept { return m_inUse.load(std::memory_order_relaxed); }
     // Why the allocator last refused a block.
@@ -99,6 +104,8 @@ private:
 
     std::atomic<std::uint64_t> m_remaining;
     std::size_t m_memoryLimit;
+    // What the allocator grants: the script's limit, then the engine's reads'.
+    std::size_t m_allocationLimit;
     std::uint32_t m_timeLimitMs;
     std::function<std::uint64_t()> m_clock;
     std::uint64_t m_startMs = 0;

@@ -26,13 +26,15 @@ struct Library
 
 // Everything a library offers that is not named here is removed, so a
 // function a newer library adds stays closed until someone lists it.
+// newproxy is left out: it is the only way a script makes a finalizer, and
+// Lua runs finalizers with hooks off, where no step count or clock ends
+// them, and runs those still pending when the state closes, after the run.
 const Library k_libraries[] = {
-    {"",
-     &luaopen_base,
-     {"assert",   "collectgarbage", "error",  "gcinfo",   "getfenv", "getmetatable", "ipairs",
-      "load",     "loadstring",     "next",   "newproxy", "pairs",   "pcall",        "print",
-      "rawequal", "rawget",         "rawset", "select",   "setfenv", "setmetatable", "tonumber",
-      "tostring", "type",           "unpack", "xpcall",   "_G",      "_VERSION"}},
+    {"", &luaopen_base, {"assert",       "collectgarbage", "error",      "gcinfo", "getfenv", "getmetatable",
+                         "ipairs",       "load",           "loadstring", "next",   "pairs",   "pcall",
+                         "print",        "rawequal",       "rawget",     "rawset", "select",  "setfenv",
+                         "setmetatable", "tonumber",       "tostring",   "type",   "unpack",  "xpcall",
+                         "_G",           "_VERSION"}},
     // Opened with the base library.
     {"coroutine", nullptr, {"create", "resume", "running", "status", "wrap", "yield"}},
     {LUA_STRLIBNAME,

@@ -79,7 +79,7 @@ TEST_F(FScriptSandboxTest, LibrariesHoldOnlyTheirListedFunctions)
                          "stringNames = names(string) == "
                          "'byte,char,find,format,gfind,gmatch,gsub,len,lower,match,rep,reverse,sub,upper'\n"
                          "globalNames = globals == '_G,_VERSION,assert,collectgarbage,coroutine,error,"
-                         "gcinfo,getfenv,getmetatable,ipairs,load,loadstring,math,newproxy,next,os,"
+                         "gcinfo,getfenv,getmetatable,ipairs,load,loadstring,math,next,os,"
                          "pairs,pcall,print,rawequal,rawget,rawset,select,setfenv,setmetatable,string,"
                          "table,tonumber,tostring,type,unpack,xpcall'\n"
                          "stringMeta = getmetatable('').__index == string\n");
@@ -262,6 +262,94 @@ TEST_F(FScriptSandboxTest, ScriptsPastTheirTimeLimitFail)
             << message;
         EXPECT_EQ(reads, 11);
     }
+}
+
+// Lua runs a finalizer with hooks off, where neither the step count nor the
+// clock reaches, and finalizers left at the end run when the state closes,
+// after the script's run: so a script gets no way to make one.
+TEST_F(FScriptSandboxTest, ScriptsCannotMakeFinalizers)
+{
+    const char* const scripts[] = {
+        // Left for the state's close, after the reads have begun.
+        "collectgarbage('stop') do local p = newproxy(true) getmetatable(p).__gc = function() "
+        "local s = string.rep('x', 1e12) end end",
+        // Run by a collection while the script runs.
+        "local p = newproxy(true)\ngetmetatable(p).__gc = function() while true do end end\np = nil\n"
+        "collectgarbage()",
+        "local make = rawget(_G, 'newproxy')\nkeep = make(true)",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        m_handler.texts.clear();
+        FScriptLimits::Bounds bounds;
+        bounds.memoryLimit = 1 << 20;
+        auto script = run("finalizer.lua", std::string(text) + "\nx = 1\n", std::move(bounds));
+        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
+        script.reset();
+        ASSERT_EQ(m_handler.texts.size(), 2u);
+        const std::string message = utf8(m_handler.texts[0]);
+        EXPECT_EQ(message.rfind("Error while executing Scripts/finalizer.lua (error code = 2)\n", 0), 0u)
+            << message;
+        EXPECT_NE(message.find("(a nil value)"), std::string::npos) << message;
+    }
+
+    // A table's __gc is no finalizer in this Lua; a newer one would run it.
+    m_handler.texts.clear();
+    auto tables = run("tables.lua", "ran = false\n"
+                                    "local function mark() ran = true end\n"
+                                    "local t = setmetatable({}, { __gc = mark })\nt = nil\ncollectgarbage()\n"
+                                    "keep = setmetatable({}, { __gc = mark })\n"
+                                    "x = ran and 0 or 1\n");
+    EXPECT_EQ(tables->getInteger("x"), 1);
+    EXPECT_TRUE(m_handler.texts.empty());
+}
+
+// The engine's reads look values up raw and convert them without
+// metamethods, so none of the script's code runs while it reads.
+TEST_F(FScriptSandboxTest, ReadsRunNoneOfTheScriptsCode)
+{
+    auto script =
+        run("meta.lua", "local trap = function() error('the script ran during a read') end\n"
+                        "local meta = { __index = trap, __len = trap, __eq = trap, __tostring = trap,\n"
+                        "  __concat = trap, __call = trap, __lt = trap, __le = trap }\n"
+                        "numbers = setmetatable({ 5 }, meta)\n"
+                        "inner = setmetatable({ value = 7 }, meta)\n"
+                        "x = 3\n"
+                        "setmetatable(_G, meta)\n"
+                        "getmetatable('').__index = trap\n");
+    EXPECT_EQ(script->getInteger("x"), 3);
+    expectFailure([&] { script->getNumber("missing"); }, "Could not found variable 'missing'");
+    expectFailure([&] { script->enterTable("missing"); }, "Could not found global table 'missing'");
+    script->enterTable("numbers");
+    EXPECT_EQ(script->getIntegerAt(0), 5);
+    expectFailure([&] { script->getIntegerAt(1); }, "Could not found variable at index 1");
+    expectFailure([&] { script->getNumber("value"); }, "Could not found variable 'value'");
+    script->leaveTable();
+    script->enterTable("inner");
+    EXPECT_EQ(script->getInteger("value"), 7);
+    expectFailure([&] { script->enterTable("deeper"); }, "Could not found table 'deeper' in current scope");
+    script->leaveTable();
+}
+
+// A script may leave its memory full to the last block; the engine's reads
+// still push their names, on an allowance of their own.
+TEST_F(FScriptSandboxTest, AScriptThatFilledItsMemoryIsStillRead)
+{
+    FScriptLimits::Bounds bounds;
+    bounds.memoryLimit = 256 << 10;
+    auto script = run("full.lua",
+                      "x = 0\nlocal list, n = nil, 0\n"
+                      "local function grow() list = { list }; n = n + 1 end\n"
+                      "while pcall(grow) do end\n"
+                      "x = n\n",
+                      std::move(bounds));
+    const std::int32_t blocks = script->getInteger("x");
+    EXPECT_GT(blocks, 1000);
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "a_name_the_script_never_made_" + std::to_string(i);
+        expectFailure([&] { script->getNumber(name.c_str()); }, "Could not found variable '" + name + "'");
+    }
+    EXPECT_EQ(script->getInteger("x"), blocks);
 }
 
 // The bounded pattern functions give the library's results.
