@@ -6,9 +6,11 @@
 //
 // Time is counted in steps rather than read from a clock, so a script fails
 // at the same point on every machine: each Lua instruction is one step, the
-// pattern matcher charges one per position it tries, and every byte a state
-// allocates is charged as well (copying, concatenating and repeating text is
-// paid for by the memory it makes). Memory is capped by the state's allocator.
+// pattern matcher charges one per position it tries, table.sort one per
+// comparison it makes itself and one per k_bytesPerStep of the shorter of two
+// texts it compares, and every k_bytesPerStep bytes a state allocates are
+// charged as well (copying, concatenating and repeating text is paid for by
+// the memory it makes). Memory is capped by the state's allocator.
 // Some single instructions still cost in proportion to the texts they touch
 // without allocating (a concatenation whose result is already interned, the
 // comparison of two long texts), so a time limit stands behind the steps: the
@@ -32,7 +34,7 @@ public:
     static constexpr std::uint64_t k_defaultInstructionBudget = 100'000'000;
     // A tuning script needs well under a megabyte.
     static constexpr std::size_t k_defaultMemoryLimit = 64u << 20;
-    // Allocating this many bytes costs one step.
+    // Allocating or comparing this many bytes costs one step.
     static constexpr std::size_t k_bytesPerStep = 8;
     // Far past what a tuning script takes, even on a loaded machine.
     static constexpr std::uint32_t k_defaultTimeLimitMs = 10'000;

@@ -122,22 +122,30 @@ TEST_F(FScriptSandboxTest, PrecompiledChunksAreRefused)
 // libraries' ordinary functions.
 TEST_F(FScriptSandboxTest, WhatTuningScriptsUseStaysAvailable)
 {
-    auto script = run("allowed.lua", "local chunk = loadstring('return 40 + 2')\n"
-                                     "compiled = chunk()\n"
-                                     "local pieces = { 'return ', '7' }\n"
-                                     "loaded = load(function() return table.remove(pieces, 1) end)()\n"
-                                     "clock = type(os.time()) == 'number' and type(os.clock()) == 'number'\n"
-                                     "  and type(os.date('%Y')) == 'string'\n"
-                                     "text = string.format('%d', math.floor(2.5)) == '2'\n"
-                                     "local co = coroutine.wrap(function() coroutine.yield(5) end)\n"
-                                     "yielded = co()\n"
-                                     "caught = not pcall(error, 'x')\n");
+    auto script =
+        run("allowed.lua", "local chunk = loadstring('return 40 + 2')\n"
+                           "compiled = chunk()\n"
+                           "local pieces = { 'return ', '7' }\n"
+                           "loaded = load(function() return table.remove(pieces, 1) end)()\n"
+                           "clock = type(os.time()) == 'number' and type(os.clock()) == 'number'\n"
+                           "  and type(os.date('%Y')) == 'string'\n"
+                           "text = string.format('%d', math.floor(2.5)) == '2'\n"
+                           "local co = coroutine.wrap(function() coroutine.yield(5) end)\n"
+                           "yielded = co()\n"
+                           "caught = not pcall(error, 'x')\n"
+                           "local numbers, words = { 3, 1, 2 }, { 'b', 'c', 'a' }\n"
+                           "table.sort(numbers)\n"
+                           "table.sort(words, function(a, b) return a > b end)\n"
+                           "sorted = table.concat(numbers, ',') .. table.concat(words) == '1,2,3cba'\n"
+                           "mixed = not pcall(table.sort, { 1, 'a' })\n");
     EXPECT_EQ(script->getInteger("compiled"), 42);
     EXPECT_EQ(script->getInteger("loaded"), 7);
     EXPECT_TRUE(script->getBoolean("clock"));
     EXPECT_TRUE(script->getBoolean("text"));
     EXPECT_EQ(script->getInteger("yielded"), 5);
     EXPECT_TRUE(script->getBoolean("caught"));
+    EXPECT_TRUE(script->getBoolean("sorted"));
+    EXPECT_TRUE(script->getBoolean("mixed"));
     EXPECT_TRUE(m_handler.texts.empty());
 }
 
@@ -204,6 +212,10 @@ TEST_F(FScriptSandboxTest, LongLibraryCallsAndGreedyScriptsMeetTheirBounds)
         // Copies that fit the memory limit one at a time are paid for by what
         // they allocate.
         {"for i = 1, 1e6 do local copy = string.rep('x', 2^22 + i) end",
+         "the script ran past its budget of instructions", 2},
+        // The library's sort compares inside one call; each comparison of two
+        // texts reads them (a script's own comparison pays as any code does).
+        {"local s = string.rep('x', 2^22)\nlocal t = {}\nfor i = 1, 200 do t[i] = s end\ntable.sort(t)",
          "the script ran past its budget of instructions", 2},
         // The matcher recurses on the worker's stack.
         {"string.find(string.rep('a', 100000), string.rep('a?', 100000))",
