@@ -44,14 +44,7 @@ TEST_F(FScriptSandboxTest, EscapesFailTheScriptCleanly)
     };
     for (const char* call : calls) {
         SCOPED_TRACE(call);
-        m_handler.texts.clear();
-        auto script = run("sandbox.lua", std::string(call) + "\nx = 1\n");
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        EXPECT_EQ(
-            utf8(m_handler.texts[0]).rfind("Error while executing Scripts/sandbox.lua (error code = 2)\n", 0),
-            0u)
-            << utf8(m_handler.texts[0]);
+        runFailing("sandbox.lua", std::string(call) + "\nx = 1\n");
     }
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
     const auto& folder = m_scratch.path();
@@ -105,17 +98,11 @@ TEST_F(FScriptSandboxTest, PrecompiledChunksAreRefused)
     EXPECT_TRUE(script->getBoolean("viaReader"));
     script.reset();
 
-    m_handler.texts.clear();
-    writeScript("compiled.lua", std::string("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12));
-    auto compiled = std::make_unique<FScriptInstance>(m_application, "compiled.lua");
-    EXPECT_THROW(compiled->getNumber("x"), FDebug::TreatedException);
-    ASSERT_EQ(m_handler.texts.size(), 2u);
-    EXPECT_EQ(utf8(m_handler.texts[0])
-                  .rfind("Error while parsing Scripts/compiled.lua (error code = 3)\n"
-                         "precompiled chunks are not accepted",
-                         0),
-              0u)
-        << utf8(m_handler.texts[0]);
+    const std::string report =
+        runFailing("compiled.lua", std::string("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12), {}, 3,
+                   "parsing")
+            .report;
+    EXPECT_NE(report.find(")\nprecompiled chunks are not accepted"), std::string::npos) << report;
 }
 
 // What a tuning script uses stays: loading source text, the clock, the
@@ -161,12 +148,10 @@ TEST_F(FScriptSandboxTest, RunawayScriptsEndWithAFailureNamingThem)
     };
     for (const char* loop : loops) {
         SCOPED_TRACE(loop);
-        m_handler.texts.clear();
-        auto script = run("runaway.lua", std::string(loop) + "\nx = 1\n", 2'000'000);
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        std::string text = utf8(m_handler.texts[0]);
-        EXPECT_EQ(text.rfind("Error while executing Scripts/runaway.lua (error code = 2)\n", 0), 0u) << text;
+        FScriptLimits::Bounds bounds;
+        bounds.instructionBudget = 2'000'000;
+        const std::string text =
+            runFailing("runaway.lua", std::string(loop) + "\nx = 1\n", std::move(bounds)).report;
         EXPECT_NE(text.find("Scripts/runaway.lua:"), std::string::npos) << text;
         EXPECT_NE(text.find("ran past its budget of instructions"), std::string::npos) << text;
     }
@@ -223,20 +208,14 @@ TEST_F(FScriptSandboxTest, LongLibraryCallsAndGreedyScriptsMeetTheirBounds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        m_handler.texts.clear();
         // The clock stands still: on a loaded machine the time limit would
         // otherwise end a case before the bound it is about.
         FScriptLimits::Bounds bounds;
         bounds.clock = [] { return std::uint64_t{0}; };
-        auto script = run("bounds.lua", std::string(c.script) + "\nx = 1\n", std::move(bounds));
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        const std::string text = utf8(m_handler.texts[0]);
-        const std::string head =
-            "Error while executing Scripts/bounds.lua (error code = " + std::to_string(c.status) + ")\n";
-        EXPECT_EQ(text.rfind(head, 0), 0u) << text;
-        EXPECT_NE(text.find(c.message), std::string::npos) << text;
-        EXPECT_EQ(script->memoryInUse(), 0u);
+        const FailedRun failed =
+            runFailing("bounds.lua", std::string(c.script) + "\nx = 1\n", std::move(bounds), c.status);
+        EXPECT_NE(failed.report.find(c.message), std::string::npos) << failed.report;
+        EXPECT_EQ(failed.script->memoryInUse(), 0u);
     }
 }
 
@@ -253,7 +232,6 @@ TEST_F(FScriptSandboxTest, ScriptsPastTheirTimeLimitFail)
     };
     for (const char* text : scripts) {
         SCOPED_TRACE(text);
-        m_handler.texts.clear();
         FScriptLimits::Bounds bounds;
         bounds.instructionBudget = std::numeric_limits<std::uint64_t>::max();
         bounds.timeLimitMs = 1000;
@@ -263,12 +241,8 @@ TEST_F(FScriptSandboxTest, ScriptsPastTheirTimeLimitFail)
             ++reads;
             return now += 100;
         };
-        auto script = run("slow.lua", std::string(text) + "\nx = 1\n", std::move(bounds));
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        const std::string message = utf8(m_handler.texts[0]);
-        EXPECT_EQ(message.rfind("Error while executing Scripts/slow.lua (error code = 2)\n", 0), 0u)
-            << message;
+        const std::string message =
+            runFailing("slow.lua", std::string(text) + "\nx = 1\n", std::move(bounds)).report;
         EXPECT_NE(message.find("Scripts/slow.lua:"), std::string::npos) << message;
         EXPECT_NE(message.find("the script ran past its time limit of 1000 ms"), std::string::npos)
             << message;
@@ -292,16 +266,10 @@ TEST_F(FScriptSandboxTest, ScriptsCannotMakeFinalizers)
     };
     for (const char* text : scripts) {
         SCOPED_TRACE(text);
-        m_handler.texts.clear();
         FScriptLimits::Bounds bounds;
         bounds.memoryLimit = 1 << 20;
-        auto script = run("finalizer.lua", std::string(text) + "\nx = 1\n", std::move(bounds));
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        script.reset();
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        const std::string message = utf8(m_handler.texts[0]);
-        EXPECT_EQ(message.rfind("Error while executing Scripts/finalizer.lua (error code = 2)\n", 0), 0u)
-            << message;
+        const std::string message =
+            runFailing("finalizer.lua", std::string(text) + "\nx = 1\n", std::move(bounds)).report;
         EXPECT_NE(message.find("(a nil value)"), std::string::npos) << message;
     }
 
