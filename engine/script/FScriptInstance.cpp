@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -39,20 +40,46 @@ FScriptInstance::FScriptInstance(FApplication& application, const char* name, FS
         if (in == nullptr) {
             ZIBBO_FAIL_TEXT("Unable to find script (" << m_path << ")");
         }
-        std::int64_t size = in->remaining() > 0 ? in->remaining() : 0;
-        auto* text = static_cast<char*>(engineAlloc(k_memStream, static_cast<std::size_t>(size) + 1));
+        // A kit's member says how large it is before anything is inflated.
+        const std::int64_t declared = in->remaining();
+        if (declared > k_maxScriptBytes) {
+            ZIBBO_FAIL_TEXT("Script too large (" << m_path << ": " << declared << " bytes, at most "
+                                                 << k_maxScriptBytes << ")");
+        }
+        const std::string bytes = readBounded(*in);
+        if (static_cast<std::int64_t>(bytes.size()) > k_maxScriptBytes) {
+            ZIBBO_FAIL_TEXT("Script too large (" << m_path << ": more than " << k_maxScriptBytes
+                                                 << " bytes)");
+        }
+        auto* text = static_cast<char*>(engineAlloc(k_memStream, bytes.size() + 1));
         if (text == nullptr) {
-            ZIBBO_FAIL(msgSystemError, "engineAlloc (" << size + 1 << ")");
+            ZIBBO_FAIL(msgSystemError, "engineAlloc (" << bytes.size() + 1 << ")");
         }
         m_text = makeRefHolder(text);
-        in->read(text, static_cast<std::streamsize>(size));
-        text[in->gcount()] = '\0';
+        std::memcpy(text, bytes.data(), bytes.size());
+        text[bytes.size()] = '\0';
     } catch (...) {
         lua_close(m_state);
         m_state = nullptr;
         throw;
     }
     start();
+}
+
+std::string FScriptInstance::readBounded(FInStream& in)
+{
+    std::string bytes;
+    char block[16384];
+    while (static_cast<std::int64_t>(bytes.size()) <= k_maxScriptBytes) {
+        const std::int64_t wanted = std::min<std::int64_t>(
+            sizeof block, k_maxScriptBytes + 1 - static_cast<std::int64_t>(bytes.size()));
+        const std::streamsize got = in.buffer()->sgetn(block, static_cast<std::streamsize>(wanted));
+        if (got <= 0) {
+            break;
+        }
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    return bytes;
 }
 
 FScriptInstance::~FScriptInstance()
@@ -92,9 +119,12 @@ void FScriptInstance::main()
         }
         ZIBBO_FAIL_TEXT("Script execution returned " << status);
     }
-    // Reads push names, and an allocation refused outside a protected call
-    // would end in the panic handler.
-    m_limits.liftMemoryLimit();
+    // From here only the engine's reads use the state. With the collector
+    // stopped no collection step runs, so nothing of the script's can run
+    // again; the reads push names, on an allowance of their own, since an
+    // allocation refused outside a protected call ends in the panic handler.
+    lua_gc(m_state, LUA_GCSTOP, 0);
+    m_limits.allowEngineReads();
     FMutexLock lock(m_executedSignal);
     m_executed.store(true, std::memory_order_release);
     m_executedSignal.set();

@@ -21,15 +21,19 @@
 #include <string>
 
 class FApplication;
+class FInStream;
 struct lua_State;
 
 class FScriptInstance : public FThreadTask
 {
 public:
+    // No tuning script comes near it; a larger one is refused before it is read.
+    static constexpr std::int64_t k_maxScriptBytes = 1 << 20;
+
     // Reads "Scripts/" + `name` through the application's file-system service
-    // and starts running it. A missing file is a failure, and nothing runs. A
-    // script that goes past one of its `bounds` fails, and what it took is
-    // freed (FScriptLimits).
+    // and starts running it. A missing file, or one past k_maxScriptBytes, is
+    // a failure, and nothing runs. A script that goes past one of its
+    // `bounds` fails, and what it took is freed (FScriptLimits).
     FScriptInstance(FApplication& application, const char* name, FScriptLimits::Bounds bounds = {});
     // Stops a script that is still running and waits until its worker has
     // left it (the bounds make that quick), then closes the Lua state.
@@ -61,6 +65,9 @@ protected:
     void main() override;
 
 private:
+    // The stream to its end, whatever its size said, but never more than one
+    // byte past k_maxScriptBytes.
+    static std::string readBounded(FInStream& in);
     static int callHandlerThis(lua_State* state);
     void loadChunk();
     // What a read looks up: a name in the current scope, or (name null) an

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 FScriptLimits::FScriptLimits(Bounds bounds)
     : m_remaining(bounds.instructionBudget), m_memoryLimit(bounds.memoryLimit),
-      m_timeLimitMs(bounds.timeLimitMs), m_clock(std::move(bounds.clock)),
+      m_allocationLimit(bounds.memoryLimit), m_timeLimitMs(bounds.timeLimitMs),
+      m_clock(std::move(bounds.clock)),
       m_timeText("the script ran past its time limit of " + std::to_string(bounds.timeLimitMs) + " ms")
 {
     if (!m_clock) {
@@ -20,6 +22,12 @@ FScriptLimits::FScriptLimits(Bounds bounds)
                 duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
         };
     }
+}
+
+void FScriptLimits::allowEngineReads() noexcept
+{
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    m_allocationLimit = m_memoryLimit > most / 2 ? most : 2 * m_memoryLimit;
 }
 
 void FScriptLimits::startClock()
@@ -113,7 +121,7 @@ void* FScriptLimits::allocate(void* data, void* block, std::size_t oldSize, std:
             return nullptr;
         }
         const std::size_t inUse = limits.m_inUse.load(std::memory_order_relaxed);
-        if (growth > limits.m_memoryLimit || inUse > limits.m_memoryLimit - growth) {
+        if (growth > limits.m_allocationLimit || inUse > limits.m_allocationLimit - growth) {
             limits.m_refusal = Refusal::k_memory;
             return nullptr;
         }

@@ -6,9 +6,11 @@
 //
 // Time is counted in steps rather than read from a clock, so a script fails
 // at the same point on every machine: each Lua instruction is one step, the
-// pattern matcher charges one per position it tries, and every byte a state
-// allocates is charged as well (copying, concatenating and repeating text is
-// paid for by the memory it makes). Memory is capped by the state's allocator.
+// pattern matcher charges one per position it tries, table.sort one per
+// comparison it makes itself and one per k_bytesPerStep of the shorter of two
+// texts it compares, and every k_bytesPerStep bytes a state allocates are
+// charged as well (copying, concatenating and repeating text is paid for by
+// the memory it makes). Memory is capped by the state's allocator.
 // Some single instructions still cost in proportion to the texts they touch
 // without allocating (a concatenation whose result is already interned, the
 // comparison of two long texts), so a time limit stands behind the steps: the
@@ -32,7 +34,7 @@ public:
     static constexpr std::uint64_t k_defaultInstructionBudget = 100'000'000;
     // A tuning script needs well under a megabyte.
     static constexpr std::size_t k_defaultMemoryLimit = 64u << 20;
-    // Allocating this many bytes costs one step.
+    // Allocating or comparing this many bytes costs one step.
     static constexpr std::size_t k_bytesPerStep = 8;
     // Far past what a tuning script takes, even on a loaded machine.
     static constexpr std::uint32_t k_defaultTimeLimitMs = 10'000;
@@ -82,8 +84,13 @@ public:
     void stop() noexcept { m_stopped.store(true, std::memory_order_release); }
     bool stopped() const noexcept { return m_stopped.load(std::memory_order_acquire); }
 
-    // Reads after the script has run only push names and must not fail.
-    void liftMemoryLimit() noexcept { m_memoryLimit = static_cast<std::size_t>(-1); }
+    // After the script has run only the engine's reads use the state: they
+    // push names and may grow the string table to twice its size, which the
+    // script's own limit bounds, so they may take as much again. The caller
+    // stops the collector first: no finalizer or other code of the script's
+    // may run under the allowance.
+    void allowEngineReads() noexcept;
+    // The script's own limit, whatever the engine's reads are allowed.
     std::size_t memoryLimit() const noexcept { return m_memoryLimit; }
     std::size_t memoryInUse() const noexcept { return m_inUse.load(std::memory_order_relaxed); }
     // Why the allocator last refused a block.
@@ -99,6 +106,8 @@ private:
 
     std::atomic<std::uint64_t> m_remaining;
     std::size_t m_memoryLimit;
+    // What the allocator grants: the script's limit, then the engine's reads'.
+    std::size_t m_allocationLimit;
     std::uint32_t m_timeLimitMs;
     std::function<std::uint64_t()> m_clock;
     std::uint64_t m_startMs = 0;

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -26,13 +27,15 @@ struct Library
 
 // Everything a library offers that is not named here is removed, so a
 // function a newer library adds stays closed until someone lists it.
+// newproxy is left out: it is the only way a script makes a finalizer, and
+// Lua runs finalizers with hooks off, where no step count or clock ends
+// them, and runs those still pending when the state closes, after the run.
 const Library k_libraries[] = {
-    {"",
-     &luaopen_base,
-     {"assert",   "collectgarbage", "error",  "gcinfo",   "getfenv", "getmetatable", "ipairs",
-      "load",     "loadstring",     "next",   "newproxy", "pairs",   "pcall",        "print",
-      "rawequal", "rawget",         "rawset", "select",   "setfenv", "setmetatable", "tonumber",
-      "tostring", "type",           "unpack", "xpcall",   "_G",      "_VERSION"}},
+    {"", &luaopen_base, {"assert",       "collectgarbage", "error",      "gcinfo", "getfenv", "getmetatable",
+                         "ipairs",       "load",           "loadstring", "next",   "pairs",   "pcall",
+                         "print",        "rawequal",       "rawget",     "rawset", "select",  "setfenv",
+                         "setmetatable", "tonumber",       "tostring",   "type",   "unpack",  "xpcall",
+                         "_G",           "_VERSION"}},
     // Opened with the base library.
     {"coroutine", nullptr, {"create", "resume", "running", "status", "wrap", "yield"}},
     {LUA_STRLIBNAME,
@@ -161,6 +164,45 @@ int loadFromReader(lua_State* state)
     return lua_gettop(state);
 }
 
+// The library's sort compares inside one call, where no instruction count
+// reaches, and comparing two texts reads them up to where they differ. Its
+// own comparisons are made here instead and charged; a script's comparison
+// pays for itself as any of its code does.
+int chargedLessThan(lua_State* state)
+{
+    std::uint64_t steps = 1;
+    if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING) {
+        steps += std::min(lua_objlen(state, 1), lua_objlen(state, 2)) / FScriptLimits::k_bytesPerStep;
+    }
+    FScriptLimits::of(state).charge(state, steps);
+    lua_pushboolean(state, lua_lessthan(state, 1, 2));
+    return 1;
+}
+
+// table.sort with chargedLessThan when the script gives no comparison.
+// Upvalues: the library's sort, chargedLessThan.
+int chargedSort(lua_State* state)
+{
+    if (lua_isnoneornil(state, 2)) {
+        luaL_checktype(state, 1, LUA_TTABLE);
+        lua_settop(state, 1);
+        lua_pushvalue(state, lua_upvalueindex(2));
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 0);
+    return 0;
+}
+
+// Replaces sort in the table library on top of the stack.
+void installChargedSort(lua_State* state)
+{
+    lua_getfield(state, -1, "sort");
+    lua_pushcfunction(state, &chargedLessThan);
+    lua_pushcclosure(state, &chargedSort, 2);
+    lua_setfield(state, -2, "sort");
+}
+
 void countInstructions(lua_State* state, lua_Debug* event)
 {
     FScriptLimits& limits = FScriptLimits::of(state);
@@ -205,6 +247,8 @@ void FScriptSandbox::open(lua_State* state)
         keepOnly(state, library);
         if (std::strcmp(library.name, LUA_STRLIBNAME) == 0) {
             FScriptPatterns::install(state);
+        } else if (std::strcmp(library.name, LUA_TABLIBNAME) == 0) {
+            installChargedSort(state);
         }
         lua_pop(state, 1);
     }

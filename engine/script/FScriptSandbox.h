@@ -3,14 +3,16 @@
 // Scripts come from content kits, which players can replace, so a script must
 // not reach the machine. The libraries are built from a list of what a tuning
 // script may use, never by taking dangerous parts out of the full set: the
-// base library without dofile and loadfile, and with load and loadstring
-// refusing precompiled chunks; string without dump; table; math; of os only
-// time, clock and date. No io, package or debug library is opened.
+// base library without dofile, loadfile and newproxy (no script makes a
+// finalizer, which would run out of the bounds' reach), and with load and
+// loadstring refusing precompiled chunks; string without dump; table; math;
+// of os only time, clock and date. No io, package or debug library is opened.
 //
 // Every script also runs under the bounds of its state's FScriptLimits: one
 // that runs past its steps fails with a Lua error naming the chunk, so an
 // endless loop cannot hold a worker for the rest of the run; the pattern
-// functions and rep are bounded inside their calls (FScriptPatterns).
+// functions and rep are bounded inside their calls (FScriptPatterns), and
+// table.sort pays for the comparisons it makes itself.
 
 #include <cstddef>
 

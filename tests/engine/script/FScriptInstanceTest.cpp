@@ -1,5 +1,9 @@
 #include "engine/script/ScriptTestSupport.h"
 
+#include "core/FMemory.h"
+#include "io/FFileSystemService.h"
+
+#include <array>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -133,6 +137,103 @@ TEST_F(FScriptInstanceTest, DestroyingARunningScriptStopsItBeforeTheStateCloses)
         auto script = run("endless.lua", text, std::numeric_limits<std::uint64_t>::max());
         script.reset();
         EXPECT_TRUE(m_handler.texts.empty());
+    }
+}
+
+// A stream that says it holds `declared` bytes, and whose bytes never end.
+class EndlessStreambuf : public FInStreambuf
+{
+public:
+    EndlessStreambuf(std::int64_t declared, std::int64_t& served) : FInStreambuf(declared), m_served(served)
+    {
+        m_block.fill('-');
+    }
+    std::int64_t remaining() const override { return m_dataSize; }
+
+protected:
+    int_type underflow() override
+    {
+        setg(m_block.data(), m_block.data(), m_block.data() + m_block.size());
+        m_served += static_cast<std::int64_t>(m_block.size());
+        return traits_type::to_int_type(m_block[0]);
+    }
+
+private:
+    std::array<char, 4096> m_block;
+    std::int64_t& m_served;
+};
+
+// Serves an endless stream for every name, in place of the file systems
+// while it lives; nothing else is asked of it.
+class EndlessFiles final : public FFileSystemService
+{
+public:
+    EndlessFiles(FApplication& application, std::int64_t declared)
+        : FFileSystemService(application.serviceSlot(k_slotFileSystems)), m_declared(declared)
+    {
+    }
+
+    void search(FFileEntryMap& found, const FString& pattern) override
+    {
+        found.emplace(pattern,
+                      FRefT<FFileEntry>(makeRef(engineNew<FFileEntry>(
+                          k_memObject, nullptr, pattern, makeSharedStringCopy(u""), 1, m_declared, true))));
+    }
+    void openEntry(FRefT<FInStream>& stream, const FRefT<FFileEntry>&) override
+    {
+        stream = FInStream::make(engineNew<EndlessStreambuf>(k_memStream, m_declared, served));
+    }
+    void mountArchiveByName(FRefT<FFileSystem>&, const FString&) override {}
+    void mountArchive(FRefT<FFileSystem>&, const FRefT<FFileEntry>&) override {}
+    void unmount(const FRefT<FFileSystem>&) override {}
+    void openByName(FRefT<FInStream>&, const FString&) override {}
+    void md5OfFile(FString&, const FString&) override {}
+    void deleteFile(const FRefT<FFileEntry>&) override {}
+    FRefT<FFileSystem> executableFolder() override { return {}; }
+    FRefT<FFileSystem> commonAppDataFolder() override { return {}; }
+    FRefT<FFileSystem> userAppDataFolder() override { return {}; }
+    FRefT<FFileSystem> currentFolder() override { return {}; }
+    FRefT<FFileSystem> noneFolder() override { return {}; }
+    FRefT<FFileSystem> commonFilesFolder() override { return {}; }
+    FRefT<FFileSystem> tempFolder() override { return {}; }
+
+    std::int64_t served = 0;
+
+private:
+    std::int64_t m_declared;
+};
+
+// A script larger than the bound is refused before anything of it is read
+// when its size says so, and reading stops just past the bound when a
+// stream yields more than it said. Up to the bound a script runs.
+TEST_F(FScriptInstanceTest, ScriptsPastTheSizeBoundAreRefused)
+{
+    constexpr std::int64_t bound = FScriptInstance::k_maxScriptBytes;
+    std::string text = "x = 1\n";
+    text.resize(bound, ' ');
+    auto script = run("large.lua", text);
+    EXPECT_EQ(script->getInteger("x"), 1);
+    script.reset();
+
+    writeScript("larger.lua", text + " ");
+    expectFailure([&] { FScriptInstance larger(m_application, "larger.lua"); },
+                  "Script too large (Scripts/larger.lua: 1048577 bytes, at most 1048576)");
+
+    const struct
+    {
+        std::int64_t declared;
+        const char* message;
+        std::int64_t mostServed;
+    } streams[] = {
+        {std::int64_t{1} << 32, "Script too large (Scripts/params.lua: 4294967296 bytes, at most 1048576)",
+         0},
+        {16, "Script too large (Scripts/params.lua: more than 1048576 bytes)", bound + 1 + 4096},
+    };
+    for (const auto& c : streams) {
+        SCOPED_TRACE(c.declared);
+        EndlessFiles files(m_application, c.declared);
+        expectFailure([&] { FScriptInstance endless(m_application, "params.lua"); }, c.message);
+        EXPECT_LE(files.served, c.mostServed);
     }
 }
 

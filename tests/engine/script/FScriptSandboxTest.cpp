@@ -44,14 +44,7 @@ TEST_F(FScriptSandboxTest, EscapesFailTheScriptCleanly)
     };
     for (const char* call : calls) {
         SCOPED_TRACE(call);
-        m_handler.texts.clear();
-        auto script = run("sandbox.lua", std::string(call) + "\nx = 1\n");
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        EXPECT_EQ(
-            utf8(m_handler.texts[0]).rfind("Error while executing Scripts/sandbox.lua (error code = 2)\n", 0),
-            0u)
-            << utf8(m_handler.texts[0]);
+        runFailing("sandbox.lua", std::string(call) + "\nx = 1\n");
     }
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
     const auto& folder = m_scratch.path();
@@ -79,7 +72,7 @@ TEST_F(FScriptSandboxTest, LibrariesHoldOnlyTheirListedFunctions)
                          "stringNames = names(string) == "
                          "'byte,char,find,format,gfind,gmatch,gsub,len,lower,match,rep,reverse,sub,upper'\n"
                          "globalNames = globals == '_G,_VERSION,assert,collectgarbage,coroutine,error,"
-                         "gcinfo,getfenv,getmetatable,ipairs,load,loadstring,math,newproxy,next,os,"
+                         "gcinfo,getfenv,getmetatable,ipairs,load,loadstring,math,next,os,"
                          "pairs,pcall,print,rawequal,rawget,rawset,select,setfenv,setmetatable,string,"
                          "table,tonumber,tostring,type,unpack,xpcall'\n"
                          "stringMeta = getmetatable('').__index == string\n");
@@ -105,39 +98,41 @@ TEST_F(FScriptSandboxTest, PrecompiledChunksAreRefused)
     EXPECT_TRUE(script->getBoolean("viaReader"));
     script.reset();
 
-    m_handler.texts.clear();
-    writeScript("compiled.lua", std::string("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12));
-    auto compiled = std::make_unique<FScriptInstance>(m_application, "compiled.lua");
-    EXPECT_THROW(compiled->getNumber("x"), FDebug::TreatedException);
-    ASSERT_EQ(m_handler.texts.size(), 2u);
-    EXPECT_EQ(utf8(m_handler.texts[0])
-                  .rfind("Error while parsing Scripts/compiled.lua (error code = 3)\n"
-                         "precompiled chunks are not accepted",
-                         0),
-              0u)
-        << utf8(m_handler.texts[0]);
+    const std::string report =
+        runFailing("compiled.lua", std::string("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12), {}, 3,
+                   "parsing")
+            .report;
+    EXPECT_NE(report.find(")\nprecompiled chunks are not accepted"), std::string::npos) << report;
 }
 
 // What a tuning script uses stays: loading source text, the clock, the
 // libraries' ordinary functions.
 TEST_F(FScriptSandboxTest, WhatTuningScriptsUseStaysAvailable)
 {
-    auto script = run("allowed.lua", "local chunk = loadstring('return 40 + 2')\n"
-                                     "compiled = chunk()\n"
-                                     "local pieces = { 'return ', '7' }\n"
-                                     "loaded = load(function() return table.remove(pieces, 1) end)()\n"
-                                     "clock = type(os.time()) == 'number' and type(os.clock()) == 'number'\n"
-                                     "  and type(os.date('%Y')) == 'string'\n"
-                                     "text = string.format('%d', math.floor(2.5)) == '2'\n"
-                                     "local co = coroutine.wrap(function() coroutine.yield(5) end)\n"
-                                     "yielded = co()\n"
-                                     "caught = not pcall(error, 'x')\n");
+    auto script =
+        run("allowed.lua", "local chunk = loadstring('return 40 + 2')\n"
+                           "compiled = chunk()\n"
+                           "local pieces = { 'return ', '7' }\n"
+                           "loaded = load(function() return table.remove(pieces, 1) end)()\n"
+                           "clock = type(os.time()) == 'number' and type(os.clock()) == 'number'\n"
+                           "  and type(os.date('%Y')) == 'string'\n"
+                           "text = string.format('%d', math.floor(2.5)) == '2'\n"
+                           "local co = coroutine.wrap(function() coroutine.yield(5) end)\n"
+                           "yielded = co()\n"
+                           "caught = not pcall(error, 'x')\n"
+                           "local numbers, words = { 3, 1, 2 }, { 'b', 'c', 'a' }\n"
+                           "table.sort(numbers)\n"
+                           "table.sort(words, function(a, b) return a > b end)\n"
+                           "sorted = table.concat(numbers, ',') .. table.concat(words) == '1,2,3cba'\n"
+                           "mixed = not pcall(table.sort, { 1, 'a' })\n");
     EXPECT_EQ(script->getInteger("compiled"), 42);
     EXPECT_EQ(script->getInteger("loaded"), 7);
     EXPECT_TRUE(script->getBoolean("clock"));
     EXPECT_TRUE(script->getBoolean("text"));
     EXPECT_EQ(script->getInteger("yielded"), 5);
     EXPECT_TRUE(script->getBoolean("caught"));
+    EXPECT_TRUE(script->getBoolean("sorted"));
+    EXPECT_TRUE(script->getBoolean("mixed"));
     EXPECT_TRUE(m_handler.texts.empty());
 }
 
@@ -153,12 +148,10 @@ TEST_F(FScriptSandboxTest, RunawayScriptsEndWithAFailureNamingThem)
     };
     for (const char* loop : loops) {
         SCOPED_TRACE(loop);
-        m_handler.texts.clear();
-        auto script = run("runaway.lua", std::string(loop) + "\nx = 1\n", 2'000'000);
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        std::string text = utf8(m_handler.texts[0]);
-        EXPECT_EQ(text.rfind("Error while executing Scripts/runaway.lua (error code = 2)\n", 0), 0u) << text;
+        FScriptLimits::Bounds bounds;
+        bounds.instructionBudget = 2'000'000;
+        const std::string text =
+            runFailing("runaway.lua", std::string(loop) + "\nx = 1\n", std::move(bounds)).report;
         EXPECT_NE(text.find("Scripts/runaway.lua:"), std::string::npos) << text;
         EXPECT_NE(text.find("ran past its budget of instructions"), std::string::npos) << text;
     }
@@ -205,26 +198,24 @@ TEST_F(FScriptSandboxTest, LongLibraryCallsAndGreedyScriptsMeetTheirBounds)
         // they allocate.
         {"for i = 1, 1e6 do local copy = string.rep('x', 2^22 + i) end",
          "the script ran past its budget of instructions", 2},
+        // The library's sort compares inside one call; each comparison of two
+        // texts reads them (a script's own comparison pays as any code does).
+        {"local s = string.rep('x', 2^22)\nlocal t = {}\nfor i = 1, 200 do t[i] = s end\ntable.sort(t)",
+         "the script ran past its budget of instructions", 2},
         // The matcher recurses on the worker's stack.
         {"string.find(string.rep('a', 100000), string.rep('a?', 100000))",
          "Scripts/bounds.lua:1: pattern too complex", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        m_handler.texts.clear();
         // The clock stands still: on a loaded machine the time limit would
         // otherwise end a case before the bound it is about.
         FScriptLimits::Bounds bounds;
         bounds.clock = [] { return std::uint64_t{0}; };
-        auto script = run("bounds.lua", std::string(c.script) + "\nx = 1\n", std::move(bounds));
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        const std::string text = utf8(m_handler.texts[0]);
-        const std::string head =
-            "Error while executing Scripts/bounds.lua (error code = " + std::to_string(c.status) + ")\n";
-        EXPECT_EQ(text.rfind(head, 0), 0u) << text;
-        EXPECT_NE(text.find(c.message), std::string::npos) << text;
-        EXPECT_EQ(script->memoryInUse(), 0u);
+        const FailedRun failed =
+            runFailing("bounds.lua", std::string(c.script) + "\nx = 1\n", std::move(bounds), c.status);
+        EXPECT_NE(failed.report.find(c.message), std::string::npos) << failed.report;
+        EXPECT_EQ(failed.script->memoryInUse(), 0u);
     }
 }
 
@@ -241,7 +232,6 @@ TEST_F(FScriptSandboxTest, ScriptsPastTheirTimeLimitFail)
     };
     for (const char* text : scripts) {
         SCOPED_TRACE(text);
-        m_handler.texts.clear();
         FScriptLimits::Bounds bounds;
         bounds.instructionBudget = std::numeric_limits<std::uint64_t>::max();
         bounds.timeLimitMs = 1000;
@@ -251,17 +241,95 @@ TEST_F(FScriptSandboxTest, ScriptsPastTheirTimeLimitFail)
             ++reads;
             return now += 100;
         };
-        auto script = run("slow.lua", std::string(text) + "\nx = 1\n", std::move(bounds));
-        EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
-        ASSERT_EQ(m_handler.texts.size(), 2u);
-        const std::string message = utf8(m_handler.texts[0]);
-        EXPECT_EQ(message.rfind("Error while executing Scripts/slow.lua (error code = 2)\n", 0), 0u)
-            << message;
+        const std::string message =
+            runFailing("slow.lua", std::string(text) + "\nx = 1\n", std::move(bounds)).report;
         EXPECT_NE(message.find("Scripts/slow.lua:"), std::string::npos) << message;
         EXPECT_NE(message.find("the script ran past its time limit of 1000 ms"), std::string::npos)
             << message;
         EXPECT_EQ(reads, 11);
     }
+}
+
+// Lua runs a finalizer with hooks off, where neither the step count nor the
+// clock reaches, and finalizers left at the end run when the state closes,
+// after the script's run: so a script gets no way to make one.
+TEST_F(FScriptSandboxTest, ScriptsCannotMakeFinalizers)
+{
+    const char* const scripts[] = {
+        // Left for the state's close, after the reads have begun.
+        "collectgarbage('stop') do local p = newproxy(true) getmetatable(p).__gc = function() "
+        "local s = string.rep('x', 1e12) end end",
+        // Run by a collection while the script runs.
+        "local p = newproxy(true)\ngetmetatable(p).__gc = function() while true do end end\np = nil\n"
+        "collectgarbage()",
+        "local make = rawget(_G, 'newproxy')\nkeep = make(true)",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        FScriptLimits::Bounds bounds;
+        bounds.memoryLimit = 1 << 20;
+        const std::string message =
+            runFailing("finalizer.lua", std::string(text) + "\nx = 1\n", std::move(bounds)).report;
+        EXPECT_NE(message.find("(a nil value)"), std::string::npos) << message;
+    }
+
+    // A table's __gc is no finalizer in this Lua; a newer one would run it.
+    m_handler.texts.clear();
+    auto tables = run("tables.lua", "ran = false\n"
+                                    "local function mark() ran = true end\n"
+                                    "local t = setmetatable({}, { __gc = mark })\nt = nil\ncollectgarbage()\n"
+                                    "keep = setmetatable({}, { __gc = mark })\n"
+                                    "x = ran and 0 or 1\n");
+    EXPECT_EQ(tables->getInteger("x"), 1);
+    EXPECT_TRUE(m_handler.texts.empty());
+}
+
+// The engine's reads look values up raw and convert them without
+// metamethods, so none of the script's code runs while it reads.
+TEST_F(FScriptSandboxTest, ReadsRunNoneOfTheScriptsCode)
+{
+    auto script =
+        run("meta.lua", "local trap = function() error('the script ran during a read') end\n"
+                        "local meta = { __index = trap, __len = trap, __eq = trap, __tostring = trap,\n"
+                        "  __concat = trap, __call = trap, __lt = trap, __le = trap }\n"
+                        "numbers = setmetatable({ 5 }, meta)\n"
+                        "inner = setmetatable({ value = 7 }, meta)\n"
+                        "x = 3\n"
+                        "setmetatable(_G, meta)\n"
+                        "getmetatable('').__index = trap\n");
+    EXPECT_EQ(script->getInteger("x"), 3);
+    expectFailure([&] { script->getNumber("missing"); }, "Could not found variable 'missing'");
+    expectFailure([&] { script->enterTable("missing"); }, "Could not found global table 'missing'");
+    script->enterTable("numbers");
+    EXPECT_EQ(script->getIntegerAt(0), 5);
+    expectFailure([&] { script->getIntegerAt(1); }, "Could not found variable at index 1");
+    expectFailure([&] { script->getNumber("value"); }, "Could not found variable 'value'");
+    script->leaveTable();
+    script->enterTable("inner");
+    EXPECT_EQ(script->getInteger("value"), 7);
+    expectFailure([&] { script->enterTable("deeper"); }, "Could not found table 'deeper' in current scope");
+    script->leaveTable();
+}
+
+// A script may leave its memory full to the last block; the engine's reads
+// still push their names, on an allowance of their own.
+TEST_F(FScriptSandboxTest, AScriptThatFilledItsMemoryIsStillRead)
+{
+    FScriptLimits::Bounds bounds;
+    bounds.memoryLimit = 256 << 10;
+    auto script = run("full.lua",
+                      "x = 0\nlocal list, n = nil, 0\n"
+                      "local function grow() list = { list }; n = n + 1 end\n"
+                      "while pcall(grow) do end\n"
+                      "x = n\n",
+                      std::move(bounds));
+    const std::int32_t blocks = script->getInteger("x");
+    EXPECT_GT(blocks, 1000);
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "a_name_the_script_never_made_" + std::to_string(i);
+        expectFailure([&] { script->getNumber(name.c_str()); }, "Could not found variable '" + name + "'");
+    }
+    EXPECT_EQ(script->getInteger("x"), blocks);
 }
 
 // The bounded pattern functions give the library's results.

@@ -61,6 +61,34 @@ protected:
         return std::make_unique<FScriptInstance>(m_application, name.c_str(), std::move(bounds));
     }
 
+    struct FailedRun
+    {
+        std::unique_ptr<FScriptInstance> script;
+        // The first report, which names the Lua status.
+        std::string report;
+    };
+
+    // Runs `text` as Scripts/`name`, which must fail on the worker: the
+    // report "Error while <stage> Scripts/<name> (error code = <status>)",
+    // then "Script execution returned -1", and a read unwinds.
+    FailedRun runFailing(const std::string& name, const std::string& text, FScriptLimits::Bounds bounds = {},
+                         int status = 2, const char* stage = "executing")
+    {
+        m_handler.texts.clear();
+        FailedRun failed{run(name, text, std::move(bounds)), {}};
+        EXPECT_THROW(failed.script->getNumber("x"), FDebug::TreatedException);
+        if (m_handler.texts.size() != 2) {
+            ADD_FAILURE() << m_handler.texts.size() << " reports, 2 expected";
+            return failed;
+        }
+        failed.report = utf8(m_handler.texts[0]);
+        const std::string head = "Error while " + std::string(stage) + " Scripts/" + name +
+                                 " (error code = " + std::to_string(status) + ")\n";
+        EXPECT_EQ(failed.report.rfind(head, 0), 0u) << failed.report;
+        EXPECT_EQ(utf8(m_handler.texts[1]).rfind("Script execution returned -1\n\n", 0), 0u);
+        return failed;
+    }
+
     // Runs `action`, which must raise one failure whose text starts with `message`.
     void expectFailure(const std::function<void()>& action, const std::string& message)
     {

@@ -404,7 +404,8 @@ TEST_F(KittoolTest, ValidateReadsTheTargetAndRunsTheScriptsWithinTheirBounds)
         const char* what;
         std::optional<std::string> target; // none: left out
         std::string params;
-        std::vector<std::string> expected; // in the failure text
+        std::vector<std::string> expected;               // in the failure text
+        std::optional<uint32_t> declared = std::nullopt; // the script's size as its header gives it
     };
     const std::string target = kittool("cat out/Zibbo.zip GWTarget").out;
     const std::string params = "WrongHitCounter = 3\n";
@@ -427,6 +428,23 @@ TEST_F(KittoolTest, ValidateReadsTheTargetAndRunsTheScriptsWithinTheirBounds)
          "string.find(string.rep('a', 400), string.rep('.-', 4)..'b')\n" + params,
          {"Scripts/params.lua does not run", "the script ran past its budget of instructions"}},
         {"a script that fails", target, "error('broken')\n", {"Scripts/params.lua does not run", "broken"}},
+        {"a script that leaves a finalizer for the game's exit",
+         target,
+         "collectgarbage(\"stop\") do local p = newproxy(true) getmetatable(p).__gc = function() "
+         "local s = string.rep(\"x\", 1e12) end end\n" +
+             params,
+         {"Scripts/params.lua does not run", "attempt to call global 'newproxy' (a nil value)"}},
+        {"a script that inflates past the size bound",
+         target,
+         params + std::string(2 << 20, ' '),
+         {"Scripts/params.lua does not run",
+          "Script too large (Scripts/params.lua: 2097172 bytes, at most 1048576)"}},
+        {"a script that says it is 4 GB",
+         target,
+         params,
+         {"Scripts/params.lua does not run",
+          "Script too large (Scripts/params.lua: 4294967295 bytes, at most 1048576)"},
+         0xFFFFFFFFu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,7 +454,8 @@ TEST_F(KittoolTest, ValidateReadsTheTargetAndRunsTheScriptsWithinTheirBounds)
             kit.add(member, std::vector<uint8_t>(bytes.begin(), bytes.end()));
         }
         if (c.target) kit.add("GWTarget", std::vector<uint8_t>(c.target->begin(), c.target->end()));
-        kit.add("Scripts/params.lua", std::vector<uint8_t>(c.params.begin(), c.params.end()));
+        kit.add("Scripts/params.lua", std::vector<uint8_t>(c.params.begin(), c.params.end()))
+            .uncompressedSizeField = c.declared;
         spill("broken.zip", kit.build());
         const ToolRun broken = kittool("validate broken.zip demo");
         EXPECT_EQ(broken.exitCode, 1);
