@@ -7,6 +7,7 @@
 #include "io/FMemoryOutStreambuf.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -230,16 +231,42 @@ bool SaveManager::writeChecksum(const FString& name)
            m_storage.replace(sideTemp, withSuffix(path, k_sideSuffix));
 }
 
+FString SaveManager::keptBadName(const FString& name, int32_t age)
+{
+    FString kept = withSuffix(name, k_badSuffix);
+    if (age > 0) kept += FString(("." + std::to_string(age)).c_str());
+    return kept;
+}
+
+bool SaveManager::moveKeptCopy(const FString& path, int32_t from, int32_t to)
+{
+    const FString side = withSuffix(path, k_sideSuffix);
+    if (!m_storage.replace(keptBadName(path, from), keptBadName(path, to))) return false;
+    // The pair at `to` is one file's: a side file of the copy it replaced goes.
+    const FString sideFrom = keptBadName(side, from);
+    return m_storage.exists(sideFrom) ? m_storage.replace(sideFrom, keptBadName(side, to))
+                                      : m_storage.remove(keptBadName(side, to));
+}
+
 bool SaveManager::keepAsBad(const FString& name)
 {
     const FString path = pathOf(name);
     if (path.empty()) return false;
-    const FString side = withSuffix(path, k_sideSuffix);
-    bool kept = m_storage.replace(path, withSuffix(path, k_badSuffix));
-    // The kept pair is one file's: an older kept side file goes.
-    kept = (m_storage.exists(side) ? m_storage.replace(side, withSuffix(side, k_badSuffix))
-                                   : m_storage.remove(withSuffix(side, k_badSuffix))) &&
-           kept;
+    // Room at age 0: the copies up to the first free age (or up to the
+    // oldest, which goes) move one place older, the oldest first.
+    int32_t free = 0;
+    while (free < k_keptBadCopies - 1 && m_storage.exists(keptBadName(path, free)))
+        ++free;
+    bool kept = true;
+    for (int32_t age = free; kept && age > 0; --age)
+        kept = moveKeptCopy(path, age - 1, age);
+    if (kept) {
+        const FString side = withSuffix(path, k_sideSuffix);
+        kept = m_storage.replace(path, keptBadName(path, 0));
+        kept = (m_storage.exists(side) ? m_storage.replace(side, keptBadName(side, 0))
+                                       : m_storage.remove(keptBadName(side, 0))) &&
+               kept;
+    }
     ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << name << " failed its check; "
                                    << (kept ? "kept as " : "could not keep it as ") << name << ".bad";
     return kept;

@@ -43,6 +43,9 @@ class SaveManager
 public:
     // Larger files are not ours; they are not read into memory.
     static constexpr size_t k_maxFileBytes = 1 << 20;
+    // Copies kept of each file that failed its check: a file damaged again
+    // must not take the only copy of the one damaged before.
+    static constexpr int32_t k_keptBadCopies = 3;
 
     // The files go through `storage` (null: the storage the program
     // installed), which must outlive the manager.
@@ -76,9 +79,15 @@ public:
     // when there is no such file.
     FDigestBytes computeChecksum(const FString& name);
     // Keeps a file that failed its check, and its side file, as "<name>.bad"
-    // and "<name>.crc.bad" (replacing earlier ones), so that replacing it does
-    // not destroy it. False when nothing could be kept.
+    // and "<name>.crc.bad", so that replacing it does not destroy it. The
+    // copies kept before move one place older ("<name>.bad.1" and
+    // "<name>.crc.bad.1", then ".2", ...); of k_keptBadCopies, the oldest
+    // goes first. False when nothing could be kept; the file is then left
+    // where it is, and no kept copy is lost.
     bool keepAsBad(const FString& name);
+    // The name of a kept copy of `name`: "<name>.bad" (age 0, the newest),
+    // "<name>.bad.1", ...
+    static FString keptBadName(const FString& name, int32_t age);
 
     // The digest of salt 1, `bytes` and salt 2.
     static FDigestBytes digestOf(const std::string& bytes);
@@ -97,6 +106,9 @@ private:
     bool finishCommitted(const FString& path);
     bool commit(const FString& name, const std::string& bytes);
     bool verifyBytes(const FString& name, const std::string& bytes);
+    // Moves the kept copy of `path` of age `from`, and its side file, to age
+    // `to`; a copy without a side file leaves none at `to`.
+    bool moveKeptCopy(const FString& path, int32_t from, int32_t to);
 
     FDurableStorage& m_storage;
     FRefT<FFileSystem> m_fileSystem;
