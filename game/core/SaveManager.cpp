@@ -6,6 +6,7 @@
 #include "io/FMemoryInStream.h"
 #include "io/FMemoryOutStreambuf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -214,10 +215,40 @@ bool SaveManager::commit(const FString& name, const std::string& bytes)
     return finishCommitted(path);
 }
 
+bool SaveManager::store(const FString& name, const std::string& bytes)
+{
+    const bool written = commit(name, bytes);
+    const auto failed = std::find_if(m_failedSaves.begin(), m_failedSaves.end(),
+                                     [&](const auto& entry) { return entry.first == name; });
+    if (written) {
+        if (failed != m_failedSaves.end()) m_failedSaves.erase(failed);
+        return true;
+    }
+    if (failed != m_failedSaves.end())
+        failed->second = bytes;
+    else
+        m_failedSaves.emplace_back(name, bytes);
+    m_newFailure = true;
+    return false;
+}
+
+bool SaveManager::retryFailedSaves()
+{
+    const std::vector<std::pair<FString, std::string>> failed = m_failedSaves;
+    for (const auto& [name, bytes] : failed)
+        store(name, bytes);
+    return m_failedSaves.empty();
+}
+
 bool SaveManager::writeChecksum(const FString& name)
 {
     if (m_pendingBuffer != nullptr && m_pendingName == name) {
-        const bool written = m_pendingStream->good() && commit(name, m_pendingBuffer->bytes());
+        bool written = false;
+        if (m_pendingStream->good()) {
+            written = store(name, m_pendingBuffer->bytes());
+        } else {
+            m_newFailure = true;
+        }
         m_pendingStream = FRefT<FOutStream>();
         m_pendingBuffer = nullptr;
         return written;

@@ -9,6 +9,8 @@
 #include "io/FOutStream.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class FMemoryOutStreambuf;
 
@@ -72,8 +74,21 @@ public:
     // Puts the content written since saveData(name) and its side file on the
     // disk as described above. Without such content, writes the side file of
     // the file as it is. False when the save did not reach the disk (full
-    // disk, missing folder); the previous save then stays.
+    // disk, missing folder); the previous save then stays, and the content
+    // is kept as a failed save.
     bool writeChecksum(const FString& name);
+
+    // Saves that did not reach the disk: the newest content of each file
+    // whose last save failed, kept until a later save of that file lands, so
+    // that the player can try again without losing the progress.
+    bool hasFailedSaves() const { return !m_failedSaves.empty(); }
+    // Writes every failed save again; true when all of them reached the disk.
+    bool retryFailedSaves();
+    // Drops the failed saves: the save data is being set up anew from what
+    // is on the disk.
+    void forgetFailedSaves() { m_failedSaves.clear(); }
+    // True once for the saves that failed since the last call.
+    bool takeNewFailure() { return std::exchange(m_newFailure, false); }
     bool verifyChecksum(const FString& name);
     // The digest of the file in the folder, or an empty buffer with length 0
     // when there is no such file.
@@ -105,6 +120,8 @@ private:
     // Steps 3 of a committed save at `path`.
     bool finishCommitted(const FString& path);
     bool commit(const FString& name, const std::string& bytes);
+    // Commits `bytes` as `name` and keeps the failed saves up to date.
+    bool store(const FString& name, const std::string& bytes);
     bool verifyBytes(const FString& name, const std::string& bytes);
     // Moves the kept copy of `path` of age `from`, and its side file, to age
     // `to`; a copy without a side file leaves none at `to`.
@@ -117,4 +134,7 @@ private:
     FString m_pendingName;
     FRefT<FOutStream> m_pendingStream;
     FMemoryOutStreambuf* m_pendingBuffer = nullptr;
+    // File name and content, in the order the files first failed.
+    std::vector<std::pair<FString, std::string>> m_failedSaves;
+    bool m_newFailure = false;
 };

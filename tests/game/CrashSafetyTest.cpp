@@ -4,6 +4,7 @@
 #include "game/core/ProfileManager.h"
 
 #include "SaveFolder.h"
+#include "SavedProfiles.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -25,12 +26,8 @@ using CrashSafetyTest = SaveFolderTest;
 // did not load.
 std::string loadedName()
 {
-    SaveManager manager;
-    manager.attachDefaultFileSystem();
     PlayerProfile profile(FString("<>"));
-    const FRefT<FInStream> stream = manager.loadData(ProfileManager::fileNameOf(0));
-    if (waitForRefTarget(stream) == nullptr || !profile.load(stream)) return "<failed>";
-    return profile.name().toUtf8();
+    return loadSavedProfile(0, profile) ? profile.name().toUtf8() : "<failed>";
 }
 
 // Saves slot 0 over and over with the names first+1, first+2, ... and

@@ -4,10 +4,15 @@
 // which yes ends and no withdraws, giving the screen its buttons back and
 // resuming the sounds. And the module's save data behind the system prompts.
 #include "game/FakeCursorDevice.h"
+#include "game/RefusingStorage.h"
+#include "game/SavedProfiles.h"
 #include "game/app/InlineGameModule.h"
 #include "game/app/ZibboUserInterface.h"
 #include "game/core/GameSession.h"
+#include "game/core/GameStructure.h"
 #include "game/core/GameplayScreen.h"
+#include "game/core/PlayerProfile.h"
+#include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ScreenKind.h"
 #include "game/screenbase/PromptTestSupport.h"
@@ -147,6 +152,9 @@ protected:
 
     GameScreens factory;
     FakeCursorDevice cursorDevice;
+    // Before the module, whose save manager takes the storage installed
+    // when it is made; it refuses nothing until a test says so.
+    RefusingStorage storage;
     GameModule module{&factory, cursorDevice};
 };
 
@@ -305,6 +313,86 @@ TEST_F(GameModulePromptTest, ADamagedSaveFileReachesThePlayerAsASaveErrorOnce)
     EXPECT_EQ(module.take(), Lines{"pause"});
     EXPECT_FALSE(module.showPendingSaveError(screen()));
     EXPECT_EQ(screen().queueSize(), 1u);
+}
+
+// Answers the save error question on the current screen: cancel tries again,
+// confirm and then confirm again plays on without saving.
+void answerSaveError(Screen& screen, bool tryAgain)
+{
+    screen.update(PromptScreen::k_fadeMs);
+    click(tryAgain ? *screen.m_cancelButton : *screen.m_confirmButton);
+    screen.update(PromptScreen::k_fadeMs);
+    if (tryAgain) return;
+    ASSERT_EQ(screen.getFrontMessageKind(), SystemMessageScreen::k_noSavesConfirmation);
+    click(*screen.m_confirmButton);
+    screen.update(PromptScreen::k_fadeMs);
+}
+
+TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnswers)
+{
+    const ScratchDataHome dataHome;
+    module.getSaveManager()->attachDefaultFileSystem();
+    module.initSaveData();
+    module.beginNewProfile();
+    module.saveData().newProfile()->name = FString("Ann");
+    module.saveData().setEditProfileSlot(0);
+    ASSERT_TRUE(module.commitNewProfile());
+    GameStructure& structure = module.getGameSession()->structure();
+    module.tick(20);
+    ASSERT_EQ(screen().queueSize(), 0u);
+    module.take();
+
+    // A level ends on a full disk: the next frame asks.
+    storage.refuse(RefusingStorage::k_write);
+    structure.recordQuestResult(0, 3);
+    EXPECT_EQ(screen().queueSize(), 0u);
+    module.tick(20);
+    EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
+    EXPECT_TRUE(module.isSaveErrorUnanswered());
+    EXPECT_EQ(module.take(), Lines{"pause"});
+    module.tick(20);
+    EXPECT_EQ(screen().queueSize(), 1u);
+
+    // The level goes on to the map before the player answers: the map asks.
+    show(k_worldMapScreen);
+    module.tick(20);
+    EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
+
+    // Trying again on a disk still full asks again, at every try.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        answerSaveError(screen(), true);
+        EXPECT_EQ(screen().queueSize(), 0u) << attempt;
+        module.tick(20);
+        EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1") << attempt;
+    }
+    EXPECT_EQ(savedQuestState(0), 0);
+
+    // With room again, trying again saves the result; nothing more is asked.
+    storage.refuse(RefusingStorage::k_none);
+    answerSaveError(screen(), true);
+    module.tick(20);
+    EXPECT_EQ(screen().queueSize(), 0u);
+    EXPECT_FALSE(module.isSaveErrorUnanswered());
+    EXPECT_EQ(savedQuestState(0), 4);
+    EXPECT_EQ(module.getGameSession()->structure().lastResult().state, 4);
+
+    // The next failure, answered by playing on without saving: later saves
+    // are still tried and ask nothing.
+    storage.refuse(RefusingStorage::k_write);
+    structure.recordQuestResult(0, 5);
+    module.tick(20);
+    answerSaveError(screen(), false);
+    EXPECT_TRUE(module.getSaveManager()->savesDisabled());
+    EXPECT_EQ(screen().queueSize(), 0u);
+    const int refused = storage.refusedWrites();
+    module.profileManager()->getCurrentProfile()->setAvatar(4);
+    module.profileManager()->saveProfile(0);
+    EXPECT_GT(storage.refusedWrites(), refused);
+    module.tick(20);
+    show(k_mainMenuScreen);
+    module.tick(20);
+    EXPECT_EQ(screen().queueSize(), 0u);
+    EXPECT_EQ(savedQuestState(0), 4);
 }
 
 } // namespace
