@@ -90,6 +90,8 @@ ZibboUserInterface::ZibboUserInterface(FScreenFactory* factory, CursorDevice& cu
       m_saveData(std::make_unique<GameSaveData>()),
       m_playFieldServices(std::make_unique<ZibboPlayFieldServices>(*this))
 {
+    // A save must not stop the game: its files are written on a worker.
+    m_saveData->saveManager()->startBackgroundWrites();
     // The play field reaches the module from the start, as the screens do
     // through the module's own slots: a click on a hidden item must see the
     // session's current task.
@@ -189,6 +191,11 @@ void ZibboUserInterface::stop()
 {
     releaseCachedScreen(currentKind());
     FAppUserInterfaceModule::stop();
+    // Nothing asked for is lost at the end, unless the disk takes too long.
+    if (!m_saveData->saveManager()->waitForPendingSaves(k_quitSaveWaitMs)) {
+        ZIBBO_LOG(k_logRelease, false) << "Saves still being written after " << k_quitSaveWaitMs
+                                       << " ms at the end of the game; they may be lost.";
+    }
 }
 
 // ---- per frame ----

@@ -57,6 +57,9 @@ public:
     static constexpr int32_t k_buttonConfirm = 6;
     // More assets than this waiting to load is worth a warning.
     static constexpr std::size_t k_assetQueueWarning = 10;
+    // How long the stop waits for the saves still being written (the
+    // application waits five seconds for a stopping module).
+    static constexpr uint32_t k_quitSaveWaitMs = 3000;
 
     // `factory` and `cursors` must outlive the module.
     ZibboUserInterface(FScreenFactory* factory, CursorDevice& cursors);

@@ -2,6 +2,7 @@
 
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
+#include "core/FUtilPlatform.h"
 #include "game/core/GlobalSettings.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
@@ -29,6 +30,7 @@ void GameSaveData::initSaveData(const GameSession::Tuning& tuning)
     m_gameSession.release();
     // What failed before is read anew from the disk; written again later, it
     // would replace what this set-up reads.
+    m_saveManager->waitForPendingSaves(FUtilPlatform::k_infinite);
     m_saveManager->forgetFailedSaves();
     m_profileManager = makeRef(engineNew<ProfileManager>(k_memObject, *m_saveManager));
     m_globalSettings = makeRef(engineNew<GlobalSettings>(k_memObject, *m_saveManager));
@@ -54,10 +56,11 @@ bool GameSaveData::loadSaveData()
     if (m_globalSettings.isNull() || m_profileManager.isNull()) return false;
     const bool settingsLoaded = m_globalSettings->load();
     const bool profilesLoaded = m_profileManager->createInitialFiles();
-    // The set-up's failures reach the player as its own error, not again as
-    // failed saves.
-    m_saveManager->takeNewFailure();
-    m_setUpFailed = !settingsLoaded || !profilesLoaded;
+    // The set-up is judged by what reached the disk; its failures reach the
+    // player as its own error, not again as failed saves.
+    m_saveManager->waitForPendingSaves(FUtilPlatform::k_infinite);
+    const bool written = !m_saveManager->takeNewFailure();
+    m_setUpFailed = !settingsLoaded || !profilesLoaded || !written;
     if (m_setUpFailed) {
         ZIBBO_LOG(k_logDefault, false) << "THERE WAS AN ERROR WHILE CREATING INITIAL PROFILE DATA!";
         // The player who chose to play on without saving is not asked again.
@@ -76,6 +79,7 @@ bool GameSaveData::loadSaveData()
 
 void GameSaveData::noteSaveFailures()
 {
+    m_saveManager->collectFinishedSaves();
     if (!m_saveManager->takeNewFailure() || m_saveManager->savesDisabled()) return;
     // More urgent than a notice of a damaged file that has not shown yet.
     m_pendingSaveError = k_saveErrorCannotWrite;
@@ -83,6 +87,7 @@ void GameSaveData::noteSaveFailures()
 
 void GameSaveData::dropWriteError()
 {
+    m_saveManager->collectFinishedSaves();
     m_saveManager->takeNewFailure();
     if (m_pendingSaveError == k_saveErrorCannotWrite) m_pendingSaveError = k_noSaveError;
 }

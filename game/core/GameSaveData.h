@@ -60,9 +60,9 @@ public:
     // reads it now, and every session a later initSaveData makes reads it too.
     void setGameData(std::string xml);
 
-    // Once per frame: a save that did not reach the disk since the last call
-    // leaves k_saveErrorCannotWrite pending, unless saving was turned off or
-    // an error is pending already.
+    // Once per frame: the saves the worker finished are collected, and a
+    // save that did not reach the disk since the last call leaves
+    // k_saveErrorCannotWrite pending, unless saving was turned off.
     void noteSaveFailures();
     // The player's "try again" after a save error: when the set-up failed
     // (or none ran), it runs again; otherwise the play goes on and the saves

@@ -3,12 +3,15 @@
 #include "io/FDurableStorage.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 // The program's durable storage with a switch that makes it refuse what a
-// full or read-only disk refuses. Installed while it lives, so that every
-// save manager made meanwhile goes through it (the game module's one too,
-// when the module is made after it); reads always pass.
+// full or read-only disk refuses, and one that holds every write until it is
+// let go (a slow disk). Installed while it lives, so that every save manager
+// made meanwhile goes through it (the game module's one too, when the module
+// is made after it); reads always pass.
 class RefusingStorage : public FDurableStorage
 {
 public:
@@ -29,9 +32,26 @@ public:
     void refuse(uint32_t refusals) { m_refusals = refusals; }
     // Writes refused so far.
     int refusedWrites() const { return m_refusedWrites; }
+    // While held, every write waits (on whichever thread asked) until the
+    // hold is let go.
+    void hold(bool held)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_holdLock);
+            m_held = held;
+        }
+        m_holdChanged.notify_all();
+    }
+    // Writes that have begun, held or not.
+    int writesBegun() const { return m_writesBegun; }
 
     bool write(const FString& path, const void* data, size_t size) override
     {
+        ++m_writesBegun;
+        {
+            std::unique_lock<std::mutex> guard(m_holdLock);
+            m_holdChanged.wait(guard, [this] { return !m_held; });
+        }
         if (refuses(k_write)) {
             ++m_refusedWrites;
             return false;
@@ -60,4 +80,8 @@ private:
     FDurableStorage* m_previous = nullptr;
     std::atomic<uint32_t> m_refusals{k_none};
     std::atomic<int> m_refusedWrites{0};
+    std::atomic<int> m_writesBegun{0};
+    std::mutex m_holdLock;
+    std::condition_variable m_holdChanged;
+    bool m_held = false;
 };

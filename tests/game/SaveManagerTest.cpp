@@ -2,7 +2,9 @@
 
 #include "RefusingStorage.h"
 #include "SaveFolder.h"
+#include "SavedProfiles.h"
 
+#include "core/FUtilPlatform.h"
 #include "io/FDigest.h"
 
 #include <filesystem>
@@ -311,6 +313,61 @@ TEST_F(SaveManagerTest, TheFilesGoThroughTheStorageItWasGivenInCrashSafeOrder)
     EXPECT_FALSE(save(without, "b.dat", "data"));
     EXPECT_FALSE(exists("b.dat"));
     EXPECT_EQ(load(without, "a.dat"), "<null>");
+}
+
+TEST_F(SaveManagerTest, BackgroundWritesTakeACopyWhenAskedAndBringWhatFailedBack)
+{
+    RefusingStorage storage;
+    SaveManager manager(&storage);
+    manager.attachDefaultFileSystem();
+    manager.startBackgroundWrites();
+    ProfileManager profiles(manager);
+    PlayerProfile& profile = *profiles.getProfile(0);
+    const auto savedName = [] {
+        PlayerProfile saved(FString("<>"));
+        return loadSavedProfile(0, saved) ? saved.name().toUtf8() : "<failed>";
+    };
+
+    // Asked for while the disk holds every write: the asking thread goes on,
+    // and what lands is the profile as it was when asked for.
+    storage.hold(true);
+    profile.setName(FString("Ann"));
+    EXPECT_TRUE(profiles.saveProfile(0));
+    profile.setName(FString("Bo"));
+    EXPECT_FALSE(manager.waitForPendingSaves(10));
+    storage.hold(false);
+    EXPECT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    EXPECT_EQ(savedName(), "Ann");
+    EXPECT_FALSE(manager.takeNewFailure());
+
+    // A failure is known once collected, and its content is kept to try again.
+    storage.refuse(RefusingStorage::k_write);
+    profile.setName(FString("Cy"));
+    EXPECT_TRUE(profiles.saveProfile(0));
+    EXPECT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    EXPECT_TRUE(manager.hasFailedSaves());
+    EXPECT_TRUE(manager.takeNewFailure());
+    storage.refuse(RefusingStorage::k_none);
+    EXPECT_TRUE(manager.retryFailedSaves());
+    // Reading waits for the worker.
+    EXPECT_NE(load(manager, "Pdl_0.p").find("<name>Cy</name>"), std::string::npos);
+    EXPECT_FALSE(manager.hasFailedSaves());
+    EXPECT_FALSE(manager.takeNewFailure());
+
+    // A failure followed by a later save of the file that lands: the later
+    // save decides, whichever way the two met on the worker.
+    storage.refuse(RefusingStorage::k_write);
+    profile.setName(FString("Dee"));
+    profiles.saveProfile(0);
+    storage.refuse(RefusingStorage::k_none);
+    profile.setName(FString("Eve"));
+    profiles.saveProfile(0);
+    EXPECT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    EXPECT_FALSE(manager.hasFailedSaves());
+    EXPECT_FALSE(manager.takeNewFailure());
+    EXPECT_EQ(savedName(), "Eve");
+    for (const char* leftover : {"Pdl_0.p.tmp", "Pdl_0.p.crc.tmp", "Pdl_0.p.crc.new"})
+        EXPECT_FALSE(exists(leftover)) << leftover;
 }
 
 } // namespace

@@ -18,11 +18,14 @@
 #include "game/screenbase/PromptTestSupport.h"
 
 #include "core/FKeyCode.h"
+#include "core/FUtilPlatform.h"
 #include "io/FNativePath.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,24 @@ protected:
     }
 
     void show(int32_t kind) { module.showScreen(kind); }
+    // The save data set up in the scratch data folder, with Ann's profile
+    // in slot 0 as the current one.
+    void startAsAnn()
+    {
+        module.getSaveManager()->attachDefaultFileSystem();
+        module.initSaveData();
+        module.beginNewProfile();
+        module.saveData().newProfile()->name = FString("Ann");
+        module.saveData().setEditProfileSlot(0);
+        ASSERT_TRUE(module.commitNewProfile());
+    }
+    // A frame, once the saves asked for have been written or have failed:
+    // the worker's pace is not what these tests look at.
+    void frame()
+    {
+        module.getSaveManager()->waitForPendingSaves(FUtilPlatform::k_infinite);
+        module.tick(20);
+    }
 
     Screen& screen() { return *static_cast<Screen*>(module.currentScreen().get()); }
     // Asks, and lets the question fade in.
@@ -331,14 +352,9 @@ void answerSaveError(Screen& screen, bool tryAgain)
 TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnswers)
 {
     const ScratchDataHome dataHome;
-    module.getSaveManager()->attachDefaultFileSystem();
-    module.initSaveData();
-    module.beginNewProfile();
-    module.saveData().newProfile()->name = FString("Ann");
-    module.saveData().setEditProfileSlot(0);
-    ASSERT_TRUE(module.commitNewProfile());
+    startAsAnn();
     GameStructure& structure = module.getGameSession()->structure();
-    module.tick(20);
+    frame();
     ASSERT_EQ(screen().queueSize(), 0u);
     module.take();
 
@@ -346,23 +362,23 @@ TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnsw
     storage.refuse(RefusingStorage::k_write);
     structure.recordQuestResult(0, 3);
     EXPECT_EQ(screen().queueSize(), 0u);
-    module.tick(20);
+    frame();
     EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
     EXPECT_TRUE(module.isSaveErrorUnanswered());
     EXPECT_EQ(module.take(), Lines{"pause"});
-    module.tick(20);
+    frame();
     EXPECT_EQ(screen().queueSize(), 1u);
 
     // The level goes on to the map before the player answers: the map asks.
     show(k_worldMapScreen);
-    module.tick(20);
+    frame();
     EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
 
     // Trying again on a disk still full asks again, at every try.
     for (int attempt = 0; attempt < 2; ++attempt) {
         answerSaveError(screen(), true);
         EXPECT_EQ(screen().queueSize(), 0u) << attempt;
-        module.tick(20);
+        frame();
         EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1") << attempt;
     }
     EXPECT_EQ(savedQuestState(0), 0);
@@ -370,7 +386,7 @@ TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnsw
     // With room again, trying again saves the result; nothing more is asked.
     storage.refuse(RefusingStorage::k_none);
     answerSaveError(screen(), true);
-    module.tick(20);
+    frame();
     EXPECT_EQ(screen().queueSize(), 0u);
     EXPECT_FALSE(module.isSaveErrorUnanswered());
     EXPECT_EQ(savedQuestState(0), 4);
@@ -380,7 +396,7 @@ TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnsw
     // are still tried and ask nothing.
     storage.refuse(RefusingStorage::k_write);
     structure.recordQuestResult(0, 5);
-    module.tick(20);
+    frame();
     answerSaveError(screen(), false);
     EXPECT_TRUE(module.getSaveManager()->savesDisabled());
     EXPECT_EQ(screen().queueSize(), 0u);
@@ -388,10 +404,33 @@ TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnsw
     module.profileManager()->getCurrentProfile()->setAvatar(4);
     module.profileManager()->saveProfile(0);
     EXPECT_GT(storage.refusedWrites(), refused);
-    module.tick(20);
+    frame();
     show(k_mainMenuScreen);
-    module.tick(20);
+    frame();
     EXPECT_EQ(screen().queueSize(), 0u);
+    EXPECT_EQ(savedQuestState(0), 4);
+}
+
+TEST_F(GameModulePromptTest, StoppingWaitsForTheSavesStillBeingWritten)
+{
+    const ScratchDataHome dataHome;
+    startAsAnn();
+    frame();
+
+    // The level's result is asked for while the disk holds every write: the
+    // request returns at once, and the window is closed right after.
+    storage.hold(true);
+    const int begun = storage.writesBegun();
+    ASSERT_TRUE(module.getSaveManager()->writesInBackground());
+    module.getGameSession()->structure().recordQuestResult(0, 3);
+    std::thread disk([this, begun] {
+        while (storage.writesBegun() == begun)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        storage.hold(false);
+    });
+    module.stop();
+    disk.join();
     EXPECT_EQ(savedQuestState(0), 4);
 }
 

@@ -5,6 +5,7 @@
 #include "game/RefusingStorage.h"
 #include "game/gameplay/GameplayTestSupport.h"
 
+#include "core/FUtilPlatform.h"
 #include "game/core/GameSaveData.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
@@ -67,6 +68,14 @@ protected:
         screen().onPointerDown(pointer, 8, stepPoint(slider, from));
         screen().onPointerMove(pointer, stepPoint(slider, to));
         screen().onPointerUp(pointer, 8, stepPoint(slider, to));
+    }
+
+    // A frame of the module, once the saves asked for have been written or
+    // have failed.
+    void frame()
+    {
+        module.getSaveManager()->waitForPendingSaves(FUtilPlatform::k_infinite);
+        module.tick(20);
     }
 
     // Makes a current profile in slot 0 with the module's volumes.
@@ -266,14 +275,14 @@ TEST_F(OptionsHostScreenTest, OkStoresChangedVolumesInTheCurrentProfileAndSavesI
 TEST_F(OptionsHostScreenTest, OkOnAFullDiskAsksAndTryingAgainSavesTheProfile)
 {
     makeProfile();
-    module.tick(20);
+    frame();
     ASSERT_EQ(screen().queueSize(), 0u);
 
     storage.refuse(RefusingStorage::k_write);
     openFully();
     drag(*screen().musicSlider(), 6, 8);
     screen().onOptionsAccepted();
-    module.tick(20);
+    frame();
     PromptScreen& prompt = screen();
     EXPECT_EQ(prompt.getFrontMessageKind(), SystemMessageScreen::k_saveGameError);
     EXPECT_TRUE(module.getSaveManager()->hasFailedSaves());
@@ -282,7 +291,7 @@ TEST_F(OptionsHostScreenTest, OkOnAFullDiskAsksAndTryingAgainSavesTheProfile)
     prompt.update(PromptScreen::k_fadeMs);
     prompttest::click(*prompt.m_cancelButton);
     prompt.update(PromptScreen::k_fadeMs);
-    module.tick(20);
+    frame();
     EXPECT_EQ(prompt.queueSize(), 0u);
     EXPECT_FALSE(module.getSaveManager()->hasFailedSaves());
     EXPECT_TRUE(module.getSaveManager()->verifyChecksum(ProfileManager::fileNameOf(0)));
