@@ -2,6 +2,16 @@
 // (verify, parse) in a scratch data folder, against the UI thread's 20 ms
 // tick: the counter "tick_share" is the part of one tick an operation takes
 // (time per operation / 20 ms).
+//
+// BM_SaveRequestOnTheUiThread sets the UI thread's time per save request with
+// the files written by the asking thread (before) side by side with the same
+// request handed to the save worker (after), interleaved in every iteration;
+// run it pinned, with repetitions, for instance
+//   taskset -c 6,7 build/bench/game/bench_game --benchmark_filter=SaveRequest
+//   --benchmark_repetitions=5 --benchmark_counters_tabular=true
+#include "core/FApplication.h"
+#include "core/FThreadPoolModule.h"
+#include "core/FUtilPlatform.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
@@ -11,7 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -96,6 +108,80 @@ void BM_ProfileLoad(benchmark::State& state)
     tickShare(state);
 }
 BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+using Clock = std::chrono::steady_clock;
+
+double microsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// CPU time of the calling thread in microseconds: on a busy machine, the time
+// the thread waited for a core is left out.
+double threadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
+}
+
+// Counters: "before_us" and "after_us" the asking thread's wall time per save
+// request, "ratio" before / after; "before_cpu_us" and "after_cpu_us" its CPU
+// time per request; "landed_us" the time until a handed-over save was on the
+// disk. The iteration time is the asking thread's wall time of both requests.
+void BM_SaveRequestOnTheUiThread(benchmark::State& state)
+{
+    ScratchData data;
+    // The game's save worker comes from the engine's thread pool.
+    FApplication application;
+    FThreadPoolModule threadPool;
+    SaveManager background{&data.storage};
+    background.attachDefaultFileSystem();
+    background.startBackgroundWrites();
+    // Each its own profile file, so that neither writes over the other's.
+    ProfileManager before(data.manager);
+    ProfileManager after(background);
+    play(*before.getProfile(0));
+    play(*after.getProfile(1));
+    double beforeSum = 0;
+    double afterSum = 0;
+    double beforeCpuSum = 0;
+    double afterCpuSum = 0;
+    double landedSum = 0;
+    int16_t avatar = 0;
+    for (auto _ : state) {
+        ++avatar; // a change, so that neither save is skipped
+        before.getProfile(0)->setAvatar(avatar);
+        double cpu = threadCpuMicros();
+        Clock::time_point start = Clock::now();
+        if (!before.saveProfile(0)) state.SkipWithError("save failed");
+        const double beforeMicros = microsSince(start);
+        beforeCpuSum += threadCpuMicros() - cpu;
+
+        after.getProfile(1)->setAvatar(avatar);
+        cpu = threadCpuMicros();
+        start = Clock::now();
+        after.saveProfile(1);
+        const double afterMicros = microsSince(start);
+        afterCpuSum += threadCpuMicros() - cpu;
+        // The next request starts on a quiet disk, as the first did.
+        if (!background.waitForPendingSaves(FUtilPlatform::k_infinite) || background.hasFailedSaves())
+            state.SkipWithError("background save failed");
+        landedSum += microsSince(start);
+
+        beforeSum += beforeMicros;
+        afterSum += afterMicros;
+        state.SetIterationTime((beforeMicros + afterMicros) * 1e-6);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["before_us"] = beforeSum / iterations;
+    state.counters["after_us"] = afterSum / iterations;
+    state.counters["ratio"] = afterSum > 0 ? beforeSum / afterSum : 0;
+    state.counters["before_cpu_us"] = beforeCpuSum / iterations;
+    state.counters["after_cpu_us"] = afterCpuSum / iterations;
+    state.counters["landed_us"] = landedSum / iterations;
+}
+BENCHMARK(BM_SaveRequestOnTheUiThread)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 

@@ -32,6 +32,7 @@
 #include "game/core/SystemCursorDevice.h"
 #include "game/factories/GameScreenFactory.h"
 #include "game/factories/GameWidgetFactory.h"
+#include "game/screenbase/SystemMessageScreen.h"
 #include "game/widgets/ParticleEmitterView.h"
 #include "graphics/FGraph.h"
 #include "image/FImage.h"
@@ -89,6 +90,8 @@ ZibboUserInterface::ZibboUserInterface(FScreenFactory* factory, CursorDevice& cu
       m_saveData(std::make_unique<GameSaveData>()),
       m_playFieldServices(std::make_unique<ZibboPlayFieldServices>(*this))
 {
+    // A save must not stop the game: its files are written on a worker.
+    m_saveData->saveManager()->startBackgroundWrites();
     // The play field reaches the module from the start, as the screens do
     // through the module's own slots: a click on a hidden item must see the
     // session's current task.
@@ -188,6 +191,11 @@ void ZibboUserInterface::stop()
 {
     releaseCachedScreen(currentKind());
     FAppUserInterfaceModule::stop();
+    // Nothing asked for is lost at the end, unless the disk takes too long.
+    if (!m_saveData->saveManager()->waitForPendingSaves(k_quitSaveWaitMs)) {
+        ZIBBO_LOG(k_logRelease, false) << "Saves still being written after " << k_quitSaveWaitMs
+                                       << " ms at the end of the game; they may be lost.";
+    }
 }
 
 // ---- per frame ----
@@ -210,6 +218,7 @@ void ZibboUserInterface::tick(uint32_t elapsedMs)
         }
     }
     FAppUserInterfaceModule::tick(elapsedMs);
+    raiseSaveErrors();
     startNextAssetLoad();
     if (isMenuKind(currentKind()) && !m_particleView.isNull()) m_particleView->update(ms);
 }
@@ -430,12 +439,16 @@ void ZibboUserInterface::resumeAudioAndCursor(bool force)
 
 void ZibboUserInterface::disableSaving()
 {
-    if (FRefT<SaveManager> saves = getSaveManager(); !saves.isNull()) saves->disableSaves();
+    m_saveErrorUnanswered = false;
+    m_saveData->disableSaving();
 }
 
 void ZibboUserInterface::rebuildSaveData()
 {
-    initSaveData();
+    // The answer "try again": a try that fails asks again at the next frame
+    // (asking now would be undone by the prompt that is closing).
+    m_saveErrorUnanswered = false;
+    m_saveData->retrySaving();
 }
 
 void ZibboUserInterface::returnToSystemMenu()
@@ -509,8 +522,25 @@ bool ZibboUserInterface::showPendingSaveError(FScreen& screen)
 {
     const int32_t error = m_saveData->takePendingSaveError();
     if (error == GameSaveData::k_noSaveError) return false;
+    m_saveErrorUnanswered = error == GameSaveData::k_saveErrorCannotWrite;
     screen.onSaveGameError(error);
     return true;
+}
+
+void ZibboUserInterface::raiseSaveErrors()
+{
+    m_saveData->noteSaveFailures();
+    if (!isScreenReady()) return;
+    auto* screen = dynamic_cast<SystemMessageScreen*>(currentScreen().get());
+    if (screen == nullptr) return;
+    if (!m_saveErrorUnanswered) {
+        showPendingSaveError(*screen);
+        return;
+    }
+    // The screen that asked was left before the player answered.
+    if (!screen->holdsMessageOfKind(SystemMessageScreen::k_saveGameError) &&
+        !screen->holdsMessageOfKind(SystemMessageScreen::k_noSavesConfirmation))
+        screen->onSaveGameError(GameSaveData::k_saveErrorCannotWrite);
 }
 
 FRefT<SaveManager> ZibboUserInterface::getSaveManager() const

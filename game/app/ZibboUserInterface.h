@@ -57,6 +57,9 @@ public:
     static constexpr int32_t k_buttonConfirm = 6;
     // More assets than this waiting to load is worth a warning.
     static constexpr std::size_t k_assetQueueWarning = 10;
+    // How long the stop waits for the saves still being written (the
+    // application waits five seconds for a stopping module).
+    static constexpr uint32_t k_quitSaveWaitMs = 3000;
 
     // `factory` and `cursors` must outlive the module.
     ZibboUserInterface(FScreenFactory* factory, CursorDevice& cursors);
@@ -98,13 +101,16 @@ public:
     // save error.
     void initSaveData();
     bool loadSaveData();
-    // Hands the save error that the last set-up of the save data left (a
-    // damaged file kept aside, or files that could not be written) to
-    // `screen` as a save event, once: the screen that set the save data up
-    // shows it as a system prompt after the set-up. False when none was
-    // pending. Not done inside initSaveData, which the system prompt itself
-    // calls while it clears its queue.
+    // Hands the pending save error (a damaged file kept aside by the last
+    // set-up, or files that could not be written) to `screen` as a save
+    // event, once: the screen that set the save data up shows it as a system
+    // prompt after the set-up, and the frames show the others on the current
+    // screen. False when none was pending. Not done inside initSaveData,
+    // which the system prompt itself calls while it clears its queue.
     bool showPendingSaveError(FScreen& screen);
+    // A save error that asks the player (files that could not be written) is
+    // shown and not answered yet.
+    bool isSaveErrorUnanswered() const { return m_saveErrorUnanswered; }
     FRefT<SaveManager> getSaveManager() const;
     FRefT<GlobalSettings> getGlobalSettings() const;
     FRefT<GameSession> getGameSession() const;
@@ -218,6 +224,11 @@ private:
     void startNextAssetLoad();
     // The table of which pointer events reach the screens.
     bool passesFilter(int32_t pointer, int32_t button, bool down) const;
+    // Once per frame: a save that failed becomes the pending save error, and
+    // the current prompt screen shows it; a question left unanswered on a
+    // screen that is no longer current is asked again on the new one. The
+    // player answers by trying again or by playing on without saving.
+    void raiseSaveErrors();
 
     CursorDevice& m_cursorDevice;
     FRefT<GameParams> m_params;
@@ -239,6 +250,7 @@ private:
     std::atomic<int32_t> m_pendingScreen{k_noScreen};
     std::atomic<bool> m_menuMusicRestart{false};
     bool m_pauseRequested = false;
+    bool m_saveErrorUnanswered = false;
     uint8_t m_musicVolume = 24;
     uint8_t m_voiceVolume = 44;
     int16_t m_sfxScale = 6;

@@ -2,11 +2,13 @@
 
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
+#include "core/FUtilPlatform.h"
 #include "game/core/GlobalSettings.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
 
+#include <sstream>
 #include <stdexcept>
 
 GameSaveData::GameSaveData() : m_saveManager(makeRef(engineNew<SaveManager>(k_memObject))) {}
@@ -23,12 +25,30 @@ GameSaveData::~GameSaveData()
 
 void GameSaveData::initSaveData(const GameSession::Tuning& tuning)
 {
+    m_tuning = tuning;
     // The session goes before the manager it reads the profiles from.
     m_gameSession.release();
+    // What failed before is read anew from the disk; written again later, it
+    // would replace what this set-up reads.
+    m_saveManager->waitForPendingSaves(FUtilPlatform::k_infinite);
+    m_saveManager->forgetFailedSaves();
     m_profileManager = makeRef(engineNew<ProfileManager>(k_memObject, *m_saveManager));
     m_globalSettings = makeRef(engineNew<GlobalSettings>(k_memObject, *m_saveManager));
     loadSaveData();
     m_gameSession = makeRef(engineNew<GameSession>(k_memObject, m_profileManager.get(), tuning));
+    if (!m_gameData.empty()) loadGameStructure();
+}
+
+void GameSaveData::setGameData(std::string xml)
+{
+    m_gameData = std::move(xml);
+    if (!m_gameSession.isNull()) loadGameStructure();
+}
+
+void GameSaveData::loadGameStructure()
+{
+    m_gameSession->loadGameStructure(FRefT<std::istream>(
+        makeSignaledRef<std::istream>(engineNew<std::istringstream>(k_memObject, m_gameData))));
 }
 
 bool GameSaveData::loadSaveData()
@@ -36,9 +56,15 @@ bool GameSaveData::loadSaveData()
     if (m_globalSettings.isNull() || m_profileManager.isNull()) return false;
     const bool settingsLoaded = m_globalSettings->load();
     const bool profilesLoaded = m_profileManager->createInitialFiles();
-    if (!settingsLoaded || !profilesLoaded) {
+    // The set-up is judged by what reached the disk; its failures reach the
+    // player as its own error, not again as failed saves.
+    m_saveManager->waitForPendingSaves(FUtilPlatform::k_infinite);
+    const bool written = !m_saveManager->takeNewFailure();
+    m_setUpFailed = !settingsLoaded || !profilesLoaded || !written;
+    if (m_setUpFailed) {
         ZIBBO_LOG(k_logDefault, false) << "THERE WAS AN ERROR WHILE CREATING INITIAL PROFILE DATA!";
-        m_pendingSaveError = k_saveErrorCannotWrite;
+        // The player who chose to play on without saving is not asked again.
+        if (!m_saveManager->savesDisabled()) m_pendingSaveError = k_saveErrorCannotWrite;
         return false;
     }
     if (m_globalSettings->replacedDamagedFile() || m_profileManager->replacedFiles() > 0)
@@ -49,6 +75,39 @@ bool GameSaveData::loadSaveData()
         ZIBBO_LOG(k_logDefault, false) << "Profile found : " << names.front();
     }
     return true;
+}
+
+void GameSaveData::noteSaveFailures()
+{
+    m_saveManager->collectFinishedSaves();
+    if (!m_saveManager->takeNewFailure() || m_saveManager->savesDisabled()) return;
+    // More urgent than a notice of a damaged file that has not shown yet.
+    m_pendingSaveError = k_saveErrorCannotWrite;
+}
+
+void GameSaveData::dropWriteError()
+{
+    m_saveManager->collectFinishedSaves();
+    m_saveManager->takeNewFailure();
+    if (m_pendingSaveError == k_saveErrorCannotWrite) m_pendingSaveError = k_noSaveError;
+}
+
+void GameSaveData::disableSaving()
+{
+    m_saveManager->disableSaves();
+    dropWriteError();
+}
+
+void GameSaveData::retrySaving()
+{
+    dropWriteError();
+    if (m_setUpFailed || m_gameSession.isNull()) {
+        initSaveData(m_tuning);
+        return;
+    }
+    // Setting up anew would read the disk and drop the play's progress that
+    // did not reach it.
+    m_saveManager->retryFailedSaves();
 }
 
 int32_t GameSaveData::takePendingSaveError()

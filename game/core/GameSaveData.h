@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GlobalSettings;
@@ -45,14 +46,34 @@ public:
     GameSaveData& operator=(const GameSaveData&) = delete;
 
     // New profile manager and global settings (last profile "<>", full
-    // screen), loaded, then a new play session over them with `tuning`. Each
-    // replaces the one made by an earlier call.
+    // screen), loaded, then a new play session over them with `tuning`,
+    // which reads the game data when it was given. Each replaces the one
+    // made by an earlier call; failed saves of earlier ones are dropped.
     void initSaveData(const GameSession::Tuning& tuning);
     // The global settings, then the six profile files, each on its own: a
     // damaged settings file never keeps the profiles from loading. False when
     // either could not be made ready. A fault is left as the pending save
-    // error.
+    // error; files that could not be written are not, once the player chose
+    // to play on without saving.
     bool loadSaveData();
+    // The game data (the XML document of the game structure): the session
+    // reads it now, and every session a later initSaveData makes reads it too.
+    void setGameData(std::string xml);
+
+    // Once per frame: the saves the worker finished are collected, and a
+    // save that did not reach the disk since the last call leaves
+    // k_saveErrorCannotWrite pending, unless saving was turned off.
+    void noteSaveFailures();
+    // The player's "try again" after a save error: when the set-up failed
+    // (or none ran), it runs again; otherwise the play goes on and the saves
+    // that failed are written again. A try that fails again is noted like
+    // any failed save; failures noted before it are covered by it.
+    void retrySaving();
+    // The player's "play on without saving": the save manager's
+    // saves-disabled flag, and no failure is reported any more.
+    void disableSaving();
+    // The last set-up could not write its files.
+    bool setUpFailed() const { return m_setUpFailed; }
     // The save error of the last loadSaveData that has not been shown yet
     // (k_noSaveError when none); taking it clears it. The first screen that
     // can show system messages takes it after setting up the save data.
@@ -96,6 +117,11 @@ public:
     void setReturnToProfileScreen(bool back) { m_returnToProfileScreen = back; }
 
 private:
+    // The kept game data into the current session.
+    void loadGameStructure();
+    // Forgets the failures to write that are noted or pending.
+    void dropWriteError();
+
     FRefT<SaveManager> m_saveManager;
     FRefT<ProfileManager> m_profileManager;
     FRefT<GlobalSettings> m_globalSettings;
@@ -105,4 +131,7 @@ private:
     std::unique_ptr<ProfileNameBuffer> m_newProfile;
     bool m_returnToProfileScreen = false;
     int32_t m_pendingSaveError = k_noSaveError;
+    bool m_setUpFailed = false;
+    GameSession::Tuning m_tuning;
+    std::string m_gameData;
 };

@@ -27,7 +27,7 @@ FString ProfileManager::fileNameOf(int32_t slot)
 
 bool ProfileManager::createInitialFiles()
 {
-    bool allReady = true;
+    bool allWritten = true;
     m_replacedFiles = 0;
     for (int32_t slot = 0; slot < k_slotCount; ++slot) {
         const FString fileName = fileNameOf(slot);
@@ -39,8 +39,10 @@ bool ProfileManager::createInitialFiles()
             ZIBBO_LOG(k_logDefault, false)
                 << "ProfileManager::createInitialFiles: Creating new profile: '" << fileName << "'.";
             profile.reset();
-            m_slotReady[static_cast<size_t>(slot)] = saveProfile(slot);
-            allReady = allReady && m_slotReady[static_cast<size_t>(slot)];
+            // No player's file is under this name: the slot can take a
+            // profile even when its fresh file could not be written.
+            m_slotReady[static_cast<size_t>(slot)] = true;
+            allWritten = saveProfile(slot) && allWritten;
             continue;
         }
         const FRefT<FInStream> stream = m_saveManager.loadData(fileName);
@@ -56,14 +58,14 @@ bool ProfileManager::createInitialFiles()
         // before a fresh profile takes the slot, and is never written over.
         profile.reset();
         if (!m_saveManager.keepAsBad(fileName)) {
-            allReady = false;
+            allWritten = false;
             continue;
         }
         ++m_replacedFiles;
-        m_slotReady[static_cast<size_t>(slot)] = saveProfile(slot);
-        allReady = allReady && m_slotReady[static_cast<size_t>(slot)];
+        m_slotReady[static_cast<size_t>(slot)] = true;
+        allWritten = saveProfile(slot) && allWritten;
     }
-    return allReady;
+    return allWritten;
 }
 
 bool ProfileManager::isSlotReady(int32_t slot) const
@@ -162,7 +164,10 @@ bool ProfileManager::addProfile(const FString& name, uint16_t language, int32_t 
     profile.setCreationLanguage(language);
     profile.setChanged();
     m_currentIndex = chosen;
-    return saveProfile(chosen);
+    // The profile is the player's now: a file that cannot be written is a
+    // failed save like any other, which the player is asked about.
+    saveProfile(chosen);
+    return true;
 }
 
 void ProfileManager::deleteProfile(const FString& name)

@@ -39,14 +39,17 @@ public:
     // a slot that fails does not keep the others from loading. A file that
     // fails its check or is malformed is kept as "<name>.bad" and replaced by
     // a fresh profile; one that cannot be kept aside is left as it is and its
-    // slot stays closed. False when a slot could not be made ready.
+    // slot stays closed. False when a file could not be written or a slot
+    // stays closed.
     bool createInitialFiles();
     // Slots whose file was damaged and replaced by the last
     // createInitialFiles.
     int32_t replacedFiles() const { return m_replacedFiles; }
-    // True once the slot's file was read, created or replaced. Only such a
-    // slot can be given to a new profile: one that was never read may hold
-    // a player's profile on the disk.
+    // True once the slot's file was read, or once no player's file is left
+    // under its name (there was none, or a damaged one was kept aside),
+    // whether or not the fresh profile could be written. Only such a slot
+    // can be given to a new profile: one that was never read may hold a
+    // player's profile on the disk.
     bool isSlotReady(int32_t slot) const;
 
     // Null while no profile is current.
@@ -58,10 +61,12 @@ public:
     void getUsedProfileNames(std::vector<FString>& names) const;
 
     // Fills a free ready slot (the wished one when it is free, else the
-    // first free one; `slot` -1 for any) and saves it. A name longer than 12 units is a
-    // failure report; a name in use, a name the profile file cannot hold
-    // unchanged (control characters, broken surrogate pairs), a wished slot
-    // outside -1 to 5 or no free slot answer false and change nothing.
+    // first free one; `slot` -1 for any), makes it current and saves it
+    // (a file that cannot be written is left to the save manager's failed
+    // saves). A name longer than 12 units is a failure report; a name in
+    // use, a name the profile file cannot hold unchanged (control
+    // characters, broken surrogate pairs), a wished slot outside -1 to 5 or
+    // no free slot answer false and change nothing.
     bool addProfile(const FString& name, uint16_t language, int32_t slot);
     // Makes `index` current and writes its file when the profile changed.
     // False when the file did not reach the disk (the profile stays marked

@@ -2,11 +2,14 @@
 
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
+#include "core/FUtilPlatform.h"
 #include "io/FFolderFileSystem.h"
 #include "io/FMemoryInStream.h"
 #include "io/FMemoryOutStreambuf.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -84,35 +87,63 @@ FDigestBytes SaveManager::digestOf(const std::string& bytes)
     return digest;
 }
 
-bool SaveManager::finishCommitted(const FString& path)
+namespace {
+
+// Steps 3 of a committed save at `path`: the new pair goes in place, the
+// data first.
+bool finishCommitted(FDurableStorage& storage, const FString& path)
 {
-    // The new pair goes in place, the data first.
     const FString dataTemp = withSuffix(path, k_dataTemp);
-    if (m_storage.exists(dataTemp) && !m_storage.replace(dataTemp, path)) return false;
-    return m_storage.replace(withSuffix(path, k_sideCommitted), withSuffix(path, k_sideSuffix));
+    if (storage.exists(dataTemp) && !storage.replace(dataTemp, path)) return false;
+    return storage.replace(withSuffix(path, k_sideCommitted), withSuffix(path, k_sideSuffix));
 }
 
-bool SaveManager::recover(const FString& name)
+// Finishes or rolls back an interrupted save of `name` at `path`; false when
+// a committed save could not be finished.
+bool recoverAt(FDurableStorage& storage, const FString& name, const FString& path)
 {
-    const FString path = pathOf(name);
-    if (path.empty()) return false;
     bool finished = true;
-    if (m_storage.exists(withSuffix(path, k_sideCommitted))) {
-        finished = finishCommitted(path);
+    if (storage.exists(withSuffix(path, k_sideCommitted))) {
+        finished = finishCommitted(storage, path);
         ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << (finished ? "finished" : "could not finish")
                                        << " an interrupted save of " << name;
     } else {
-        m_storage.remove(withSuffix(path, k_dataTemp));
+        storage.remove(withSuffix(path, k_dataTemp));
     }
-    m_storage.remove(withSuffix(path, k_sideTemp));
+    storage.remove(withSuffix(path, k_sideTemp));
     return finished;
+}
+
+} // namespace
+
+bool SaveManager::commit(FDurableStorage& storage, const SaveWriter::Save& save)
+{
+    const FString& path = save.path;
+    if (path.empty() || !recoverAt(storage, save.name, path)) return false;
+    const FDigestBytes digest = digestOf(save.bytes);
+    const FString dataTemp = withSuffix(path, k_dataTemp);
+    const FString sideTemp = withSuffix(path, k_sideTemp);
+    const FString sideCommitted = withSuffix(path, k_sideCommitted);
+    if (!storage.write(dataTemp, save.bytes.data(), save.bytes.size()) ||
+        !storage.write(sideTemp, digest.data(), digest.length) ||
+        // Both temporaries must be on the disk before the commit's name is.
+        !storage.flushFolder(save.folder) || !storage.replace(sideTemp, sideCommitted)) {
+        storage.remove(dataTemp);
+        storage.remove(sideTemp);
+        ZIBBO_LOG(k_logRelease, false)
+            << "SaveManager: could not save " << save.name << "; the previous save stays.";
+        return false;
+    }
+    // Committed: a failure from here on is finished by the next recovery.
+    return finishCommitted(storage, path);
 }
 
 void SaveManager::findFiles(FFileEntryMap& found, const FString& name)
 {
     found.clear();
     if (m_fileSystem.get() == nullptr) return;
-    recover(name);
+    settle();
+    recoverAt(m_storage, name, pathOf(name));
     found = m_fileSystem->find(name);
 }
 
@@ -138,6 +169,7 @@ bool SaveManager::verifyBytes(const FString& name, const std::string& bytes)
 
 bool SaveManager::verifyChecksum(const FString& name)
 {
+    settle();
     std::string bytes;
     if (!m_storage.read(pathOf(name), bytes, k_maxFileBytes)) {
         if (!m_storage.exists(withSuffix(pathOf(name), k_sideSuffix))) {
@@ -150,6 +182,7 @@ bool SaveManager::verifyChecksum(const FString& name)
 
 FDigestBytes SaveManager::computeChecksum(const FString& name)
 {
+    settle();
     std::string bytes;
     if (!m_storage.read(pathOf(name), bytes, k_maxFileBytes)) {
         ZIBBO_LOG(k_logDefault, false) << "Error Writing Checksum: " << name << " file not found!";
@@ -191,37 +224,97 @@ FRefT<FOutStream> SaveManager::saveData(const FString& name, int32_t allowed)
     return m_pendingStream;
 }
 
-bool SaveManager::commit(const FString& name, const std::string& bytes)
+void SaveManager::startBackgroundWrites()
 {
-    const FString path = pathOf(name);
-    if (path.empty() || !recover(name)) return false;
-    const FDigestBytes digest = digestOf(bytes);
-    const FString dataTemp = withSuffix(path, k_dataTemp);
-    const FString sideTemp = withSuffix(path, k_sideTemp);
-    const FString sideCommitted = withSuffix(path, k_sideCommitted);
-    if (!m_storage.write(dataTemp, bytes.data(), bytes.size()) ||
-        !m_storage.write(sideTemp, digest.data(), digest.length) ||
-        // Both temporaries must be on the disk before the commit's name is.
-        !m_storage.flushFolder(pathOf(FString())) || !m_storage.replace(sideTemp, sideCommitted)) {
-        m_storage.remove(dataTemp);
-        m_storage.remove(sideTemp);
-        ZIBBO_LOG(k_logRelease, false)
-            << "SaveManager: could not save " << name << "; the previous save stays.";
-        return false;
+    if (m_writer != nullptr) return;
+    // The worker may outlive this manager; the storage outlives both.
+    FDurableStorage* storage = &m_storage;
+    m_writer = std::make_unique<SaveWriter>(
+        [storage](const SaveWriter::Save& save) { return commit(*storage, save); });
+}
+
+bool SaveManager::waitForPendingSaves(uint32_t milliseconds)
+{
+    const bool idle = m_writer == nullptr || m_writer->waitIdle(milliseconds);
+    collectFinishedSaves();
+    return idle;
+}
+
+void SaveManager::settle()
+{
+    // The worker and this thread never work on the same files at once.
+    if (m_writer != nullptr) waitForPendingSaves(FUtilPlatform::k_infinite);
+}
+
+void SaveManager::collectFinishedSaves()
+{
+    if (m_writer == nullptr) return;
+    for (SaveWriter::Finished& finished : m_writer->takeFinished())
+        noteResult(std::move(finished.save), finished.written);
+}
+
+void SaveManager::noteResult(SaveWriter::Save save, bool written)
+{
+    const auto latest = std::find_if(m_latestSaves.begin(), m_latestSaves.end(),
+                                     [&](const auto& entry) { return entry.first == save.name; });
+    // A later save of the file was asked for: what became of it decides.
+    if (latest != m_latestSaves.end() && latest->second > save.sequence) return;
+    const auto failed = std::find_if(m_failedSaves.begin(), m_failedSaves.end(),
+                                     [&](const SaveWriter::Save& entry) { return entry.name == save.name; });
+    if (written) {
+        if (failed != m_failedSaves.end()) m_failedSaves.erase(failed);
+        return;
     }
-    // Committed: a failure from here on is finished by the next recovery.
-    return finishCommitted(path);
+    if (failed != m_failedSaves.end())
+        *failed = std::move(save);
+    else
+        m_failedSaves.push_back(std::move(save));
+    m_newFailure = true;
+}
+
+bool SaveManager::store(const FString& name, const std::string& bytes)
+{
+    SaveWriter::Save save{name, pathOf(name), pathOf(FString()), bytes, ++m_lastSequence};
+    const auto latest = std::find_if(m_latestSaves.begin(), m_latestSaves.end(),
+                                     [&](const auto& entry) { return entry.first == name; });
+    if (latest != m_latestSaves.end())
+        latest->second = save.sequence;
+    else
+        m_latestSaves.emplace_back(name, save.sequence);
+    if (m_writer != nullptr) {
+        m_writer->write(std::move(save));
+        return true;
+    }
+    const bool written = commit(m_storage, save);
+    noteResult(std::move(save), written);
+    return written;
+}
+
+bool SaveManager::retryFailedSaves()
+{
+    collectFinishedSaves();
+    bool handedOver = true;
+    const std::vector<SaveWriter::Save> failed = m_failedSaves;
+    for (const SaveWriter::Save& save : failed)
+        handedOver = store(save.name, save.bytes) && handedOver;
+    return handedOver;
 }
 
 bool SaveManager::writeChecksum(const FString& name)
 {
     if (m_pendingBuffer != nullptr && m_pendingName == name) {
-        const bool written = m_pendingStream->good() && commit(name, m_pendingBuffer->bytes());
+        bool written = false;
+        if (m_pendingStream->good()) {
+            written = store(name, m_pendingBuffer->bytes());
+        } else {
+            m_newFailure = true;
+        }
         m_pendingStream = FRefT<FOutStream>();
         m_pendingBuffer = nullptr;
         return written;
     }
     // No new content: the side file of the file as it stands.
+    settle();
     const FDigestBytes digest = computeChecksum(name);
     const FString path = pathOf(name);
     if (digest.bytes.get() == nullptr || path.empty()) return false;
@@ -230,16 +323,43 @@ bool SaveManager::writeChecksum(const FString& name)
            m_storage.replace(sideTemp, withSuffix(path, k_sideSuffix));
 }
 
+FString SaveManager::keptBadName(const FString& name, int32_t age)
+{
+    FString kept = withSuffix(name, k_badSuffix);
+    if (age > 0) kept += FString(("." + std::to_string(age)).c_str());
+    return kept;
+}
+
+bool SaveManager::moveKeptCopy(const FString& path, int32_t from, int32_t to)
+{
+    const FString side = withSuffix(path, k_sideSuffix);
+    if (!m_storage.replace(keptBadName(path, from), keptBadName(path, to))) return false;
+    // The pair at `to` is one file's: a side file of the copy it replaced goes.
+    const FString sideFrom = keptBadName(side, from);
+    return m_storage.exists(sideFrom) ? m_storage.replace(sideFrom, keptBadName(side, to))
+                                      : m_storage.remove(keptBadName(side, to));
+}
+
 bool SaveManager::keepAsBad(const FString& name)
 {
+    settle();
     const FString path = pathOf(name);
     if (path.empty()) return false;
-    const FString side = withSuffix(path, k_sideSuffix);
-    bool kept = m_storage.replace(path, withSuffix(path, k_badSuffix));
-    // The kept pair is one file's: an older kept side file goes.
-    kept = (m_storage.exists(side) ? m_storage.replace(side, withSuffix(side, k_badSuffix))
-                                   : m_storage.remove(withSuffix(side, k_badSuffix))) &&
-           kept;
+    // Room at age 0: the copies up to the first free age (or up to the
+    // oldest, which goes) move one place older, the oldest first.
+    int32_t free = 0;
+    while (free < k_keptBadCopies - 1 && m_storage.exists(keptBadName(path, free)))
+        ++free;
+    bool kept = true;
+    for (int32_t age = free; kept && age > 0; --age)
+        kept = moveKeptCopy(path, age - 1, age);
+    if (kept) {
+        const FString side = withSuffix(path, k_sideSuffix);
+        kept = m_storage.replace(path, keptBadName(path, 0));
+        kept = (m_storage.exists(side) ? m_storage.replace(side, keptBadName(side, 0))
+                                       : m_storage.remove(keptBadName(side, 0))) &&
+               kept;
+    }
     ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << name << " failed its check; "
                                    << (kept ? "kept as " : "could not keep it as ") << name << ".bad";
     return kept;

@@ -6,7 +6,7 @@
 #include "core/FKeyCode.h"
 #include "core/FLogStream.h"
 #include "game/app/ZibboUserInterface.h"
-#include "game/core/GameSession.h"
+#include "game/core/GameSaveData.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ScreenKind.h"
 #include "game/frontend/FrontEndSounds.h"
@@ -14,7 +14,7 @@
 #include "graphics/FGraph.h"
 #include "video/FVideo.h"
 
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -131,10 +131,11 @@ void ZibboSplashScreen::loadStep()
     game->initSaveData();
     if (auto* data = dynamic_cast<FRawData*>(static_cast<FAsset*>(m_gameData.get()))) {
         data->ensureLoaded();
-        const std::string bytes(reinterpret_cast<const char*>(data->data()),
-                                data->data() != nullptr ? static_cast<std::size_t>(data->dataSize()) : 0u);
-        game->getGameSession()->loadGameStructure(FRefT<std::istream>(
-            makeSignaledRef<std::istream>(engineNew<std::istringstream>(k_memObject, bytes))));
+        // Kept by the save data, so that a session set up again after a save
+        // error reads it too.
+        game->saveData().setGameData(
+            std::string(reinterpret_cast<const char*>(data->data()),
+                        data->data() != nullptr ? static_cast<std::size_t>(data->dataSize()) : 0u));
     }
     if (FGraph* graph = findService<FGraph>(k_slotGraphics)) graph->setSystemCursorVisible(true);
     game->loadScreen(k_mainMenuScreen);

@@ -4,6 +4,7 @@
 #include "core/FLogStream.h"
 #include "core/FString.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -85,6 +86,12 @@ void PromptScreen::push(PromptMessage message)
 int32_t PromptScreen::getFrontMessageKind() const
 {
     return m_queue.empty() ? 0 : m_queue.front().kind;
+}
+
+bool PromptScreen::holdsMessageOfKind(int32_t kind) const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [kind](const PromptMessage& message) { return message.kind == kind; });
 }
 
 void PromptScreen::popMessage()

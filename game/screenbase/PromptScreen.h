@@ -33,6 +33,8 @@ public:
                       bool popOnConfirm, bool fade);
     // The front message's kind; 0 with an empty queue.
     int32_t getFrontMessageKind() const;
+    // True when a prompt of this kind is queued, shown or not.
+    bool holdsMessageOfKind(int32_t kind) const;
     // Closes the panel and, when the close is over, hands the answer on by
     // the confirmed and cancel-requested flags. Nothing is handed on while
     // the panel top is hidden (closed, or still fading in).

@@ -4,6 +4,9 @@
 #include "game/core/ProfileManager.h"
 
 #include "SaveFolder.h"
+#include "SavedProfiles.h"
+
+#include "core/FUtilPlatform.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,37 +22,54 @@
 
 namespace {
 
-using CrashSafetyTest = SaveFolderTest;
+class CrashSafetyTest : public SaveFolderTest
+{
+protected:
+    // Kills a loop of saves of slot 0 at random points, 200 times, and checks
+    // what the next start finds each time.
+    void killSavesAtRandom(bool background);
+};
 
 // The name of slot 0's profile in a fresh start, or "<failed>" when the file
 // did not load.
 std::string loadedName()
 {
-    SaveManager manager;
-    manager.attachDefaultFileSystem();
     PlayerProfile profile(FString("<>"));
-    const FRefT<FInStream> stream = manager.loadData(ProfileManager::fileNameOf(0));
-    if (waitForRefTarget(stream) == nullptr || !profile.load(stream)) return "<failed>";
-    return profile.name().toUtf8();
+    return loadSavedProfile(0, profile) ? profile.name().toUtf8() : "<failed>";
 }
 
 // Saves slot 0 over and over with the names first+1, first+2, ... and
-// reports each completed save on `fd`; never returns.
-[[noreturn]] void saveLoop(int fd, long first)
+// reports each completed save on `fd`; never returns. In the background, as
+// the game saves, each save is written by the save worker while this thread
+// waits for it.
+[[noreturn]] void saveLoop(int fd, long first, bool background)
 {
     SaveManager manager;
     manager.attachDefaultFileSystem();
+    if (background) manager.startBackgroundWrites();
     ProfileManager profiles(manager);
     // Ready: the kill timer starts with the first save.
     if (write(fd, &first, sizeof first) != static_cast<ssize_t>(sizeof first)) _exit(4);
     for (long n = first + 1;; ++n) {
         profiles.getProfile(0)->setName(FString(std::to_string(n).c_str()));
         if (!profiles.saveProfile(0)) _exit(3);
+        if (background &&
+            (!manager.waitForPendingSaves(FUtilPlatform::k_infinite) || manager.hasFailedSaves()))
+            _exit(5);
         if (write(fd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(4);
     }
 }
 
 TEST_F(CrashSafetyTest, AKilledSaveLeavesThePreviousOrTheNewProfile)
+{
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "written by the save worker" : "written by the asking thread");
+        killSavesAtRandom(background);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void CrashSafetyTest::killSavesAtRandom(bool background)
 {
     {
         SaveManager manager;
@@ -70,7 +90,7 @@ TEST_F(CrashSafetyTest, AKilledSaveLeavesThePreviousOrTheNewProfile)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(pipeFds[0]);
-            saveLoop(pipeFds[1], saved);
+            saveLoop(pipeFds[1], saved, background);
         }
         close(pipeFds[1]);
         long completed = saved;

@@ -4,13 +4,18 @@
 
 #include "game/core/GameSaveData.h"
 
+#include "RefusingStorage.h"
 #include "SaveFolder.h"
+#include "SavedProfiles.h"
 #include "game/core/GlobalSettings.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
+#include "game/core/SaveManager.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -273,6 +278,117 @@ TEST_F(GameSaveDataTest, DeletingTheLastProfileClearsItFromTheSettings)
         later->initSaveData(GameSession::Tuning{});
         EXPECT_EQ(later->globalSettings()->lastProfile(), FString(c.lastAfter));
     }
+}
+
+// A profile named Ann in slot 0, as the front-end screens leave it.
+void addAnn(GameSaveData& data)
+{
+    data.beginNewProfile();
+    data.newProfile()->name = FString("Ann");
+    data.setEditProfileSlot(0);
+    ASSERT_TRUE(data.commitNewProfile(GameSaveData::Volumes{}, 0));
+}
+
+TEST_F(GameSaveDataTest, AProgressSaveThatFailsIsReportedOnceAndTryingAgainWritesIt)
+{
+    RefusingStorage storage;
+    std::unique_ptr<GameSaveData> data = attached();
+    data->initSaveData(GameSession::Tuning{});
+    addAnn(*data);
+    const FRefT<GameSession> session = data->gameSession();
+    ProfileManager& profiles = *data->profileManager();
+
+    // A level's result on a full disk.
+    storage.refuse(RefusingStorage::k_write);
+    profiles.getCurrentProfile()->setQuestResult(0, 4);
+    EXPECT_FALSE(profiles.saveProfile(0));
+    data->noteSaveFailures();
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_saveErrorCannotWrite);
+    data->noteSaveFailures();
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_noSaveError);
+    EXPECT_EQ(savedQuestState(0), 0);
+
+    // Trying again on a disk still full fails again and is reported again.
+    data->retrySaving();
+    data->noteSaveFailures();
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_saveErrorCannotWrite);
+
+    // Another save of the file meanwhile (it fails too) leaves its newer
+    // content to try again.
+    profiles.getCurrentProfile()->setAvatar(5);
+    EXPECT_FALSE(profiles.saveProfile(0));
+    data->noteSaveFailures();
+
+    // Once there is room, trying again writes the progress (the failure
+    // noted meanwhile is covered by it); the play goes on in the same session
+    // (setting up anew would read the old file back).
+    storage.refuse(RefusingStorage::k_none);
+    data->retrySaving();
+    data->noteSaveFailures();
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_noSaveError);
+    EXPECT_FALSE(data->saveManager()->hasFailedSaves());
+    EXPECT_EQ(data->gameSession().get(), session.get());
+    EXPECT_EQ(savedQuestState(0), 5);
+    EXPECT_NE(readFile(fileOf(0)).find("<avatar>5</avatar>"), std::string::npos);
+}
+
+TEST_F(GameSaveDataTest, AFailedSetUpIsSetUpAgainAtEveryTryAndKeepsTheGameData)
+{
+    RefusingStorage storage;
+    storage.refuse(RefusingStorage::k_readOnly);
+    std::unique_ptr<GameSaveData> data = attached();
+    std::ifstream gameData(std::string(ZIBBO_GAME_DATA_DIR) + "/gamedata.xml", std::ios::binary);
+    data->setGameData(
+        std::string(std::istreambuf_iterator<char>(gameData), std::istreambuf_iterator<char>()));
+    data->initSaveData(GameSession::Tuning{});
+    EXPECT_TRUE(data->setUpFailed());
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_saveErrorCannotWrite);
+    // The set-up's failures are its own error, not failed saves besides.
+    data->noteSaveFailures();
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_noSaveError);
+
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable);
+        const int refusedBefore = storage.refusedWrites();
+        const FRefT<GameSession> before = data->gameSession();
+        storage.refuse(writable ? RefusingStorage::k_none : RefusingStorage::k_readOnly);
+        data->retrySaving();
+        // The set-up ran again: a new session over the kept game data.
+        EXPECT_NE(data->gameSession().get(), before.get());
+        EXPECT_EQ(data->gameSession()->structure().worlds().size(), 12u);
+        EXPECT_EQ(data->setUpFailed(), !writable);
+        EXPECT_EQ(storage.refusedWrites() > refusedBefore, !writable);
+        data->noteSaveFailures();
+        EXPECT_EQ(data->takePendingSaveError(),
+                  writable ? GameSaveData::k_noSaveError : GameSaveData::k_saveErrorCannotWrite);
+    }
+    EXPECT_TRUE(exists("globalsDL.dat") && exists(fileOf(5) + ".crc"));
+}
+
+TEST_F(GameSaveDataTest, PlayingOnWithoutSavingAsksNoMoreAndLeavesEveryFreeSlotToPlayIn)
+{
+    RefusingStorage storage;
+    storage.refuse(RefusingStorage::k_readOnly);
+    std::unique_ptr<GameSaveData> data = attached();
+    data->initSaveData(GameSession::Tuning{});
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_saveErrorCannotWrite);
+
+    // The player plays on without saving: the set-up runs again and asks
+    // nothing, and a profile can be made although no file can be written.
+    data->disableSaving();
+    data->initSaveData(GameSession::Tuning{});
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_noSaveError);
+    addAnn(*data);
+    EXPECT_EQ(data->profileManager()->getCurrentProfile()->name(), FString("Ann"));
+
+    // The profile is still written whenever it changes; a failure asks nothing.
+    const int refusedBefore = storage.refusedWrites();
+    data->profileManager()->getCurrentProfile()->setQuestResult(0, 2);
+    EXPECT_FALSE(data->profileManager()->saveProfile(0));
+    EXPECT_GT(storage.refusedWrites(), refusedBefore);
+    data->noteSaveFailures();
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_noSaveError);
+    EXPECT_FALSE(exists(fileOf(0)));
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "game/core/SaveManager.h"
 
+#include "RefusingStorage.h"
 #include "SaveFolder.h"
+#include "SavedProfiles.h"
 
+#include "core/FUtilPlatform.h"
 #include "io/FDigest.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,11 +169,70 @@ TEST_F(SaveManagerTest, AFailedFileIsKeptAsBad)
     EXPECT_EQ(readFile("p.dat.crc.bad").size(), 20u);
     EXPECT_FALSE(exists("p.dat"));
     EXPECT_FALSE(exists("p.dat.crc"));
-    // One generation: a later bad file replaces the kept one.
-    writeFile("p.dat", "again");
-    EXPECT_TRUE(manager.keepAsBad(FString("p.dat")));
-    EXPECT_EQ(readFile("p.dat.bad"), "again");
-    EXPECT_FALSE(exists("p.dat.crc.bad"));
+}
+
+TEST_F(SaveManagerTest, FilesDamagedAgainKeepTheOlderCopiesUntilTheOldestMustGo)
+{
+    SaveManager manager;
+    manager.attachDefaultFileSystem();
+    static_assert(SaveManager::k_keptBadCopies == 3, "the table below keeps three");
+    // Each damage leaves a file with (or without) a side file of its own;
+    // after it, the kept copies from the newest to the oldest, "-" for none.
+    struct Damage
+    {
+        const char* content;
+        bool side;
+        std::vector<std::string> kept;
+        std::vector<std::string> keptSides;
+    } const damages[] = {
+        {"first", true, {"first", "-", "-"}, {"first", "-", "-"}},
+        {"second", false, {"second", "first", "-"}, {"-", "first", "-"}},
+        {"third", true, {"third", "second", "first"}, {"third", "-", "first"}},
+        // Full: the oldest goes first.
+        {"fourth", true, {"fourth", "third", "second"}, {"fourth", "third", "-"}},
+    };
+    const auto keptName = [](const char* name, int age) {
+        return SaveManager::keptBadName(FString(name), age).toUtf8();
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.content);
+        writeFile("p.dat", damage.content);
+        // A side file that names its own file's content, so that pairs can be told apart.
+        if (damage.side) writeFile("p.dat.crc", damage.content);
+        ASSERT_TRUE(manager.keepAsBad(FString("p.dat")));
+        EXPECT_FALSE(exists("p.dat") || exists("p.dat.crc"));
+        for (int age = 0; age < SaveManager::k_keptBadCopies; ++age) {
+            const std::string data = keptName("p.dat", age);
+            const std::string side = keptName("p.dat.crc", age);
+            EXPECT_EQ(exists(data) ? readFile(data) : "-", damage.kept[static_cast<size_t>(age)]) << data;
+            EXPECT_EQ(exists(side) ? readFile(side) : "-", damage.keptSides[static_cast<size_t>(age)])
+                << side;
+        }
+        EXPECT_FALSE(exists(keptName("p.dat", SaveManager::k_keptBadCopies)));
+    }
+    EXPECT_EQ(keptName("p.dat", 0), "p.dat.bad");
+    EXPECT_EQ(keptName("p.dat", 2), "p.dat.bad.2");
+
+    // A gap (a copy a maintainer took away) is filled before anything goes.
+    std::filesystem::remove(folder() / "p.dat.bad.1");
+    writeFile("p.dat", "fifth");
+    ASSERT_TRUE(manager.keepAsBad(FString("p.dat")));
+    EXPECT_EQ(readFile("p.dat.bad"), "fifth");
+    EXPECT_EQ(readFile("p.dat.bad.1"), "fourth");
+    EXPECT_EQ(readFile("p.dat.bad.2"), "second");
+
+    // A copy that cannot move older leaves the file where it is and loses
+    // no kept copy.
+    RefusingStorage storage;
+    SaveManager refused(&storage);
+    refused.attachDefaultFileSystem();
+    storage.refuse(RefusingStorage::k_replace);
+    writeFile("p.dat", "sixth");
+    EXPECT_FALSE(refused.keepAsBad(FString("p.dat")));
+    EXPECT_EQ(readFile("p.dat"), "sixth");
+    EXPECT_EQ(readFile("p.dat.bad"), "fifth");
+    EXPECT_EQ(readFile("p.dat.bad.1"), "fourth");
+    EXPECT_EQ(readFile("p.dat.bad.2"), "second");
 }
 
 TEST_F(SaveManagerTest, NothingIsSavedWithoutAFolder)
@@ -250,6 +313,61 @@ TEST_F(SaveManagerTest, TheFilesGoThroughTheStorageItWasGivenInCrashSafeOrder)
     EXPECT_FALSE(save(without, "b.dat", "data"));
     EXPECT_FALSE(exists("b.dat"));
     EXPECT_EQ(load(without, "a.dat"), "<null>");
+}
+
+TEST_F(SaveManagerTest, BackgroundWritesTakeACopyWhenAskedAndBringWhatFailedBack)
+{
+    RefusingStorage storage;
+    SaveManager manager(&storage);
+    manager.attachDefaultFileSystem();
+    manager.startBackgroundWrites();
+    ProfileManager profiles(manager);
+    PlayerProfile& profile = *profiles.getProfile(0);
+    const auto savedName = [] {
+        PlayerProfile saved(FString("<>"));
+        return loadSavedProfile(0, saved) ? saved.name().toUtf8() : "<failed>";
+    };
+
+    // Asked for while the disk holds every write: the asking thread goes on,
+    // and what lands is the profile as it was when asked for.
+    storage.hold(true);
+    profile.setName(FString("Ann"));
+    EXPECT_TRUE(profiles.saveProfile(0));
+    profile.setName(FString("Bo"));
+    EXPECT_FALSE(manager.waitForPendingSaves(10));
+    storage.hold(false);
+    EXPECT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    EXPECT_EQ(savedName(), "Ann");
+    EXPECT_FALSE(manager.takeNewFailure());
+
+    // A failure is known once collected, and its content is kept to try again.
+    storage.refuse(RefusingStorage::k_write);
+    profile.setName(FString("Cy"));
+    EXPECT_TRUE(profiles.saveProfile(0));
+    EXPECT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    EXPECT_TRUE(manager.hasFailedSaves());
+    EXPECT_TRUE(manager.takeNewFailure());
+    storage.refuse(RefusingStorage::k_none);
+    EXPECT_TRUE(manager.retryFailedSaves());
+    // Reading waits for the worker.
+    EXPECT_NE(load(manager, "Pdl_0.p").find("<name>Cy</name>"), std::string::npos);
+    EXPECT_FALSE(manager.hasFailedSaves());
+    EXPECT_FALSE(manager.takeNewFailure());
+
+    // A failure followed by a later save of the file that lands: the later
+    // save decides, whichever way the two met on the worker.
+    storage.refuse(RefusingStorage::k_write);
+    profile.setName(FString("Dee"));
+    profiles.saveProfile(0);
+    storage.refuse(RefusingStorage::k_none);
+    profile.setName(FString("Eve"));
+    profiles.saveProfile(0);
+    EXPECT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    EXPECT_FALSE(manager.hasFailedSaves());
+    EXPECT_FALSE(manager.takeNewFailure());
+    EXPECT_EQ(savedName(), "Eve");
+    for (const char* leftover : {"Pdl_0.p.tmp", "Pdl_0.p.crc.tmp", "Pdl_0.p.crc.new"})
+        EXPECT_FALSE(exists(leftover)) << leftover;
 }
 
 } // namespace

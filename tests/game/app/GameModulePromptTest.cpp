@@ -4,21 +4,29 @@
 // which yes ends and no withdraws, giving the screen its buttons back and
 // resuming the sounds. And the module's save data behind the system prompts.
 #include "game/FakeCursorDevice.h"
+#include "game/RefusingStorage.h"
+#include "game/SavedProfiles.h"
 #include "game/app/InlineGameModule.h"
 #include "game/app/ZibboUserInterface.h"
 #include "game/core/GameSession.h"
+#include "game/core/GameStructure.h"
 #include "game/core/GameplayScreen.h"
+#include "game/core/PlayerProfile.h"
+#include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ScreenKind.h"
 #include "game/screenbase/PromptTestSupport.h"
 
 #include "core/FKeyCode.h"
 #include "core/FPointerListener.h"
+#include "core/FUtilPlatform.h"
 #include "io/FNativePath.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +144,24 @@ protected:
     }
 
     void show(int32_t kind) { module.showScreen(kind); }
+    // The save data set up in the scratch data folder, with Ann's profile
+    // in slot 0 as the current one.
+    void startAsAnn()
+    {
+        module.getSaveManager()->attachDefaultFileSystem();
+        module.initSaveData();
+        module.beginNewProfile();
+        module.saveData().newProfile()->name = FString("Ann");
+        module.saveData().setEditProfileSlot(0);
+        ASSERT_TRUE(module.commitNewProfile());
+    }
+    // A frame, once the saves asked for have been written or have failed:
+    // the worker's pace is not what these tests look at.
+    void frame()
+    {
+        module.getSaveManager()->waitForPendingSaves(FUtilPlatform::k_infinite);
+        module.tick(20);
+    }
 
     Screen& screen() { return *static_cast<Screen*>(module.currentScreen().get()); }
     // Asks, and lets the question fade in.
@@ -148,6 +174,9 @@ protected:
 
     GameScreens factory;
     FakeCursorDevice cursorDevice;
+    // Before the module, whose save manager takes the storage installed
+    // when it is made; it refuses nothing until a test says so.
+    RefusingStorage storage;
     GameModule module{&factory, cursorDevice};
 };
 
@@ -306,6 +335,104 @@ TEST_F(GameModulePromptTest, ADamagedSaveFileReachesThePlayerAsASaveErrorOnce)
     EXPECT_EQ(module.take(), Lines{"pause"});
     EXPECT_FALSE(module.showPendingSaveError(screen()));
     EXPECT_EQ(screen().queueSize(), 1u);
+}
+
+// Answers the save error question on the current screen: cancel tries again,
+// confirm and then confirm again plays on without saving.
+void answerSaveError(Screen& screen, bool tryAgain)
+{
+    screen.update(PromptScreen::k_fadeMs);
+    click(tryAgain ? *screen.m_cancelButton : *screen.m_confirmButton);
+    screen.update(PromptScreen::k_fadeMs);
+    if (tryAgain) return;
+    ASSERT_EQ(screen.getFrontMessageKind(), SystemMessageScreen::k_noSavesConfirmation);
+    click(*screen.m_confirmButton);
+    screen.update(PromptScreen::k_fadeMs);
+}
+
+TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnswers)
+{
+    const ScratchDataHome dataHome;
+    startAsAnn();
+    GameStructure& structure = module.getGameSession()->structure();
+    frame();
+    ASSERT_EQ(screen().queueSize(), 0u);
+    module.take();
+
+    // A level ends on a full disk: the next frame asks.
+    storage.refuse(RefusingStorage::k_write);
+    structure.recordQuestResult(0, 3);
+    EXPECT_EQ(screen().queueSize(), 0u);
+    frame();
+    EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
+    EXPECT_TRUE(module.isSaveErrorUnanswered());
+    EXPECT_EQ(module.take(), Lines{"pause"});
+    frame();
+    EXPECT_EQ(screen().queueSize(), 1u);
+
+    // The level goes on to the map before the player answers: the map asks.
+    show(k_worldMapScreen);
+    frame();
+    EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
+
+    // Trying again on a disk still full asks again, at every try.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        answerSaveError(screen(), true);
+        EXPECT_EQ(screen().queueSize(), 0u) << attempt;
+        frame();
+        EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1") << attempt;
+    }
+    EXPECT_EQ(savedQuestState(0), 0);
+
+    // With room again, trying again saves the result; nothing more is asked.
+    storage.refuse(RefusingStorage::k_none);
+    answerSaveError(screen(), true);
+    frame();
+    EXPECT_EQ(screen().queueSize(), 0u);
+    EXPECT_FALSE(module.isSaveErrorUnanswered());
+    EXPECT_EQ(savedQuestState(0), 4);
+    EXPECT_EQ(module.getGameSession()->structure().lastResult().state, 4);
+
+    // The next failure, answered by playing on without saving: later saves
+    // are still tried and ask nothing.
+    storage.refuse(RefusingStorage::k_write);
+    structure.recordQuestResult(0, 5);
+    frame();
+    answerSaveError(screen(), false);
+    EXPECT_TRUE(module.getSaveManager()->savesDisabled());
+    EXPECT_EQ(screen().queueSize(), 0u);
+    const int refused = storage.refusedWrites();
+    module.profileManager()->getCurrentProfile()->setAvatar(4);
+    module.profileManager()->saveProfile(0);
+    EXPECT_GT(storage.refusedWrites(), refused);
+    frame();
+    show(k_mainMenuScreen);
+    frame();
+    EXPECT_EQ(screen().queueSize(), 0u);
+    EXPECT_EQ(savedQuestState(0), 4);
+}
+
+TEST_F(GameModulePromptTest, StoppingWaitsForTheSavesStillBeingWritten)
+{
+    const ScratchDataHome dataHome;
+    startAsAnn();
+    frame();
+
+    // The level's result is asked for while the disk holds every write: the
+    // request returns at once, and the window is closed right after.
+    storage.hold(true);
+    const int begun = storage.writesBegun();
+    ASSERT_TRUE(module.getSaveManager()->writesInBackground());
+    module.getGameSession()->structure().recordQuestResult(0, 3);
+    std::thread disk([this, begun] {
+        while (storage.writesBegun() == begun)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        storage.hold(false);
+    });
+    module.stop();
+    disk.join();
+    EXPECT_EQ(savedQuestState(0), 4);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // press that goes on, and the save-error prompts 5, 6 and 7, whose "go on
 // without saving" runs the load step again only after the menu build ended.
 
+#include "game/RefusingStorage.h"
 #include "game/SaveFolder.h"
 #include "game/frontend/FrontEndTestSupport.h"
 
 #include "core/FKeyCode.h"
+#include "game/core/GameSaveData.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameStructure.h"
 #include "game/core/SaveManager.h"
@@ -81,7 +83,24 @@ protected:
         screen.update(PromptScreen::k_fadeMs);
     }
 
+    // A frame of the game module: the splash screen's update, then the save
+    // errors the module raises.
+    void frame(ZibboSplashScreen&)
+    {
+        splashModule.tick(20);
+        settle();
+    }
+    void tryAgain(ZibboSplashScreen& screen)
+    {
+        screen.update(PromptScreen::k_fadeMs);
+        prompttest::click(*screen.m_cancelButton);
+        screen.update(PromptScreen::k_fadeMs);
+    }
+
     SplashFactory factory;
+    // Before the module, whose save manager takes the storage installed when
+    // it is made; it refuses nothing until a test says so.
+    RefusingStorage storage;
     InlineGameModule splashModule{&factory, cursorDevice};
     FRefT<FScreen> held;
 };
@@ -220,6 +239,64 @@ TEST_F(SplashScreenTest, GoingOnWithoutSavingDuringTheMenuBuildWaitsForItAndLoad
     EXPECT_EQ(screen.loadStepRuns(), 2);
     EXPECT_EQ(factory.menuBuilds.load(), 1);
     EXPECT_TRUE(screen.isReady());
+}
+
+TEST_F(SplashScreenTest, AFolderThatCannotBeWrittenAsksAgainAtEveryTryUntilItCan)
+{
+    storage.refuse(RefusingStorage::k_readOnly);
+    ZibboSplashScreen& screen = show();
+    frame(screen);
+    frame(screen);
+    EXPECT_EQ(screen.loadStepRuns(), 1);
+    EXPECT_EQ(screen.getFrontMessageKind(), SystemMessageScreen::k_saveGameError);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        tryAgain(screen);
+        EXPECT_EQ(screen.getFrontMessageKind(), 0) << attempt;
+        frame(screen);
+        EXPECT_EQ(screen.getFrontMessageKind(), SystemMessageScreen::k_saveGameError) << attempt;
+    }
+    EXPECT_FALSE(exists("globalsDL.dat"));
+
+    // Writable again: the set-up is done, and its new session has the game
+    // data that the load step read.
+    storage.refuse(RefusingStorage::k_none);
+    tryAgain(screen);
+    frame(screen);
+    EXPECT_EQ(screen.getFrontMessageKind(), 0);
+    EXPECT_TRUE(exists("globalsDL.dat") && exists("Pdl_5.p.crc"));
+    EXPECT_EQ(splashModule.getGameSession()->structure().worlds().size(), 12u);
+    for (int i = 0; i < 3 && !screen.isReady(); ++i)
+        frame(screen);
+    EXPECT_TRUE(screen.isReady());
+}
+
+TEST_F(SplashScreenTest, PlayingOnWithoutSavingInAFolderThatCannotBeWrittenAsksNoMore)
+{
+    storage.refuse(RefusingStorage::k_readOnly);
+    ZibboSplashScreen& screen = show();
+    frame(screen);
+    frame(screen);
+    ASSERT_EQ(screen.getFrontMessageKind(), SystemMessageScreen::k_saveGameError);
+    confirm(screen);
+    ASSERT_EQ(screen.getFrontMessageKind(), SystemMessageScreen::k_noSavesConfirmation);
+    confirm(screen);
+
+    // The load step runs again, without saving, and asks nothing.
+    for (int i = 0; i < 4; ++i)
+        frame(screen);
+    EXPECT_EQ(screen.loadStepRuns(), 2);
+    EXPECT_EQ(screen.getFrontMessageKind(), 0);
+    EXPECT_TRUE(screen.isReady());
+    EXPECT_EQ(splashModule.getGameSession()->structure().worlds().size(), 12u);
+
+    // The player can make a profile and play, although nothing reaches the disk.
+    splashModule.beginNewProfile();
+    splashModule.saveData().newProfile()->name = FString("Ann");
+    EXPECT_TRUE(splashModule.commitNewProfile());
+    frame(screen);
+    EXPECT_EQ(screen.getFrontMessageKind(), 0);
+    EXPECT_FALSE(exists("Pdl_0.p"));
 }
 
 } // namespace

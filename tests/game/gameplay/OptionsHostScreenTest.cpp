@@ -2,8 +2,10 @@
 // sliders and the game module's volumes, OK, cancel, reset, the legal button,
 // and the pointer filter.
 #include "engine/graphics/FakeGraph.h"
+#include "game/RefusingStorage.h"
 #include "game/gameplay/GameplayTestSupport.h"
 
+#include "core/FUtilPlatform.h"
 #include "game/core/GameSaveData.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
@@ -19,7 +21,16 @@ using namespace gameplaytest;
 
 namespace {
 
-class OptionsHostScreenTest : public testing::Test, protected HostedScreen<OptionsHostScreen>
+// Made before the module, whose save manager takes the storage installed
+// when it is made; it refuses nothing until a test says so.
+struct StorageFirst
+{
+    RefusingStorage storage;
+};
+
+class OptionsHostScreenTest : public testing::Test,
+                              protected StorageFirst,
+                              protected HostedScreen<OptionsHostScreen>
 {
 protected:
     OptionsHostScreenTest()
@@ -57,6 +68,14 @@ protected:
         screen().onPointerDown(pointer, 8, stepPoint(slider, from));
         screen().onPointerMove(pointer, stepPoint(slider, to));
         screen().onPointerUp(pointer, 8, stepPoint(slider, to));
+    }
+
+    // A frame of the module, once the saves asked for have been written or
+    // have failed.
+    void frame()
+    {
+        module.getSaveManager()->waitForPendingSaves(FUtilPlatform::k_infinite);
+        module.tick(20);
     }
 
     // Makes a current profile in slot 0 with the module's volumes.
@@ -251,6 +270,31 @@ TEST_F(OptionsHostScreenTest, OkStoresChangedVolumesInTheCurrentProfileAndSavesI
     EXPECT_EQ(profile.voiceVolume(), 44);
     // Saved: the changed mark is gone again.
     EXPECT_FALSE(profile.isChanged());
+}
+
+TEST_F(OptionsHostScreenTest, OkOnAFullDiskAsksAndTryingAgainSavesTheProfile)
+{
+    makeProfile();
+    frame();
+    ASSERT_EQ(screen().queueSize(), 0u);
+
+    storage.refuse(RefusingStorage::k_write);
+    openFully();
+    drag(*screen().musicSlider(), 6, 8);
+    screen().onOptionsAccepted();
+    frame();
+    PromptScreen& prompt = screen();
+    EXPECT_EQ(prompt.getFrontMessageKind(), SystemMessageScreen::k_saveGameError);
+    EXPECT_TRUE(module.getSaveManager()->hasFailedSaves());
+
+    storage.refuse(RefusingStorage::k_none);
+    prompt.update(PromptScreen::k_fadeMs);
+    prompttest::click(*prompt.m_cancelButton);
+    prompt.update(PromptScreen::k_fadeMs);
+    frame();
+    EXPECT_EQ(prompt.queueSize(), 0u);
+    EXPECT_FALSE(module.getSaveManager()->hasFailedSaves());
+    EXPECT_TRUE(module.getSaveManager()->verifyChecksum(ProfileManager::fileNameOf(0)));
 }
 
 TEST_F(OptionsHostScreenTest, OkWithoutAProfileOnlyClosesAndTakesTheCancelValuesFromTheModule)
