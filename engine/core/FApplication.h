@@ -56,8 +56,14 @@ public:
 
     // Launches and runs the modules by ascending priority, group by group.
     void startModules();
-    // Stops the modules group by group in the reverse order, then deletes them
-    // (also when the stop unwinds).
+    // Stops the modules group by group in the reverse order, then deletes them.
+    // A group is waited for at most k_stopPasses passes before the next one is
+    // asked to stop, but no module is deleted while a module thread still
+    // runs (it uses its module and the services below it): threads still
+    // running once every group was asked have every wait unwound, and are
+    // waited for. The main thread's queue keeps running meanwhile, and
+    // nothing here unwinds: a failure met on the way is thrown once every
+    // module is gone.
     void stopModules();
 
     // The language index of the first installed edition found in the
@@ -93,7 +99,12 @@ public:
     void setProfileSlotHint(int32_t hint) noexcept { m_profileSlotHint = hint; }
 
 private:
-    void stopGroups();
+    class Stop;
+
+    // Asks each group to stop and waits for it.
+    void stopGroups(Stop& stop);
+    // Waits for the modules that have not reported stopped yet.
+    void awaitStragglers(Stop& stop);
     // Deletes every module, last first.
     void deleteModules();
 
