@@ -160,6 +160,14 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
         std::vector<std::string> said;
     } cases[] = {
         {"normal run", k_startUp, {}, {}, 1, {"No file is named: 012/GWScreen"}},
+        // A file name with an emoji, and one from a Latin-1 system: the
+        // command line is the system's text, not the program's.
+        {"arguments that are not plain UTF-8 text",
+         k_startUp,
+         {},
+         {"/tmp/a\xF0\x9F\x98\x80.zip", "caf\xE9"},
+         1,
+         {"No file is named: 012/GWScreen"}},
         {"no kit", k_none, {}, {}, 1, {"A file required by the application is missing", "Zibbo.zip"}},
         {"damaged kit", k_damaged, {}, {}, 1, {"A file required by the application is corrupted"}},
         {"saves folder cannot be made",
