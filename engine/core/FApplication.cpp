@@ -57,6 +57,11 @@ FApplication::~FApplication()
     s_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
+bool FApplication::isMainThread() const
+{
+    return m_mainThread != nullptr && m_mainThread == FThreadAlert::current();
+}
+
 void FApplication::clearServiceSlots(FAppListener** block) noexcept
 {
     for (int i = 0; i < k_serviceSlotCount; ++i) {

@@ -73,6 +73,8 @@ public:
     // The thread that made the application (the main thread): other threads
     // queue calls to it, e.g. to make it unwind after a worker failed.
     const std::shared_ptr<FThreadAlert>& mainThread() const noexcept { return m_mainThread; }
+    // True on that thread.
+    bool isMainThread() const;
     FSystemFeatures* systemFeatures() const noexcept { return m_systemFeatures; }
     FUtilPlatform* platformUtilities() const noexcept { return m_platformUtilities; }
 
