@@ -50,14 +50,20 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-// `count` moments, in milliseconds, up to `lastMs`.
-std::vector<int> seededMoments(int count, int lastMs)
+// Moments in milliseconds: `early` of them while the modules start (the
+// first few hundred milliseconds of a run), `late` more up to `lastMs`,
+// while the intro screens run and the next ones are built.
+std::vector<int> seededMoments(int early, int late, int lastMs)
 {
+    constexpr int k_modulesStartMs = 300;
     std::mt19937 random(k_seed);
-    std::uniform_int_distribution<int> moment(0, lastMs);
+    std::uniform_int_distribution<int> whileStarting(0, k_modulesStartMs);
+    std::uniform_int_distribution<int> afterwards(k_modulesStartMs, lastMs);
     std::vector<int> moments;
-    for (int i = 0; i < count; ++i)
-        moments.push_back(moment(random));
+    for (int i = 0; i < early; ++i)
+        moments.push_back(whileStarting(random));
+    for (int i = 0; i < late; ++i)
+        moments.push_back(afterwards(random));
     return moments;
 }
 
@@ -65,13 +71,15 @@ std::vector<int> seededMoments(int count, int lastMs)
 // the signal into its quit event, which the main thread's pump (or, while the
 // modules start, the pump between screen records) hands to the main loop.
 // Before SDL's events exist the request waits for them.
-void pushQuitWhenPossible(const std::atomic<bool>& ended, Clock::time_point& asked)
+// `startState` receives how far the start was (FApplication::StartState).
+void pushQuitWhenPossible(const std::atomic<bool>& ended, Clock::time_point& asked, int& startState)
 {
     while (!ended) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PushEvent(&quit) == 1) {
             asked = Clock::now();
+            if (FApplication* application = FApplication::instance()) startState = application->startState();
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -81,7 +89,7 @@ void pushQuitWhenPossible(const std::atomic<bool>& ended, Clock::time_point& ask
 TEST(GameStopTest, TheGameInThisProcessStopsWhenAskedAtAnyMomentOfItsStart)
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
-    const std::vector<int> moments = seededMoments(6, 3000);
+    const std::vector<int> moments = seededMoments(4, 4, 3000);
     for (const int atMs : moments) {
         SCOPED_TRACE("quit asked " + std::to_string(atMs) + " ms into the start (seed " +
                      std::to_string(k_seed) + ")");
@@ -89,10 +97,11 @@ TEST(GameStopTest, TheGameInThisProcessStopsWhenAskedAtAnyMomentOfItsStart)
         const GameRunFolders folders(scratch.path(), DEMO_KIT, "game-stop");
         std::atomic<bool> ended{false};
         Clock::time_point asked{};
+        int startState = -1;
         const Clock::time_point begin = Clock::now();
         std::thread requester([&] {
             std::this_thread::sleep_until(begin + std::chrono::milliseconds(atMs));
-            pushQuitWhenPossible(ended, asked);
+            pushQuitWhenPossible(ended, asked, startState);
         });
         int status = -1;
         try {
@@ -107,7 +116,9 @@ TEST(GameStopTest, TheGameInThisProcessStopsWhenAskedAtAnyMomentOfItsStart)
         EXPECT_EQ(FApplication::instance(), nullptr);
         ASSERT_NE(asked, Clock::time_point{}) << "the run ended before the quit was asked";
         const double stopSeconds = secondsSince(asked);
-        std::printf("quit at %d ms: the run ended %.2f s later\n", atMs, stopSeconds);
+        std::printf("quit at %d ms (%s): the run ended %.2f s later\n", atMs,
+                    startState == FApplication::k_started ? "modules started" : "modules starting",
+                    stopSeconds);
         EXPECT_LT(stopSeconds, k_stopLimitSeconds);
     }
 }
@@ -118,7 +129,7 @@ TEST(GameStopTest, TheProgramEndsSoonAfterATerminationSignalAtAnyMomentOfItsStar
     // Several copies at once, each in a folder of its own, each signalled at
     // its own moment once it handles the signal (before that the signal's
     // default ends it, which is no stop of the game's).
-    const std::vector<int> moments = seededMoments(6, 6000);
+    const std::vector<int> moments = seededMoments(3, 3, 6000);
     ScratchFolder scratch;
     // Under the leak checker a copy that drew its window ends with the blocks
     // SDL's video driver keeps until the process goes: the library's, not
