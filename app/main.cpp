@@ -24,8 +24,7 @@ int main(int argc, char** argv)
     int exitCode = 1;
     try {
         const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-        FRefT<FString> commandLine =
-            makeSharedStringCopy(FString(FProcessModule::joinCommandLine(words).c_str()));
+        FRefT<FString> commandLine = FProcessModule::commandLineOf(words);
         // Only the first copy runs; a second one hands its command line over.
         exitCode = runSingleInstance(commandLine, [](FRefT<FString> line) {
             runGameApplication(platformBackends(), line, &createZibboUserInterface);

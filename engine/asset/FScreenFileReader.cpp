@@ -16,11 +16,15 @@
 namespace {
 
 // While the modules start, screens are read before the main loop runs: the
-// window keeps answering between records.
+// window keeps answering between records. Only the main thread pumps the
+// window's events; the game module reads its first screen on the UI thread
+// while the main thread waits for its launch.
 void keepWindowAlive()
 {
     FApplication* application = FApplication::instance();
-    if (application == nullptr || application->startState() == FApplication::k_started) return;
+    if (application == nullptr || application->startState() == FApplication::k_started ||
+        !application->isMainThread())
+        return;
     if (auto* platform = static_cast<FPlatformService*>(application->service(k_slotPlatform)))
         platform->pumpMessages(1);
 }

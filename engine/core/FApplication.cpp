@@ -1,6 +1,7 @@
 #include "core/FApplication.h"
 
 #include "core/FIntroSort.h"
+#include "core/FLogStream.h"
 #include "core/FMemory.h"
 #include "core/FModule.h"
 #include "core/FOperatingSystem.h"
@@ -8,6 +9,9 @@
 #include "core/FSystemFeatures.h"
 #include "core/FThreadAlert.h"
 #include "core/FUtilPlatform.h"
+
+#include <algorithm>
+#include <exception>
 
 std::atomic<FApplication*> FApplication::s_instance{nullptr};
 
@@ -51,6 +55,11 @@ FApplication::~FApplication()
     m_mainThread.reset();
     FApplication* self = this;
     s_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+bool FApplication::isMainThread() const
+{
+    return m_mainThread != nullptr && m_mainThread == FThreadAlert::current();
 }
 
 void FApplication::clearServiceSlots(FAppListener** block) noexcept
@@ -99,22 +108,86 @@ void FApplication::startModules()
     m_startState = k_started;
 }
 
+// The bookkeeping of one stop: which modules have reported stopped, the
+// first failure met on the way, and the main thread's queue, which keeps
+// running meanwhile.
+class FApplication::Stop
+{
+public:
+    explicit Stop(FApplication& application)
+        : m_application(application),
+          m_process(static_cast<FProcessService*>(application.service(k_slotProcess))),
+          m_stopped(application.m_modules.size(), false)
+    {
+    }
+
+    // Runs `call`; a failure is kept for the end of the stop, which goes on.
+    template <class Call> void guarded(Call&& call)
+    {
+        try {
+            call();
+        } catch (...) {
+            if (!m_failure) m_failure = std::current_exception();
+        }
+    }
+
+    // Waits a little for module `index`; true once it has stopped.
+    bool wait(std::size_t index)
+    {
+        bool stopped = false;
+        guarded([&] { stopped = m_application.m_modules[index]->waitStopped(k_stopWaitMs); });
+        m_stopped[index] = stopped;
+        return stopped;
+    }
+    bool isStopped(std::size_t index) const { return m_stopped[index]; }
+    bool allStopped() const
+    {
+        return std::find(m_stopped.begin(), m_stopped.end(), false) == m_stopped.end();
+    }
+
+    // One step of the main thread's queue, so that a module thread waiting
+    // for the main thread (a window to close) gets on. Once every wait
+    // unwinds, no thread waits for it any more.
+    void serveMainQueue()
+    {
+        FUtilPlatform* utilities = m_application.m_platformUtilities;
+        if (m_process == nullptr ||
+            (utilities != nullptr && utilities->runState() == FUtilPlatform::k_stopping))
+            return;
+        guarded([&] { m_process->runOnce(0); });
+    }
+
+    // The stop itself made every wait unwind.
+    void noteUnwound() { m_unwound = true; }
+
+    // The end of the stop: a failure met on the way leaves now.
+    void finish()
+    {
+        // The threads that unwound at the stop's request asked the main thread
+        // to unwind too; the run ends as it was asked to, not with a failure.
+        if (m_unwound) FThreadAlert::current()->dropQueuedCalls();
+        if (m_failure) std::rethrow_exception(m_failure);
+    }
+
+private:
+    FApplication& m_application;
+    FProcessService* m_process;
+    std::vector<bool> m_stopped;
+    std::exception_ptr m_failure;
+    bool m_unwound = false;
+};
+
 void FApplication::stopModules()
 {
-    try {
-        stopGroups();
-    } catch (...) {
-        // A wait that unwinds (the run is stopping after a failure) still leaves
-        // no module behind: their threads end on their own waits.
-        deleteModules();
-        throw;
-    }
+    Stop stop(*this);
+    stopGroups(stop);
+    awaitStragglers(stop);
     deleteModules();
+    stop.finish();
 }
 
-void FApplication::stopGroups()
+void FApplication::stopGroups(Stop& stop)
 {
-    auto* process = static_cast<FProcessService*>(service(k_slotProcess));
     std::size_t end = m_modules.size();
     while (end > 0) {
         const int priority = m_modules[end - 1]->priority();
@@ -123,25 +196,43 @@ void FApplication::stopGroups()
             --first;
         }
         for (std::size_t i = end; i > first; --i) {
-            m_modules[i - 1]->requestStop();
+            stop.guarded([&] { m_modules[i - 1]->requestStop(); });
         }
         for (int pass = 0; pass < k_stopPasses; ++pass) {
             bool allStopped = true;
             for (std::size_t i = end; i > first; --i) {
-                if (!m_modules[i - 1]->waitStopped(k_stopWaitMs)) {
-                    allStopped = false;
-                }
-                // Actions posted to the main thread keep running while other threads
-                // shut down.
-                if (process != nullptr) {
-                    process->runOnce(0);
-                }
+                if (!stop.wait(i - 1)) allStopped = false;
+                stop.serveMainQueue();
             }
             if (allStopped) {
                 break;
             }
         }
         end = first;
+    }
+}
+
+void FApplication::awaitStragglers(Stop& stop)
+{
+    if (stop.allStopped()) return;
+    // Every module has been asked; a thread that still runs is busy, or waits
+    // for something the stop has ended. From now on every wait of every
+    // thread unwinds, so each thread ends at its next one.
+    if (m_platformUtilities != nullptr && m_platformUtilities->unwindWaits()) stop.noteUnwound();
+    for (int pass = 1;; ++pass) {
+        bool allStopped = true;
+        for (std::size_t i = m_modules.size(); i > 0; --i) {
+            if (stop.isStopped(i - 1)) continue;
+            if (!stop.wait(i - 1)) {
+                allStopped = false;
+                if (pass % k_stopPasses == 0) {
+                    ZIBBO_LOG(k_logDev, false) << "Module " << static_cast<const void*>(m_modules[i - 1])
+                                               << " still runs after the stop; waiting for it";
+                }
+            }
+            stop.serveMainQueue();
+        }
+        if (allStopped) return;
     }
 }
 

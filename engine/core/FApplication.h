@@ -56,8 +56,14 @@ public:
 
     // Launches and runs the modules by ascending priority, group by group.
     void startModules();
-    // Stops the modules group by group in the reverse order, then deletes them
-    // (also when the stop unwinds).
+    // Stops the modules group by group in the reverse order, then deletes them.
+    // A group is waited for at most k_stopPasses passes before the next one is
+    // asked to stop, but no module is deleted while a module thread still
+    // runs (it uses its module and the services below it): threads still
+    // running once every group was asked have every wait unwound, and are
+    // waited for. The main thread's queue keeps running meanwhile, and
+    // nothing here unwinds: a failure met on the way is thrown once every
+    // module is gone.
     void stopModules();
 
     // The language index of the first installed edition found in the
@@ -67,6 +73,8 @@ public:
     // The thread that made the application (the main thread): other threads
     // queue calls to it, e.g. to make it unwind after a worker failed.
     const std::shared_ptr<FThreadAlert>& mainThread() const noexcept { return m_mainThread; }
+    // True on that thread.
+    bool isMainThread() const;
     FSystemFeatures* systemFeatures() const noexcept { return m_systemFeatures; }
     FUtilPlatform* platformUtilities() const noexcept { return m_platformUtilities; }
 
@@ -93,7 +101,12 @@ public:
     void setProfileSlotHint(int32_t hint) noexcept { m_profileSlotHint = hint; }
 
 private:
-    void stopGroups();
+    class Stop;
+
+    // Asks each group to stop and waits for it.
+    void stopGroups(Stop& stop);
+    // Waits for the modules that have not reported stopped yet.
+    void awaitStragglers(Stop& stop);
     // Deletes every module, last first.
     void deleteModules();
 

@@ -227,6 +227,11 @@ void FProcessModule::parseCommandLine(const FString& commandLine, FProcessServic
     }
 }
 
+FRefT<FString> FProcessModule::commandLineOf(const std::vector<std::string>& words)
+{
+    return makeSharedStringCopy(FString::fromSystemBytes(joinCommandLine(words)));
+}
+
 std::string FProcessModule::joinCommandLine(const std::vector<std::string>& words)
 {
     std::string line;

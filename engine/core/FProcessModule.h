@@ -41,6 +41,11 @@ public:
     // Joins program arguments (UTF-8) into one command line that
     // parseCommandLine reads back into the same words.
     static std::string joinCommandLine(const std::vector<std::string>& words);
+    // The program's arguments as the command line the engine runs with. They
+    // come from the system (a file name, a shortcut), UTF-8 by convention but
+    // not by guarantee: they are decoded as system text, so that nothing is
+    // lost or refused (see FString::fromSystemBytes).
+    static FRefT<FString> commandLineOf(const std::vector<std::string>& words);
 
     // Process-wide texts: the product's short name and its title in the
     // installed language. Empty handles before the first process module.

@@ -299,7 +299,85 @@ std::string FString::toNarrow() const
     return out;
 }
 
-std::string FString::toUtf8() const
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+} // namespace
+
+std::size_t FString::utf8CharacterLength(const unsigned char* bytes, std::size_t available)
+{
+    // The second byte's range keeps out overlong forms, encoded surrogates
+    // and code points past U+10FFFF.
+    const unsigned b = bytes[0];
+    if (b < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (available < length || bytes[1] < low || bytes[1] > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+    }
+    return length;
+}
+
+FString FString::fromSystemBytes(std::string_view text)
+{
+    FString out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8CharacterLength(bytes + i, text.size() - i);
+        if (length == 0) {
+            out.pushBack(static_cast<char16_t>(k_escapedByte + bytes[i]));
+            ++i;
+            continue;
+        }
+        static constexpr unsigned k_leadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+        std::uint32_t code = bytes[i] & k_leadMasks[length];
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (bytes[i + k] & 0x3Fu);
+        if (code >= 0x10000) {
+            out.pushBack(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            out.pushBack(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            out.pushBack(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string FString::encodeUtf8(bool restoreEscapedBytes) const
 {
     std::string out;
     out.reserve(length());
@@ -309,24 +387,27 @@ std::string FString::toUtf8() const
         std::uint32_t code = *p++;
         if (code >= 0xD800 && code <= 0xDBFF && p != e && *p >= 0xDC00 && *p <= 0xDFFF) {
             code = 0x10000 + ((code - 0xD800) << 10) + (*p++ - 0xDC00u);
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            // Only bytes 0x80-0xFF are ever escaped: ASCII is always well formed.
+            if (restoreEscapedBytes && code >= k_escapedByte + 0x80u && code <= k_escapedByte + 0xFFu) {
+                out.push_back(static_cast<char>(code - k_escapedByte));
+                continue;
+            }
+            code = 0xFFFD;
         }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
+        appendUtf8(out, code);
     }
     return out;
+}
+
+std::string FString::toUtf8() const
+{
+    return encodeUtf8(false);
+}
+
+std::string FString::toSystemBytes() const
+{
+    return encodeUtf8(true);
 }
 
 std::vector<FString> FString::split(char16_t separator, bool firstOnly, std::vector<int>& positions) const

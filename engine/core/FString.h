@@ -35,6 +35,21 @@ public:
 
     // Decodes UTF-8 and replaces the text; on a failure the text is unchanged.
     void assignUtf8(const char* utf8);
+
+    // Text the system hands over (program arguments, file names), which is
+    // UTF-8 by convention but not by guarantee: not a programming error when
+    // it is malformed, so it never fails. Characters beyond the Basic
+    // Multilingual Plane become surrogate pairs; a byte that starts no
+    // well-formed sequence (a Latin-1 name, a cut sequence) is kept as the
+    // lone unit k_escapedByte + byte, which well-formed text never holds.
+    // toSystemBytes gives the bytes back as they came.
+    static constexpr char16_t k_escapedByte = 0xDC00;
+    static FString fromSystemBytes(std::string_view text);
+    // The length (1 to 4) of the well-formed UTF-8 character that starts at
+    // `bytes`, of which `available` (at least 1) can be read; 0 when none
+    // starts there (an overlong form, an encoded surrogate, a code point past
+    // U+10FFFF, a cut or stray byte).
+    static std::size_t utf8CharacterLength(const unsigned char* bytes, std::size_t available);
     void assign(const char16_t* first, const char16_t* last);
 
     void append(const char16_t* first, const char16_t* last);
@@ -80,8 +95,12 @@ public:
     std::string toNarrow() const;
     // The low 8 bits of each unit (the text carried by exceptions).
     std::string toLowBytes() const;
-    // UTF-8, for the process log.
+    // UTF-8, for the process log: a unit that is no character (a lone
+    // surrogate, an escaped byte) becomes U+FFFD.
     std::string toUtf8() const;
+    // The bytes fromSystemBytes decoded this text from: UTF-8 with the
+    // escaped bytes put back.
+    std::string toSystemBytes() const;
 
     // Cuts the text at `separator`; appends each piece's start index to
     // `positions`. Leading and doubled separators give empty pieces, a trailing
@@ -100,6 +119,7 @@ private:
     // Moves the other string's text (or storage) here; this string holds none.
     void takeFrom(FString& other) noexcept;
     void decodeUtf8(const char* utf8);
+    std::string encodeUtf8(bool restoreEscapedBytes) const;
 
     union {
         char16_t m_inline[k_inlineUnits];

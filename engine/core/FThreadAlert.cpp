@@ -62,6 +62,16 @@ void FThreadAlert::alertAll()
         record->alert();
 }
 
+void FThreadAlert::dropQueuedCalls()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        dropped.swap(m_calls);
+        m_alerted = false;
+    }
+}
+
 bool FThreadAlert::runQueuedCalls()
 {
     bool ran = false;

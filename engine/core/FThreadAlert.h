@@ -40,6 +40,9 @@ public:
     // that throws leaves its exception to the caller; later calls stay queued.
     bool runQueuedCalls();
 
+    // Owner only: forgets the queued calls and a pending alert.
+    void dropQueuedCalls();
+
     // Owner only: sleeps until the deadline (none: until alerted) or until
     // the thread is alerted; true when alerted.
     bool sleepUntil(const FWaitable::Clock::time_point* deadline);

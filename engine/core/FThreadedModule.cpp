@@ -17,18 +17,16 @@ FThreadedModule::FThreadedModule(int32_t periodMs, FThreadTask::WorkerSource sou
 
 FThreadedModule::~FThreadedModule()
 {
-    endWorker();
+    endLoop();
     for (FAction* action : m_deferred)
         engineDelete(action);
 }
 
-void FThreadedModule::endWorker()
+void FThreadedModule::endLoop()
 {
-    if (isInline() || m_task.state() != FThreadTask::k_running) return;
+    if (isInline()) return;
     FThread* worker = m_task.worker();
-    if (worker == nullptr || !worker->isAlive()) return;
-    // A launched loop that was never let run waits for the go first.
-    m_go.release();
+    if (worker == nullptr || worker->waitIdle(0, false)) return;
     requestStop();
     // Freeing what the loop uses under it would corrupt memory; a stuck loop
     // keeps the shutdown waiting instead, and says so.
@@ -47,12 +45,21 @@ void FThreadedModule::startTask()
     m_task.start();
 }
 
+bool FThreadedModule::letGo(GoReason reason)
+{
+    int32_t expected = k_notYet;
+    if (!m_goReason.compare_exchange_strong(expected, reason)) return false;
+    m_go.release();
+    return true;
+}
+
 void FThreadedModule::launch()
 {
     if (isInline()) {
         onLaunch();
         return;
     }
+    m_goReason = k_notYet;
     startTask();
     FUtilPlatform::wait(&m_started, FUtilPlatform::k_infinite);
 }
@@ -63,6 +70,9 @@ int FThreadedModule::taskRun()
         onLaunch();
         m_started.release();
         FUtilPlatform::wait(&m_go, FUtilPlatform::k_infinite);
+        // Stopped before it was let run (the start failed on the way): the
+        // thread leaves without starting anything.
+        if (m_goReason.load() == k_stopBeforeRun) return 0;
     }
     return threadMain();
 }
@@ -70,7 +80,7 @@ int FThreadedModule::taskRun()
 void FThreadedModule::run()
 {
     if (!isInline()) {
-        m_go.release();
+        letGo(k_letRun);
         return;
     }
     startTask();
@@ -80,14 +90,17 @@ void FThreadedModule::requestStop()
 {
     setState(k_stopRequested);
     m_queue.push(FActionQueue::Entry{FActionQueue::Entry::k_stop, nullptr});
+    // A thread launched but never let run would wait for its go for ever.
+    if (!isInline() && m_task.state() == FThreadTask::k_running) letGo(k_stopBeforeRun);
 }
 
 bool FThreadedModule::waitStopped(int milliseconds)
 {
-    if (m_task.state() != FThreadTask::k_running) return true;
-    if (isInline()) return false;
+    if (isInline()) return m_task.state() != FThreadTask::k_running;
+    // The worker is asked, not the task's state: the task is marked done a
+    // moment before its worker has left it, and the module must outlive that.
     FThread* worker = m_task.worker();
-    return worker ? worker->waitIdle(static_cast<uint32_t>(milliseconds)) : false;
+    return worker == nullptr || worker->waitIdle(static_cast<uint32_t>(milliseconds), false);
 }
 
 void FThreadedModule::tick(uint32_t) {}

@@ -5,6 +5,7 @@
 #include "core/FSemaphore.h"
 #include "core/FThreadTask.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 
@@ -25,15 +26,19 @@ public:
     explicit FThreadedModule(int32_t periodMs, FThreadTask::WorkerSource source = FThreadTask::k_pooledOrNew);
     // A loop still running on its worker is stopped and waited for first: it
     // uses the queue, the semaphores and the deferred list. (A derived module
-    // whose loop uses its own members stops it in its own destructor.)
+    // whose loop uses its own members calls endLoop in its own destructor.)
     ~FThreadedModule() override;
 
     // Starts the module's thread and returns once onLaunch has run there.
     void launch() override;
     // Lets the thread enter its loop (inline: runs start at once).
     void run() override;
-    // Asks the loop to stop once it reaches the stop marker.
+    // Asks the loop to stop once it reaches the stop marker. A thread that was
+    // launched but never let run leaves at once, without starting.
     void requestStop() override;
+    // True once the module's thread has left its task. The wait never
+    // unwinds, also once the run is stopping: the stop must still see every
+    // thread end before the modules go.
     bool waitStopped(int milliseconds) override;
     void main() override { threadMain(); }
 
@@ -63,6 +68,10 @@ public:
 protected:
     // The loop: start, then steps until the stop marker.
     int threadMain();
+    // Stops a loop still running on its worker and waits until the worker has
+    // left it (for destructors: the wait never unwinds, and a stuck loop keeps
+    // the caller waiting rather than having its objects freed under it).
+    void endLoop();
     void setInline(bool isInline) { m_task.setInline(isInline); }
     FThreadTask& task() { return m_task; }
 
@@ -77,9 +86,14 @@ private:
         FThreadedModule& m_owner;
     };
 
+    // Who let a launched thread past its go signal.
+    enum GoReason : int32_t { k_notYet = 0, k_letRun = 1, k_stopBeforeRun = 2 };
+
     int taskRun();
     void startTask();
-    void endWorker();
+    // Lets a launched thread go once, for `reason`; false when it was let go
+    // already.
+    bool letGo(GoReason reason);
 
     FActionQueue m_queue;
     int32_t m_periodMs;
@@ -89,6 +103,7 @@ private:
     bool m_stopFlag = false;
     FSemaphore m_started;
     FSemaphore m_go;
+    std::atomic<int32_t> m_goReason{k_notYet};
     // Last, so that it is destroyed first, while everything its loop uses is
     // still there.
     Task m_task;

@@ -166,6 +166,14 @@ void FUtilPlatform::setRunState(RunState state)
     FThreadAlert::alertAll();
 }
 
+bool FUtilPlatform::unwindWaits()
+{
+    FMutexLock lock(*this);
+    if (runState() != k_running) return false;
+    setRunState(k_stopping);
+    return true;
+}
+
 bool FUtilPlatform::showFatalMessage(const char* utf8Text)
 {
     return showFatalMessage(FString(utf8Text));

@@ -50,6 +50,12 @@ public:
     // meanwhile stays pending for the thread's next wait.
     static bool waitPlain(FWaitable& object, uint32_t timeoutMs);
 
+    // From now on every wait of every thread unwinds, as once a fatal message
+    // was closed, but without one: the run is ending and a thread must not
+    // hold it up. True when this call changed the run state (false when a
+    // fatal message is shown or was).
+    bool unwindWaits();
+
     // Shows the first fatal failure of the run; true when this call handled
     // it, false when one had already been handled (nothing is shown then).
     bool showFatalMessage(const char* utf8Text);

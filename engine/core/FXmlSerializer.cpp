@@ -194,34 +194,11 @@ void keepWhiteSpace()
 // every text utf8Text writes is judged readable.
 bool isStrictUtf8(const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t tails = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            tails = 0;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            tails = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            tails = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            // U+10000 to U+10FFFF, nothing shorter or beyond.
-            tails = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (text.size() - i - 1 < tails) return false;
-        for (std::size_t k = 1; k <= tails; ++k) {
-            const unsigned char tail = static_cast<unsigned char>(text[i + k]);
-            if (tail < (k == 1 ? low : 0x80) || tail > (k == 1 ? high : 0xBF)) return false;
-        }
-        i += tails + 1;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = FString::utf8CharacterLength(bytes + i, text.size() - i);
+        if (length == 0) return false;
+        i += length;
     }
     return true;
 }

@@ -43,12 +43,7 @@ FAppUserInterfaceModule::FAppUserInterfaceModule(FScreenFactory* factory)
 FAppUserInterfaceModule::~FAppUserInterfaceModule()
 {
     // The loop uses this module's members: it ends before they go.
-    if (!isInline() && task().state() == FThreadTask::k_running && task().worker() != nullptr) {
-        requestStop();
-        while (!task().worker()->waitIdle(FThread::k_endPatienceMs, false)) {
-            ZIBBO_LOG(k_logDev, false) << "UI module still runs; waiting for it to stop";
-        }
-    }
+    endLoop();
     deleteLoadRequest(takeLoadRequest());
     m_quitting = false;
     setReadyCallback(0, nullptr);

@@ -156,8 +156,8 @@ protected:
     // (inline, not launched, or after its loop ended).
     bool onUiThread();
     // Waits for a screen still being built on a worker and drops it. A game
-    // module calls it first in its destructor: the build may still use the
-    // members the rest of that destructor lets go.
+    // module calls it early in its destructor, once its loop has ended: the
+    // build may still use the members the rest of that destructor lets go.
     void finishPendingLoad();
 
 private:

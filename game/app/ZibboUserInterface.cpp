@@ -100,8 +100,9 @@ ZibboUserInterface::ZibboUserInterface(FScreenFactory* factory, CursorDevice& cu
 
 ZibboUserInterface::~ZibboUserInterface()
 {
-    // A screen built on a worker reaches this module while it is built; it
-    // ends before the module's own parts go.
+    // The UI thread and a screen built on a worker reach this module's parts:
+    // both end before the parts go.
+    endLoop();
     finishPendingLoad();
     if (WorldMapServices::instance() == m_worldMapServices.get()) WorldMapServices::setInstance(nullptr);
     if (PlayFieldServices::instance() == m_playFieldServices.get()) PlayFieldServices::setInstance(nullptr);

@@ -1,11 +1,14 @@
 #include "engine/asset/ScreenTestSupport.h"
 
 #include "asset/FAssetCandidates.h"
+#include "core/FPlatformService.h"
 #include "tools/contentwriters/WidgetRecordWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 
 using namespace assettest;
@@ -182,6 +185,46 @@ TEST_F(ScreenTest, DamagedFilesFailWithTheirReport)
     writeFolder(4, file);
     screens.readScreenFile(nullptr, 4, 0, 0, false);
     EXPECT_EQ(textOf(12), "Hello") << "names of 127 characters are accepted";
+}
+
+// Screens read before the modules have all started keep the window
+// answering between records, but only from the main thread, which owns the
+// window's events: the game module reads its first screen on its own thread.
+TEST_F(ScreenTest, OnlyTheMainThreadPumpsTheWindowWhileTheModulesStart)
+{
+    class RecordingPump : public FPlatformService
+    {
+    public:
+        explicit RecordingPump(FApplication& application)
+            : FPlatformService(application.serviceSlot(k_slotPlatform))
+        {
+        }
+        int pumpMessages(unsigned) override
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            threads.insert(std::this_thread::get_id());
+            return 0;
+        }
+        std::set<std::thread::id> pumpedOn()
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            return threads;
+        }
+
+    private:
+        std::mutex m_lock;
+        std::set<std::thread::id> threads;
+    };
+    RecordingPump pump(application);
+    ScreenFile file;
+    file.records.push_back(text(12, {"t"}));
+    writeFolder(4, file);
+    writeFolder(5, file);
+    std::thread other([this] { screens.readScreenFile(nullptr, 5, 0, 0, false); });
+    other.join();
+    EXPECT_TRUE(pump.pumpedOn().empty());
+    screens.readScreenFile(nullptr, 4, 0, 0, false);
+    EXPECT_EQ(pump.pumpedOn(), std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 // A worker binds and unbinds folders while the UI-like thread binds others

@@ -179,6 +179,59 @@ TEST(FStringStorage, AppendingItselfWhileGrowing)
     EXPECT_EQ(text, u"5678901234");
 }
 
+// Text from the system (program arguments, file names) is decoded without a
+// failure and without a loss: the bytes come back as they were.
+TEST(FStringSystemText, DecodesEveryByteSequenceAndGivesTheBytesBack)
+{
+    const DecodeCase cases[] = {
+        {"", u""},
+        {"abc /x:1", u"abc /x:1"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", u"caf\x00E9 \x20AC"},
+        // Beyond the Basic Multilingual Plane: surrogate pairs.
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         u"a\xD83D\xDE00"
+         u"b"},
+        {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+        // Not UTF-8: each byte that starts no character is kept on its own.
+        {"caf\xE9", u"caf\xDCE9"},
+        {"a\xC3", u"a\xDCC3"},
+        {"\xC3"
+         "a",
+         u"\xDCC3"
+         u"a"},
+        {"\x80", u"\xDC80"},
+        {"\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"\xE0\x80\x80", u"\xDCE0\xDC80\xDC80"},
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"\xF0\x9F\x98", u"\xDCF0\xDC9F\xDC98"},
+        {"\xF5\xFF", u"\xDCF5\xDCFF"},
+        // The UTF-8 form of a kept byte's unit is no character either.
+        {"\xED\xB3\xA9", u"\xDCED\xDCB3\xDCA9"},
+    };
+    RecordingErrorHandler handler;
+    for (const DecodeCase& c : cases) {
+        const FString text = FString::fromSystemBytes(c.bytes);
+        EXPECT_EQ(text.view(), c.units) << c.bytes;
+        EXPECT_EQ(text.toSystemBytes(), c.bytes);
+    }
+    EXPECT_TRUE(handler.texts.empty());
+    // The strict decoder still refuses what the system text keeps.
+    EXPECT_THROW(FString("caf\xE9"), FDebug::VellumcoreException);
+}
+
+TEST(FStringConversions, UnitsThatAreNoCharacterLeaveAsReplacementCharactersInUtf8)
+{
+    EXPECT_EQ(FString::fromSystemBytes("caf\xE9").toUtf8(), "caf\xEF\xBF\xBD");
+    EXPECT_EQ(FString(u"a\xD800"
+                      u"b\xDC00")
+                  .toUtf8(),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
+    EXPECT_EQ(FString(u"\xD83D\xDE00").toUtf8(), "\xF0\x9F\x98\x80");
+}
+
 TEST(FStringConversions, AsciiLowBytesAndUtf8)
 {
     FString text(u"ab\x00E9\x0141\x20AC");

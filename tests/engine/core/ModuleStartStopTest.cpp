@@ -2,6 +2,7 @@
 #include "core/FMemory.h"
 #include "core/FModule.h"
 #include "core/FProcessService.h"
+#include "core/FUtilPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ struct Journal
 {
     std::vector<std::string> calls;
     std::map<int, int> waits; // by module id
+    // The waits of every module so far when each module was asked to stop.
+    std::map<int, int> waitsWhenAsked;
     int processSteps = 0;
 };
 
@@ -30,14 +33,22 @@ public:
 
     void launch() override { note("launch"); }
     void run() override { note("run"); }
-    void requestStop() override { note("stop"); }
+    void requestStop() override
+    {
+        note("stop");
+        int waits = 0;
+        for (const auto& [id, count] : m_journal.waits)
+            waits += count;
+        m_journal.waitsWhenAsked[m_id] = waits;
+    }
     bool waitStopped(int milliseconds) override
     {
         EXPECT_EQ(milliseconds, FApplication::k_stopWaitMs);
         ++m_journal.waits[m_id];
-        if (m_waitsLeft < 0) return false; // never stops
         if (m_waitsLeft == 0) return true;
-        return --m_waitsLeft == 0;
+        if (--m_waitsLeft > 0) return false;
+        note("stopped");
+        return true;
     }
     int priority() const override { return m_priority; }
 
@@ -187,18 +198,26 @@ TEST(ModuleStartStopTest, AGroupWaitsForItsSlowModuleAndRunsTheMainQueueMeanwhil
     EXPECT_EQ(stops, (std::vector<std::string>{"3", "2", "1"}));
 }
 
-TEST(ModuleStartStopTest, AModuleThatNeverStopsHoldsItsGroupForAHundredPassesOnly)
+// A module that has not stopped after a hundred passes lets the stop go on
+// to the next group, but it is deleted (and the modules below it, whose
+// services its thread may use) only once it has stopped; meanwhile every
+// wait of every thread unwinds, so that nothing holds the stop for long.
+TEST(ModuleStartStopTest, ASlowModuleHoldsItsGroupAHundredPassesButGoesOnlyOnceStopped)
 {
     Journal journal;
     FApplication application;
-    addModule(application, journal, 1, 2, -1);
+    addModule(application, journal, 1, 2, 150); // stopped at its 150th wait
     addModule(application, journal, 2, 1);
     application.startModules();
     application.stopModules();
-    EXPECT_EQ(journal.waits, (std::map<int, int>{{1, FApplication::k_stopPasses}, {2, 1}}));
+    EXPECT_EQ(journal.waits, (std::map<int, int>{{1, 150}, {2, 1}}));
+    EXPECT_EQ(journal.waitsWhenAsked[2], FApplication::k_stopPasses);
+    const std::vector<std::string> expected = {"launch 2", "run 2",     "launch 1", "run 1",   "stop 1",
+                                               "stop 2",   "stopped 1", "delete 1", "delete 2"};
+    EXPECT_EQ(journal.calls, expected);
+    EXPECT_EQ(application.platformUtilities()->runState(), FUtilPlatform::k_stopping);
     // Without a process module nothing runs the main queue.
     EXPECT_EQ(journal.processSteps, 0);
-    EXPECT_EQ(callsOf(journal, "delete"), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST(ModuleStartStopTest, APlainModuleLaunchesRunsAndStopsThroughItsBase)

@@ -137,6 +137,9 @@ TEST(FSingleInstance, SecondCopySendsOneRecordAndEnds)
         std::u16string text;
     } cases[] = {
         {{"/level:3", "\xC3\xA9t\xC3\xA9"}, u"/level:3 \u00e9t\u00e9"},
+        // A file name with an emoji, and one in Latin-1 (not UTF-8): handed
+        // over as they came, the pair and the kept byte included.
+        {{"/tmp/a\xF0\x9F\x98\x80.zip", "caf\xE9"}, u"/tmp/a\xD83D\xDE00.zip caf\xDCE9"},
         {{}, u""},
     };
     const FInstanceNames names = FInstanceNames::fromEnvironment();

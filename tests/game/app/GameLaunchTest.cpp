@@ -51,9 +51,11 @@ TEST(GameLaunchTest, AKitWithoutTheIntroFolderEndsTheGameWithTheMissingFileRepor
     EXPECT_NE(errors.find("No file is named: 004/GWScreen"), std::string::npos) << errors;
 }
 
-// Writes Zibbo.zip with the tuning values and the start-up folders (intro,
-// slides, animation) into the current folder.
-void writeStartUpKit()
+// Writes a kit (by default Zibbo.zip) with the tuning values and the
+// start-up folders (intro, slides, animation) into the current folder. A
+// damaged kit has ten header bytes of the animation's music zeroed; the zip's
+// own checksums stay right, so only the sound's decoder can tell.
+void writeStartUpKit(const std::string& kitName = "Zibbo.zip", bool damagedMusic = false)
 {
     ZipWriter kit;
     kit.add("GWTarget", writeTarget("Launch"));
@@ -67,7 +69,8 @@ void writeStartUpKit()
     GwVideoFile video = gwPictureVideo(20, 16, 12, 5);
     video.frameRate = 20;
     const std::vector<uint8_t> clip = writeGwVideo(video);
-    const std::vector<uint8_t> music = writeVorbis(VorbisSpec{}, std::vector<int16_t>(44100 * 2, 0));
+    std::vector<uint8_t> music = writeVorbis(VorbisSpec{}, std::vector<int16_t>(44100 * 2, 0));
+    if (damagedMusic) std::fill(music.begin() + 20, music.begin() + 30, uint8_t{0});
     for (const auto& entry : std::filesystem::recursive_directory_iterator(files)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = std::filesystem::relative(entry.path(), files).generic_string();
@@ -78,7 +81,7 @@ void writeStartUpKit()
         else
             kit.add(name, readFile(entry.path().string()));
     }
-    kit.writeTo("Zibbo.zip");
+    kit.writeTo(kitName);
 }
 
 TEST(GameLaunchTest, TheStartUpChainRunsByItselfToTheSplashScreen)
@@ -152,15 +155,25 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
         const char* name;
         Kit kit;
         std::vector<std::string> settings;
+        std::vector<std::string> arguments;
         int exitCode;
         std::vector<std::string> said;
     } cases[] = {
-        {"normal run", k_startUp, {}, 1, {"No file is named: 012/GWScreen"}},
-        {"no kit", k_none, {}, 1, {"A file required by the application is missing", "Zibbo.zip"}},
-        {"damaged kit", k_damaged, {}, 1, {"A file required by the application is corrupted"}},
+        {"normal run", k_startUp, {}, {}, 1, {"No file is named: 012/GWScreen"}},
+        // A file name with an emoji, and one from a Latin-1 system: the
+        // command line is the system's text, not the program's.
+        {"arguments that are not plain UTF-8 text",
+         k_startUp,
+         {},
+         {"/tmp/a\xF0\x9F\x98\x80.zip", "caf\xE9"},
+         1,
+         {"No file is named: 012/GWScreen"}},
+        {"no kit", k_none, {}, {}, 1, {"A file required by the application is missing", "Zibbo.zip"}},
+        {"damaged kit", k_damaged, {}, {}, 1, {"A file required by the application is corrupted"}},
         {"saves folder cannot be made",
          k_startUp,
          {"XDG_DATA_HOME=@/blocker/data"},
+         {},
          1,
          {"The folder for settings and saves cannot be made (@/blocker/data/Nuvant/Zibbo); the game goes on, "
           "but nothing will be saved.",
@@ -168,12 +181,14 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
         {"no sound device",
          k_startUp,
          {"SDL_AUDIODRIVER=none-here"},
+         {},
          1,
          {"No sound device could be opened (", "); the game plays without sound.",
           "No file is named: 012/GWScreen"}},
         {"no display",
          k_none,
          {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="},
+         {},
          1,
          {"x11 not available"}},
     };
@@ -207,8 +222,8 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
             binary = (folder / "zibbo").string();
         }
         std::filesystem::current_path(folder);
-        games.push_back(
-            gameprocess::start(binary, {}, "game-message-" + std::to_string(index), "stderr.txt", settings));
+        games.push_back(gameprocess::start(binary, c.arguments, "game-message-" + std::to_string(index),
+                                           "stderr.txt", settings));
         std::filesystem::current_path(scratch.path());
     }
     index = 0;
@@ -239,6 +254,32 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
                         first.find(substitute(c.said.front())) != std::string::npos)
                 << errors;
         }
+    }
+}
+
+// A damaged sound is found by its decoder on a worker while the UI thread is
+// still starting the animation's music: the game ends with the report every
+// time, never by a fault of its own (the stop once freed the game module
+// under the UI thread). Several copies at once try the race.
+TEST(GameLaunchTest, ADamagedSoundEndsTheGameWithItsReportEveryTime)
+{
+    ScratchFolder scratch;
+    ASSERT_NO_FATAL_FAILURE(writeStartUpKit("Zibbo.zip", true));
+    constexpr int k_copies = 6;
+    std::vector<pid_t> games;
+    for (int i = 0; i < k_copies; ++i)
+        games.push_back(gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-damaged-" + std::to_string(i),
+                                           "stderr" + std::to_string(i) + ".txt"));
+    for (int i = 0; i < k_copies; ++i) {
+        if (games[static_cast<std::size_t>(i)] <= 0) {
+            ADD_FAILURE() << "copy " << i << " did not start";
+            continue;
+        }
+        const int exitCode = gameprocess::waitForExit(games[static_cast<std::size_t>(i)], 60000);
+        const std::string errors = readFile("stderr" + std::to_string(i) + ".txt");
+        EXPECT_EQ(exitCode, 1) << errors;
+        EXPECT_NE(errors.find("A file required by the application is corrupted"), std::string::npos)
+            << errors;
     }
 }
 

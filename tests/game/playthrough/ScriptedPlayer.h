@@ -39,6 +39,7 @@
 #include "platform/FRenderDeviceGl.h"
 #include "support/DemoKit.h"
 #include "support/FramePng.h"
+#include "support/GameRunFolders.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FContainer.h"
 
@@ -1009,40 +1010,6 @@ inline void expectStopOrder(const StopOrderProbe& probe)
     for (std::size_t i = 1; i < stops.size(); ++i)
         EXPECT_GE(stops[i - 1].priority, stops[i].priority) << stopOrder;
 }
-
-// The folders one run of the game uses, under a scratch folder: the demo
-// kit linked in where the game looks for it, a data folder for settings and
-// saves, a private runtime folder (as a session's is) and an instance name
-// of its own. The environment names them while the object lives.
-class GameRunFolders
-{
-public:
-    GameRunFolders(const std::filesystem::path& root, const char* kit, const std::string& instance)
-        : m_root(root)
-    {
-        std::filesystem::create_symlink(kit, root / "Zibbo.zip");
-        std::filesystem::create_directories(root / "data");
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        std::filesystem::create_directories(root / "runtime");
-        std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-        ::setenv("ZIBBO_INSTANCE", (instance + "-" + std::to_string(::getpid())).c_str(), 1);
-    }
-    ~GameRunFolders()
-    {
-        ::unsetenv("XDG_DATA_HOME");
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::unsetenv("ZIBBO_INSTANCE");
-    }
-    GameRunFolders(const GameRunFolders&) = delete;
-    GameRunFolders& operator=(const GameRunFolders&) = delete;
-
-    // Where the game writes its settings and profiles.
-    std::filesystem::path saves() const { return m_root / "data" / "Nuvant" / "Zibbo"; }
-
-private:
-    std::filesystem::path m_root;
-};
 
 // How one run of the game went.
 struct GameRun

@@ -2,6 +2,7 @@
 //   instance_helper hold-lock        takes the instance lock, prints "locked", waits to be killed
 //   instance_helper start ARGS...    starts as the game does with ARGS as its command line;
 //                                    ends with 3 when it became the first copy and ran
+#include "core/FProcessModule.h"
 #include "platform/FInstanceLock.h"
 #include "platform/FInstanceNames.h"
 #include "platform/FSingleInstance.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr int k_ranTheApplication = 3;
@@ -27,10 +29,9 @@ int main(int argc, char** argv)
             pause();
     }
     if (mode == "start") {
-        std::string text;
-        for (int i = 2; i < argc; ++i)
-            text += (i > 2 ? " " : "") + std::string(argv[i]);
-        return runSingleInstance(makeSharedStringCopy(FString(text.c_str())),
+        // The command line as the game makes it from its arguments.
+        const std::vector<std::string> words(argv + 2, argv + argc);
+        return runSingleInstance(FProcessModule::commandLineOf(words),
                                  [](FRefT<FString>) { std::_Exit(k_ranTheApplication); });
     }
     return 2;

@@ -1,0 +1,191 @@
+// The whole game asked to stop at seeded moments of its start, while its
+// modules start, while the intro screens run and the splash screen is built:
+// in this process, through the window's quit event (what a termination signal
+// becomes), and as the real program sent SIGTERM. Every stop ends soon, with
+// the run's normal result.
+
+#include "app/PlatformBackends.h"
+#include "core/FApplication.h"
+#include "engine/core/KernelTestSupport.h"
+#include "game/app/ZibboUserInterface.h"
+#include "game/core/GameApplication.h"
+#include "support/DemoKit.h"
+#include "support/GameProcess.h"
+#include "support/GameRunFolders.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The moments are drawn from one seed, so that a failing moment comes back.
+constexpr unsigned k_seed = 51;
+// A stop that takes longer than this has hung.
+constexpr double k_stopLimitSeconds = 20;
+
+double secondsSince(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Moments in milliseconds: `early` of them while the modules start (the
+// first few hundred milliseconds of a run), `late` more up to `lastMs`,
+// while the intro screens run and the next ones are built.
+std::vector<int> seededMoments(int early, int late, int lastMs)
+{
+    constexpr int k_modulesStartMs = 300;
+    std::mt19937 random(k_seed);
+    std::uniform_int_distribution<int> whileStarting(0, k_modulesStartMs);
+    std::uniform_int_distribution<int> afterwards(k_modulesStartMs, lastMs);
+    std::vector<int> moments;
+    for (int i = 0; i < early; ++i)
+        moments.push_back(whileStarting(random));
+    for (int i = 0; i < late; ++i)
+        moments.push_back(afterwards(random));
+    return moments;
+}
+
+// Asks the running game to quit the way a termination signal does: SDL turns
+// the signal into its quit event, which the main thread's pump (or, while the
+// modules start, the pump between screen records) hands to the main loop.
+// Before SDL's events exist the request waits for them.
+// `startState` receives how far the start was (FApplication::StartState).
+void pushQuitWhenPossible(const std::atomic<bool>& ended, Clock::time_point& asked, int& startState)
+{
+    while (!ended) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PushEvent(&quit) == 1) {
+            asked = Clock::now();
+            if (FApplication* application = FApplication::instance()) startState = application->startState();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(GameStopTest, TheGameInThisProcessStopsWhenAskedAtAnyMomentOfItsStart)
+{
+    if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
+    const std::vector<int> moments = seededMoments(4, 4, 3000);
+    for (const int atMs : moments) {
+        SCOPED_TRACE("quit asked " + std::to_string(atMs) + " ms into the start (seed " +
+                     std::to_string(k_seed) + ")");
+        ScratchFolder scratch;
+        const GameRunFolders folders(scratch.path(), DEMO_KIT, "game-stop");
+        std::atomic<bool> ended{false};
+        Clock::time_point asked{};
+        int startState = -1;
+        const Clock::time_point begin = Clock::now();
+        std::thread requester([&] {
+            std::this_thread::sleep_until(begin + std::chrono::milliseconds(atMs));
+            pushQuitWhenPossible(ended, asked, startState);
+        });
+        int status = -1;
+        try {
+            status = runGameApplication(platformBackends(), makeSharedStringCopy(FString("")),
+                                        &createZibboUserInterface);
+        } catch (...) {
+            status = -2;
+        }
+        ended = true;
+        requester.join();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(FApplication::instance(), nullptr);
+        ASSERT_NE(asked, Clock::time_point{}) << "the run ended before the quit was asked";
+        const double stopSeconds = secondsSince(asked);
+        std::printf("quit at %d ms (%s): the run ended %.2f s later\n", atMs,
+                    startState == FApplication::k_started ? "modules started" : "modules starting",
+                    stopSeconds);
+        EXPECT_LT(stopSeconds, k_stopLimitSeconds);
+    }
+}
+
+TEST(GameStopTest, TheProgramEndsSoonAfterATerminationSignalAtAnyMomentOfItsStart)
+{
+    if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
+    // Several copies at once, each in a folder of its own, each signalled at
+    // its own moment once it handles the signal (before that the signal's
+    // default ends it, which is no stop of the game's).
+    const std::vector<int> moments = seededMoments(3, 3, 6000);
+    ScratchFolder scratch;
+    // Under the leak checker a copy that drew its window ends with the blocks
+    // SDL's video driver keeps until the process goes: the library's, not
+    // the game's.
+    std::ofstream("sdl-leaks.supp") << "leak:libSDL2\n";
+    std::vector<pid_t> games;
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        const std::filesystem::path folder = scratch.path() / std::to_string(i);
+        std::filesystem::create_directories(folder / "home");
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::create_symlink(DEMO_KIT, folder / "Zibbo.zip");
+        const std::vector<std::string> settings{
+            "HOME=" + (folder / "home").string(), "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=" + folder.string(),
+            "LSAN_OPTIONS=suppressions=" + (scratch.path() / "sdl-leaks.supp").string()};
+        std::filesystem::current_path(folder);
+        games.push_back(gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-signal-" + std::to_string(i),
+                                           "stderr.txt", settings));
+        std::filesystem::current_path(scratch.path());
+    }
+    struct Outcome
+    {
+        bool signalled = false;
+        int exitCode = -1;
+        double stopSeconds = 0;
+    };
+    std::vector<Outcome> outcomes(moments.size());
+    std::vector<std::thread> signallers;
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        signallers.emplace_back([&, i] {
+            if (games[i] <= 0) return;
+            if (!gameprocess::catchesSignal(games[i], SIGTERM, 30000)) {
+                gameprocess::waitForExit(games[i], 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(moments[i]));
+            const Clock::time_point signalled = Clock::now();
+            ::kill(games[i], SIGTERM);
+            outcomes[i].signalled = true;
+            outcomes[i].exitCode =
+                gameprocess::waitForExit(games[i], static_cast<int>(k_stopLimitSeconds * 1000));
+            outcomes[i].stopSeconds = secondsSince(signalled);
+        });
+    }
+    for (std::thread& signaller : signallers)
+        signaller.join();
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        const std::string errors = readFile(scratch.path() / std::to_string(i) / "stderr.txt");
+        SCOPED_TRACE("SIGTERM " + std::to_string(moments[i]) + " ms after it handles it (seed " +
+                     std::to_string(k_seed) + ")");
+        ASSERT_TRUE(outcomes[i].signalled) << errors;
+        // Ended by the game's own stop, with the normal run's result; -1:
+        // still running at the limit (then killed).
+        EXPECT_EQ(outcomes[i].exitCode, 0) << errors;
+        std::printf("SIGTERM at %d ms: the program ended %.2f s later\n", moments[i],
+                    outcomes[i].stopSeconds);
+    }
+}
+
+} // namespace
