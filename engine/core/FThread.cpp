@@ -79,6 +79,10 @@ int FThread::threadBody(Shared& shared)
         if (!task) break;
         ZIBBO_LOG(k_logThreads, false) << "Thread ID " << hexText(shared.id) << " is executing";
         result = task->execute();
+        // A worker whose task failed ends: it says so before it lets go of
+        // the task, so that whoever sees it idle also sees it ending and
+        // never pools a thread that will run nothing more.
+        if (result != 0) shared.alive = false;
         shared.task = nullptr;
     } while (result == 0);
     return result;
@@ -112,5 +116,6 @@ bool FThread::waitIdle(uint32_t milliseconds, bool alertable)
 
 bool FThread::isIdleAndAlive()
 {
-    return m_shared->alive.load() && waitIdle(10, false);
+    // Alive is read after the wait: a thread may end while it is waited for.
+    return waitIdle(10, false) && m_shared->alive.load();
 }

@@ -317,7 +317,7 @@ TEST_F(ThreadPoolTest, AnIdleWaitLastsUntilTheTaskIsDoneNotUntilTheWorkerWakes)
     auto* task = engineNew<SlowTask>(k_memObject);
     FThread* worker = task->worker();
     ASSERT_NE(worker, nullptr);
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         task->start();
         ASSERT_TRUE(worker->waitIdle(5000, false)) << "round " << round;
         EXPECT_TRUE(eventually([&] { return task->state() == FThreadTask::k_done; }));
@@ -325,4 +325,20 @@ TEST_F(ThreadPoolTest, AnIdleWaitLastsUntilTheTaskIsDoneNotUntilTheWorkerWakes)
     }
     engineDelete(task);
     engineDelete(m_pool->takeThread());
+}
+
+// A worker whose task failed is ending: let go of at the moment the task
+// reports itself done, while the thread is still on its way out, it must be
+// deleted, never pooled, or the next task handed to it would never run.
+TEST_F(ThreadPoolTest, AWorkerLetGoOfAsItsFailedTaskEndsIsNeverPooled)
+{
+    for (int round = 0; round < 1000; ++round) {
+        auto* task = engineNew<ThrowingTask<FDebug::TreatedException>>(k_memObject);
+        task->start();
+        while (task->state() != FThreadTask::k_done)
+            std::this_thread::yield();
+        engineDelete(task);
+        EXPECT_TRUE(mainThreadUnwinds());
+        ASSERT_EQ(m_pool->size(), 0u) << "round " << round;
+    }
 }
