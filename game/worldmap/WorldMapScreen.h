@@ -306,7 +306,6 @@ private:
     void placeMapPicture();
     void decideNewData();
     FPointI screenSize() const;
-    FPointI pictureSize() const;
 
     Mode m_mode = k_modePhases;
     int32_t m_phase = k_phaseLoading;

@@ -278,3 +278,50 @@ TEST_F(WorldMapRenderTest, BackFromTheFirstQuestAPressOnTheFirstWorldOpensItsQue
     ASSERT_NO_FATAL_FAILURE(pressWorld(map, 0));
     ASSERT_TRUE(runUntil(map, questsOpen, 5000)) << "mode " << map.mode();
 }
+
+// The map dragged (and let go to coast) far past each of its edges stops
+// with the window on its picture: nothing of the frame's outermost rows and
+// columns is left undrawn (the clear colour, pure black).
+TEST_F(WorldMapRenderTest, DraggedPastEachEdgeTheMapStillFillsTheWindow)
+{
+    RenderPlayer player(0);
+    player.finishEverything();
+    WorldMapScreen& map = enter(player, k_profileMenuScreen);
+    ASSERT_TRUE(
+        runUntil(map, [&] { return map.mode() == WorldMapScreen::k_modeBrowse && !map.isGliding(); }));
+    const auto undrawnOnTheBorder = [this] {
+        const std::vector<uint8_t>& px = readBack.pixels;
+        const auto undrawn = [&px](int32_t x, int32_t y) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)) * 4;
+            return px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0;
+        };
+        int32_t count = 0;
+        for (int32_t x = 0; x < 800; ++x)
+            count += (undrawn(x, 0) ? 1 : 0) + (undrawn(x, 599) ? 1 : 0);
+        for (int32_t y = 0; y < 600; ++y)
+            count += (undrawn(0, y) ? 1 : 0) + (undrawn(799, y) ? 1 : 0);
+        return count;
+    };
+    const struct
+    {
+        const char* edge;
+        FPointI move;
+    } cases[] = {{"left", {120, 0}}, {"right", {-120, 0}}, {"top", {0, 120}}, {"bottom", {0, -120}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        FPointI at{400, 300};
+        map.onPointerMove(0, at);
+        map.onPointerDown(0, 8, at);
+        for (int32_t step = 0; step < 25; ++step) {
+            at = {at.x + c.move.x, at.y + c.move.y};
+            map.onPointerMove(0, at);
+            frame(map, 20);
+        }
+        map.onPointerUp(0, 8, at);
+        ASSERT_TRUE(runUntil(
+            map, [&] { return map.dragState() == WorldMapScreen::k_dragIdle; }, 5000));
+        frames(map, 200);
+        drawWorldMapFrame(graph, readBack, map, std::string("edge-") + c.edge);
+        EXPECT_EQ(undrawnOnTheBorder(), 0) << "offset " << map.mapOffset().x << ", " << map.mapOffset().y;
+    }
+}

@@ -491,9 +491,9 @@ TEST_F(WorldMapScreenTest, AGlideMovesFortyPercentPerStepAndStopsAtTheLimits)
 {
     progress({0});
     WorldMapScreen& map = enter();
-    map.setMapOffset(0, 0);
-    // A map point 1000 px right of the centre.
-    map.startGlide(400 + 1000, 300);
+    map.setMapOffset(-375, 0);
+    // A map point 500 px right of the window's centre.
+    map.startGlide(-375 + 400 + 500, 300);
     ASSERT_TRUE(map.isGliding());
     std::vector<int32_t> xs;
     for (int frame = 0; frame < 200 && map.isGliding(); ++frame) {
@@ -501,18 +501,20 @@ TEST_F(WorldMapScreenTest, AGlideMovesFortyPercentPerStepAndStopsAtTheLimits)
         map.updateGlide(20);
         if (map.mapOffset().x != before) xs.push_back(map.mapOffset().x);
     }
-    // 400 after 120 ms, then 240 more; the limit (1125) ends the glide.
+    // 200, then 120, 72, ... ending within 2 px of the target.
     ASSERT_GE(xs.size(), 3u);
-    EXPECT_EQ(xs[0], 400);
-    EXPECT_EQ(xs[1], 640);
+    EXPECT_EQ(xs[0], -175);
+    EXPECT_EQ(xs[1], -55);
+    EXPECT_EQ(xs[2], 17);
     EXPECT_FALSE(map.isGliding());
-    EXPECT_NEAR(map.mapOffset().x, 1000, 2);
-    // Beyond the limit: stops there and opens the pending chooser.
+    EXPECT_NEAR(map.mapOffset().x, 125, 2);
+    // Beyond the limit: stops there (the window's right edge on the map
+    // picture's) and opens the pending chooser.
     map.setChooserPending(true);
     map.startGlide(5000, 300);
     for (int frame = 0; frame < 200 && map.isGliding(); ++frame)
         map.updateGlide(20);
-    EXPECT_EQ(map.mapOffset().x, 1125);
+    EXPECT_EQ(map.mapOffset().x, 375);
     EXPECT_FALSE(map.isChooserPending());
     EXPECT_EQ(map.chooserOpenings(), 1);
     // A glide that starts at its target ends without opening it.
@@ -555,6 +557,112 @@ TEST_F(WorldMapScreenTest, ADragMovesTheMapAndCoastsToAStop)
     }
     EXPECT_EQ(speeds, (std::vector<int32_t>{40, 20, 10, 5, 3, 0}));
     EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragIdle);
+}
+
+TEST_F(WorldMapScreenTest, APressBecomesADragOnlyWhenHeldOver150MsAndMovedOver10Px)
+{
+    progress({0});
+    WorldMapScreen& map = enter();
+    map.setMapOffset(0, 0);
+    struct Case
+    {
+        int32_t heldMs;
+        FPointI moved;
+        bool drag;
+    };
+    const Case cases[] = {
+        {150, {40, 0}, false}, {151, {40, 0}, true}, {151, {10, 0}, false}, {151, {0, -11}, true},
+        {151, {6, 8}, false},  {151, {7, 8}, true},  {300, {3, 4}, false},  {100, {200, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const FPointI start{400, 300};
+        map.onPointerMove(0, start);
+        map.onPointerDown(0, 8, start);
+        map.onPointerMove(0, {start.x + c.moved.x, start.y + c.moved.y});
+        map.updateDrag(c.heldMs);
+        EXPECT_EQ(map.dragState() == WorldMapScreen::k_dragDragging, c.drag)
+            << c.heldMs << " ms, moved " << c.moved.x << "," << c.moved.y;
+        map.onPointerUp(0, 8, start);
+        for (int32_t t = 0; t < 3000 && map.dragState() != WorldMapScreen::k_dragIdle; t += 20)
+            map.updateDrag(20);
+    }
+}
+
+// Whether the whole window shows the map picture: its corners, in the map
+// container's space, lie on the picture.
+::testing::AssertionResult windowOnPicture(WorldMapScreen& map)
+{
+    const FRectI picture = map.m_mapPicture->rect();
+    for (const FPointI corner : {FPointI{0, 0}, FPointI{799, 599}}) {
+        const FPointI at = map.mapContainerWidget()->toChildSpace(corner, &map);
+        if (at.x < picture.left || at.x >= picture.right || at.y < picture.top || at.y >= picture.bottom)
+            return ::testing::AssertionFailure()
+                   << "window corner (" << corner.x << ", " << corner.y << ") shows map point (" << at.x
+                   << ", " << at.y << "), off the picture (" << picture.left << ", " << picture.top << ")-("
+                   << picture.right << ", " << picture.bottom << ") at offset " << map.mapOffset().x << ", "
+                   << map.mapOffset().y;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(WorldMapScreenTest, NoDragCoastOrGlideTakesTheWindowOffTheMapPicture)
+{
+    progress({0});
+    WorldMapScreen& map = enter();
+    // The map shows at one zoom, the one the activation gives it.
+    ASSERT_FLOAT_EQ(map.mapContainerWidget()->scale().x, 1.0f);
+    ASSERT_FLOAT_EQ(map.mapContainerWidget()->scale().y, 1.0f);
+    struct Case
+    {
+        const char* edge;
+        // Where the pointer goes each move (the map follows it).
+        FPointI move;
+        // The offset at that edge.
+        FPointI limit;
+    };
+    // The picture reaches 375 px beyond the 800 x 600 map on every side.
+    const Case cases[] = {{"left", {100, 0}, {-375, 0}},
+                          {"right", {-100, 0}, {375, 0}},
+                          {"top", {0, 100}, {0, -375}},
+                          {"bottom", {0, -100}, {0, 375}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        map.setMapOffset(0, 0);
+        ASSERT_TRUE(windowOnPicture(map));
+        // A long drag toward the edge, checked at every move.
+        FPointI at{400, 300};
+        map.onPointerMove(0, at);
+        map.onPointerDown(0, 8, at);
+        at = {at.x + c.move.x, at.y + c.move.y};
+        map.onPointerMove(0, at);
+        map.updateDrag(200);
+        ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragDragging);
+        for (int32_t step = 0; step < 20; ++step) {
+            at = {at.x + c.move.x, at.y + c.move.y};
+            map.onPointerMove(0, at);
+            ASSERT_TRUE(windowOnPicture(map)) << "drag move " << step;
+        }
+        EXPECT_EQ(map.mapOffset().x, c.limit.x);
+        EXPECT_EQ(map.mapOffset().y, c.limit.y);
+        // Let go at full speed: the coasting pushes against the edge.
+        map.onPointerUp(0, 8, at);
+        ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragCoasting);
+        for (int32_t t = 0; t < 5000 && map.dragState() == WorldMapScreen::k_dragCoasting; t += 20) {
+            frame(map, 20);
+            ASSERT_TRUE(windowOnPicture(map)) << "coasting at " << t << " ms";
+        }
+        EXPECT_EQ(map.mapOffset().x, c.limit.x);
+        EXPECT_EQ(map.mapOffset().y, c.limit.y);
+        // A glide toward a map point far beyond the edge stops there too.
+        map.setMapOffset(0, 0);
+        map.startGlide(400 - 50 * c.move.x, 300 - 50 * c.move.y);
+        for (int32_t t = 0; t < 5000 && map.isGliding(); t += 20) {
+            frame(map, 20);
+            ASSERT_TRUE(windowOnPicture(map)) << "gliding at " << t << " ms";
+        }
+        EXPECT_EQ(map.mapOffset().x, c.limit.x);
+        EXPECT_EQ(map.mapOffset().y, c.limit.y);
+    }
 }
 
 TEST_F(WorldMapScreenTest, OnlyPointerZeroAndTheConfirmButtonsPress)
