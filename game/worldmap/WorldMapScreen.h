@@ -141,6 +141,9 @@ public:
     void onScrollRollerAArrived();
     void onScrollRollerBArrived();
     std::array<FWidget*, 3> questButtons() const;
+    // Rollers A and B of the quest scroll, and the band stretched between them.
+    std::array<FWidget*, 2> scrollRollers() const;
+    void stretchScrollBand();
     int32_t middleQuest() const { return m_middleQuest; }
     const std::array<std::deque<FRef>, 4>& questDescriptions() const { return m_questDescriptions; }
     bool questScrollShown() const { return m_questScrollShown; }
@@ -357,6 +360,8 @@ private:
     std::array<FPointI, 2> m_rollerClosed{};
     std::array<FMoveTween, 2> m_rollerMoves;
     std::array<bool, 2> m_rollerArrived{};
+    // Which of rollers A (0) and B (1) rests above the other when open.
+    std::size_t m_upperRoller = 0;
     int32_t m_awardStarIndex = 0;
     WidgetFadeTween m_awardStarFade;
     WidgetFadeTween m_awardIconFade;

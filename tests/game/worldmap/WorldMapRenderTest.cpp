@@ -73,9 +73,34 @@ TEST_F(WorldMapRenderTest, TheMapHandedToThePlayerDrawsWithItsChooserAndScroll)
     frames(map, 600);
     drawWorldMapFrame(graph, readBack, map, "chooser");
     map.pickQuest(0);
-    frames(map, 800);
+    // Half unrolled: the rollers part from the middle.
+    frames(map, 280);
+    drawWorldMapFrame(graph, readBack, map, "unrolling");
+    frames(map, 520);
     EXPECT_TRUE(map.questScrollShown());
     drawWorldMapFrame(graph, readBack, map, "scroll");
+    // On the open scroll the two buttons stand clear of each other, of the
+    // title and the description above them and of both rollers.
+    const auto onScreen = [](FWidget& widget) {
+        const FPointI at = widget.getAbsolutePosition();
+        return FRectI{at.x, at.y, at.x + widget.width(), at.y + widget.height()};
+    };
+    const auto meet = [](const FRectI& a, const FRectI& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const std::pair<const char*, FWidget*> buttons[] = {{"play", map.m_playButton.get()},
+                                                        {"close", map.m_closeScrollButton.get()}};
+    const std::pair<const char*, FWidget*> others[] = {{"roller A", map.m_scrollRollerA.get()},
+                                                       {"roller B", map.m_scrollRollerB.get()},
+                                                       {"title", map.m_scrollTitle.get()},
+                                                       {"description", map.m_scrollDescription.get()},
+                                                       {"close", map.m_closeScrollButton.get()}};
+    for (const auto& [button, widget] : buttons) {
+        for (const auto& [other, otherWidget] : others) {
+            if (widget == otherWidget) continue;
+            EXPECT_FALSE(meet(onScreen(*widget), onScreen(*otherWidget))) << button << " meets " << other;
+        }
+    }
 
     // The menu button leaves for the main menu through the loading screen.
     map.onCloseScrollClicked(*map.m_closeScrollButton);

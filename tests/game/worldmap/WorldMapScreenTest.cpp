@@ -1344,6 +1344,50 @@ TEST_F(WorldMapScreenTest, TheChooserShowsTheStarsAndTheScrollOpensAndCloses)
     EXPECT_EQ(alphaOf(*map.m_chooserDimmer), 0);
 }
 
+TEST_F(WorldMapScreenTest, TheScrollsRollersPartFromTheMiddleAndNeverPassThroughEachOther)
+{
+    progress({0});
+    settle();
+    WorldMapScreen& map = enter();
+    ASSERT_TRUE(map.worldNodes()[0]->m_hasQuestReminder);
+    map.selectWorld(0);
+    ASSERT_EQ(map.mode(), WorldMapScreen::k_modeQuestScroll);
+    for (int32_t t = 0; t < 700; t += 10)
+        map.update(10);
+    ASSERT_TRUE(map.m_scrollContent->isVisible());
+    // Open, one roller rests above the other.
+    const bool aOnTop = map.m_scrollRollerA->rect().top < map.m_scrollRollerB->rect().top;
+    FWidget& upper = aOnTop ? *map.m_scrollRollerA : *map.m_scrollRollerB;
+    FWidget& lower = aOnTop ? *map.m_scrollRollerB : *map.m_scrollRollerA;
+    // At every frame of a roll the upper roller stays above the lower one,
+    // each moves one way only (toward the middle when closing, away from it
+    // when opening), and the band runs from the upper roller's middle to
+    // the lower roller.
+    const auto roll = [&](const char* how, int32_t away) {
+        for (int32_t t = 0; t < 700; t += 10) {
+            const int32_t upperTop = upper.rect().top;
+            const int32_t lowerTop = lower.rect().top;
+            map.update(10);
+            EXPECT_LE(upper.rect().bottom, lower.rect().top) << how << " at " << t << " ms";
+            EXPECT_GE((upperTop - upper.rect().top) * away, 0) << how << " at " << t << " ms";
+            EXPECT_GE((lower.rect().top - lowerTop) * away, 0) << how << " at " << t << " ms";
+            EXPECT_EQ(map.m_scrollBand->rect().top, upper.rect().top + upper.height() / 2) << how << " " << t;
+            EXPECT_EQ(map.m_scrollBand->rect().bottom, lower.rect().top + upper.height() / 2)
+                << how << " " << t;
+        }
+    };
+    map.onCloseScrollClicked(*map.m_closeScrollButton);
+    roll("closing", -1);
+    ASSERT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
+    // Closed, they meet on the chooser's middle line.
+    const int32_t middle = map.m_questChooserPanel->rect().top + map.m_questChooserPanel->height() / 2;
+    EXPECT_EQ(upper.rect().top + upper.height() / 2, middle);
+    EXPECT_EQ(lower.rect().top, middle + lower.height() / 2);
+    map.selectWorld(0);
+    roll("opening", 1);
+    EXPECT_TRUE(map.m_scrollContent->isVisible());
+}
+
 TEST_F(WorldMapScreenTest, AWorldWithAPendingQuestOpensItsScrollAtOnce)
 {
     progress({0});
