@@ -50,6 +50,9 @@ public:
     };
 
     static constexpr int32_t k_worldCount = GameStructure::k_worldCount;
+    // The world of a quest record that belongs to no world: nothing on the
+    // map shows it.
+    static constexpr int32_t k_noWorld = -1;
     static constexpr int32_t k_soundVolume = 63;
     static constexpr int32_t k_launchDelayMs = 500;
     static constexpr int32_t k_openTimerMs = 550;

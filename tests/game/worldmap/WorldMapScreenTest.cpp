@@ -1138,6 +1138,111 @@ TEST_F(WorldMapScreenTest, ANewWorldOpensAndEachNewQuestIsPresentedOnce)
     EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "stop ambient"), services.calls.end());
 }
 
+TEST_F(WorldMapScreenTest, ANewQuestOfNoWorldIsSkippedAndTheRemindersGoOn)
+{
+    struct Case
+    {
+        std::vector<int32_t> openWorlds;
+        std::vector<int32_t> newWorlds;
+        // Quests opened in no world (-1), then the new-quest list.
+        std::vector<int32_t> worldless;
+        std::vector<int32_t> newQuests;
+        // The worlds whose tags the reminders play, in order.
+        std::vector<int32_t> presented;
+    };
+    const Case cases[] = {
+        // A type-1 quest of no world before world 0's type-1 quest.
+        {{0}, {}, {7}, {7, 1}, {0}},
+        // A type-0 quest of no world before the new world's type-0 quest.
+        {{0, 2}, {2}, {3}, {3, 6}, {2}},
+        // Nothing but a quest of no world: the reminders end at once.
+        {{0}, {}, {7}, {7}, {}},
+    };
+    for (const Case& c : cases) {
+        profiles.getProfile(0)->reset();
+        progress(c.openWorlds);
+        settle();
+        for (int32_t quest : c.worldless)
+            ASSERT_TRUE(profile().unlockQuest(quest, -1));
+        profile().newWorlds() = c.newWorlds;
+        profile().newQuests() = c.newQuests;
+        services.previous = k_profileMenuScreen;
+        WorldMapScreen& map = enter(false);
+        std::vector<int32_t> presented;
+        int32_t t = 0;
+        while (t < 60000 && map.mode() == WorldMapScreen::k_modePhases) {
+            const std::size_t begun = map.phaseLog().size();
+            frame(map, 20);
+            t += 20;
+            if (map.phaseLog().size() > begun &&
+                map.phaseLog().back() == WorldMapScreen::k_phaseQuestReminders) {
+                for (const FRefT<WorldMapNode>& node : map.worldNodes()) {
+                    if (node->m_tagAnimating) presented.push_back(node->m_index);
+                }
+            }
+        }
+        EXPECT_EQ(map.mode(), WorldMapScreen::k_modeBrowse) << c.newQuests.front();
+        EXPECT_EQ(presented, c.presented) << c.newQuests.front();
+    }
+}
+
+TEST_F(WorldMapScreenTest, ANewWorldsClipsRunThreeLoopsMoreAsTheyFadeInThenLoopForEver)
+{
+    progress({0, 1});
+    profile().newWorlds() = {1};
+    profile().newQuests().clear();
+    services.previous = k_profileMenuScreen;
+    WorldMapScreen& map = enter(false);
+    const WorldMapNode& world = *map.worldNodes()[1];
+    int32_t fadesFrom = -1;
+    int32_t endlessFrom = -1;
+    for (int32_t t = 0; t < 30000 && endlessFrom < 0; t += 20) {
+        frame(map, 20);
+        if (fadesFrom < 0 && world.m_openFading) fadesFrom = t;
+        if (fadesFrom >= 0 && !world.m_opening) endlessFrom = t;
+    }
+    ASSERT_GE(fadesFrom, 0);
+    ASSERT_GE(endlessFrom, 0);
+    ASSERT_FALSE(world.m_ambientSprites.empty());
+    const VideoSprite& clip = *world.m_ambientSprites[0];
+    // From the fades' start the clips run once and loop three times more
+    // (four runs), then loop for ever; a loop more or less is a run off.
+    const int32_t run = (clip.endFrame() - clip.startFrame() + 1) * clip.frameTime();
+    EXPECT_NEAR(endlessFrom - fadesFrom, 4 * run, run / 2);
+    EXPECT_EQ(clip.loops(), -1);
+    EXPECT_TRUE(clip.isPlaying());
+    EXPECT_EQ(alphaOf(clip), 255);
+}
+
+TEST_F(WorldMapScreenTest, EachGuidesPanelHidesOverItsOwnTime)
+{
+    WorldMapScreen& map = enter();
+    struct Case
+    {
+        WorldMapScreen::Speaker speaker;
+        int32_t hideMs;
+    };
+    // Vessa (A) goes over 300 ms, Starmantle (B) over 150 ms.
+    const Case cases[] = {{WorldMapScreen::k_speakerA, 300}, {WorldMapScreen::k_speakerB, 150}};
+    for (const Case& c : cases) {
+        const bool a = c.speaker == WorldMapScreen::k_speakerA;
+        FWidget& panel = a ? *map.m_speakerAFrame : *map.m_speakerBFrame;
+        FWidget& guide = a ? *map.m_speakerA : *map.m_speakerB;
+        map.showSpeakerPanel(c.speaker);
+        for (int32_t t = 0; t < 1000 && alphaOf(guide) < 255; t += 10)
+            map.updateGuidePanels(10);
+        ASSERT_EQ(alphaOf(panel), 255) << c.hideMs;
+        ASSERT_EQ(alphaOf(guide), 255) << c.hideMs;
+        map.hideSpeakerPanel(c.speaker);
+        map.updateGuidePanels(c.hideMs - 10);
+        EXPECT_GT(alphaOf(panel), 0) << c.hideMs;
+        EXPECT_GT(alphaOf(guide), 0) << c.hideMs;
+        map.updateGuidePanels(10);
+        EXPECT_EQ(alphaOf(panel), 0) << c.hideMs;
+        EXPECT_EQ(alphaOf(guide), 0) << c.hideMs;
+    }
+}
+
 TEST_F(WorldMapScreenTest, ATypeThreeReminderTakesTheLongTrip)
 {
     // World 2's third quest is a long trip (type 3).
