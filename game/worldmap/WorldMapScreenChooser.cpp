@@ -360,7 +360,9 @@ void WorldMapScreen::updateQuestScroll(int32_t elapsed)
         m_scrollPanel->setVisible(false);
         const bool reminder = m_activeNode.get() != nullptr && m_activeNode->m_hasQuestReminder;
         m_mode = reminder ? k_modeBrowse : k_modeQuestChooser;
-        if (m_mode == k_modeBrowse) m_dragEnabled = true;
+        // Back to browsing the map may be dragged again, but not on the long
+        // trip: there the map stays where the far place's picture shows it.
+        if (m_mode == k_modeBrowse && !m_longTrip) m_dragEnabled = true;
     }
 }
 

@@ -1267,6 +1267,35 @@ TEST_F(WorldMapScreenTest, ATypeThreeReminderTakesTheLongTrip)
     EXPECT_EQ(spokenIds(map, services.voices).back(), 0x1123);
     // No map music after a long trip; its sound comes back.
     EXPECT_EQ(std::count(services.music.begin(), services.music.end(), map.asset(0x1191).get()), 0);
+
+    // The map stays where the far place shows it: a drag moves nothing, also
+    // after the quest's scroll has opened and closed.
+    for (int32_t t = 0; t < 10000 && (map.isGliding() || map.isVoicePlaying()); t += 20)
+        frame(map, 20);
+    const auto dragMoves = [&] {
+        const FPointI before = map.mapOffset();
+        const FPointI start{400, 300};
+        map.onPointerMove(0, start);
+        map.onPointerDown(0, 8, start);
+        map.onPointerMove(0, {start.x - 60, start.y - 40});
+        map.updateDrag(200);
+        EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragDragging);
+        map.onPointerMove(0, {start.x - 120, start.y - 80});
+        map.onPointerUp(0, 8, {start.x - 120, start.y - 80});
+        for (int32_t t = 0; t < 3000 && map.dragState() != WorldMapScreen::k_dragIdle; t += 20)
+            frame(map, 20);
+        return !(map.mapOffset() == before);
+    };
+    EXPECT_FALSE(dragMoves());
+    map.selectWorld(2);
+    ASSERT_EQ(map.mode(), WorldMapScreen::k_modeQuestScroll);
+    for (int32_t t = 0; t < 700; t += 20)
+        frame(map, 20);
+    map.onCloseScrollClicked(*map.m_closeScrollButton);
+    for (int32_t t = 0; t < 700; t += 20)
+        frame(map, 20);
+    ASSERT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
+    EXPECT_FALSE(dragMoves());
 }
 
 TEST_F(WorldMapScreenTest, TheLastStoryQuestPlaysTheEndingAndLeavesForTheTextSequence)
