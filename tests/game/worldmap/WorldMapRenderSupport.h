@@ -9,6 +9,7 @@
 #include "support/ScratchFileModules.h"
 
 #include "game/GameDataTestSupport.h"
+#include "game/SaveFolder.h"
 #include "game/worldmap/WorldMapKitSupport.h"
 
 #include "asset/FAsset.h"
@@ -104,11 +105,13 @@ struct RenderPlayer
     GameSession session{&profiles, {}};
 };
 
-class WorldMapRenderTest : public ::testing::Test
+// The players' profiles go to a scratch data folder, never the user's own.
+class WorldMapRenderTest : public SaveFolderTest
 {
 protected:
     void SetUp() override
     {
+        SaveFolderTest::SetUp();
         if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
         ASSERT_NO_FATAL_FAILURE(demokit::openForDrawing(DEMO_KIT, modules.scratch.path(), graph));
         GameWidgetFactory::registerTypes();
@@ -118,7 +121,11 @@ protected:
         services.tuning = params.get();
         WorldMapServices::setInstance(&services);
     }
-    void TearDown() override { WorldMapServices::setInstance(nullptr); }
+    void TearDown() override
+    {
+        WorldMapServices::setInstance(nullptr);
+        SaveFolderTest::TearDown();
+    }
 
     // The map of `player` entered from `previous`, activated.
     WorldMapScreen& enter(RenderPlayer& player, int32_t previous)

@@ -7,6 +7,7 @@
 #include "support/ScreenFiles.h"
 
 #include "game/GameDataTestSupport.h"
+#include "game/SaveFolder.h"
 #include "game/worldmap/WorldMapKitSupport.h"
 
 #include "asset/FAsset.h"
@@ -46,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,11 +137,13 @@ const fs::path& screenFiles()
     return path;
 }
 
-class WorldMapScreenTest : public ::testing::Test, protected ScratchFileModules
+// The profiles go to a scratch data folder, never the user's own.
+class WorldMapScreenTest : public SaveFolderTest, protected ScratchFileModules
 {
 protected:
     void SetUp() override
     {
+        SaveFolderTest::SetUp();
         FLocalizedMessages::setLanguage(0);
         GameWidgetFactory::registerTypes();
         fs::copy(screenFiles(), scratch.path(),
@@ -150,8 +154,7 @@ protected:
         params = std::make_unique<GameParams>(application);
         params->onLoaded();
         saves.attachDefaultFileSystem();
-        // Makes slot 0 current; whether its file reaches the disk does not
-        // matter to the map.
+        // Makes slot 0 current (and writes its fresh file).
         profiles.saveProfile(0);
         ASSERT_NE(profiles.getCurrentProfile(), nullptr);
         profiles.getProfile(0)->setName(FString("Tester"));
@@ -161,9 +164,23 @@ protected:
         services.tuning = params.get();
         WorldMapServices::setInstance(&services);
     }
-    void TearDown() override { WorldMapServices::setInstance(nullptr); }
+    void TearDown() override
+    {
+        WorldMapServices::setInstance(nullptr);
+        SaveFolderTest::TearDown();
+    }
 
     PlayerProfile& profile() { return *profiles.getCurrentProfile(); }
+
+    // Slot 0 as the next start finds it: read from the disk by the game's own
+    // loader, through the save manager the map saved with (which waits for
+    // the saves it was asked for, as the game does before it reads).
+    PlayerProfile savedProfile()
+    {
+        ProfileManager reader(saves);
+        EXPECT_TRUE(reader.createInitialFiles());
+        return *reader.getProfile(0);
+    }
 
     // Opens the worlds and finishes quests (quest id, stars) in the profile.
     void progress(const std::vector<int32_t>& worlds,
@@ -528,6 +545,41 @@ TEST_F(WorldMapScreenTest, AGlideMovesFortyPercentPerStepAndStopsAtTheLimits)
     EXPECT_EQ(map.chooserOpenings(), 1);
 }
 
+TEST_F(WorldMapScreenTest, AGlideStepsOnlyOnceMoreThan100MsHaveGathered)
+{
+    progress({0});
+    WorldMapScreen& map = enter();
+    struct Case
+    {
+        std::vector<int32_t> frames;
+        // The frames (counted from 1) on which the map moved.
+        std::vector<int32_t> steps;
+    };
+    // 100 ms gathered is not enough; a step keeps what its frame had beyond
+    // a whole number of such frames (the time gathered, modulo the frame).
+    const Case cases[] = {
+        {{100, 100, 100, 100, 100, 100}, {2, 4, 6}},
+        {{101, 101, 101}, {1, 2, 3}},
+        {{50, 50, 50, 50, 50, 50}, {3, 6}},
+        {{20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, {6, 12}},
+        {{70, 40, 40, 40}, {2, 4}},
+    };
+    for (const Case& c : cases) {
+        map.setMapOffset(-375, 0);
+        map.startGlide(-375 + 400 + 750, 300);
+        ASSERT_TRUE(map.isGliding());
+        std::vector<int32_t> steps;
+        for (std::size_t f = 0; f < c.frames.size(); ++f) {
+            const int32_t before = map.mapOffset().x;
+            map.update(c.frames[f]);
+            if (map.mapOffset().x != before) steps.push_back(static_cast<int32_t>(f + 1));
+        }
+        EXPECT_EQ(steps, c.steps) << "first frame " << c.frames[0] << " ms";
+        for (int32_t frame = 0; frame < 400 && map.isGliding(); ++frame)
+            map.update(20);
+    }
+}
+
 TEST_F(WorldMapScreenTest, ADragMovesTheMapAndCoastsToAStop)
 {
     progress({0});
@@ -801,12 +853,15 @@ TEST_F(WorldMapScreenTest, TheLaunchSweepArmsTheTimerThatLeavesForTheLevel)
     ASSERT_NE(map.launchSweep(), nullptr);
     services.calls.clear();
     int32_t armedAt = -1;
-    for (int32_t t = 0; t < 5000 && services.calls.empty(); t += 20) {
+    int32_t t = 0;
+    for (; t < 5000 && services.calls.empty(); t += 20) {
         map.update(20);
         if (armedAt < 0 && map.launchTimer().isActive()) armedAt = t;
     }
     ASSERT_GE(armedAt, 0);
     EXPECT_EQ(services.calls, std::vector<std::string>{"screen 9"});
+    // Armed once by the sweep's end, it asks 500 ms later.
+    EXPECT_EQ(t - armedAt, 500);
     // The scroll's second play does nothing.
     map.onPlayClicked(*map.m_playButton);
     EXPECT_EQ(services.calls.size(), 1u);
@@ -882,9 +937,10 @@ TEST_F(WorldMapScreenTest, PlayAsksTheSpecialQuestQuestionForTheFirstQuests)
             if (sweepDone < 0 && map.launchTimer().isActive()) sweepDone = t;
         }
         ASSERT_GE(sweepDone, 0);
-        // The loading screen (which goes on to the level) 500 ms after the sweep.
+        // The loading screen (which goes on to the level) 500 ms after the
+        // sweep: the timer counts from the frame that armed it.
         EXPECT_EQ(services.calls, std::vector<std::string>{"screen 9"});
-        EXPECT_NEAR(t - sweepDone, WorldMapScreen::k_launchDelayMs, 40);
+        EXPECT_EQ(t - sweepDone, 500);
     }
     // Saying no plays the quest without the special one.
     progress({0});
@@ -1538,6 +1594,110 @@ TEST_F(WorldMapScreenTest, AWorldWithAPendingQuestOpensItsScrollAtOnce)
         frame(map, 20);
     // Reached through its reminder: back to browsing, not to a chooser.
     EXPECT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
+}
+
+// Each flag the map writes is on the disk as soon as it is set: the next
+// start (or a crash) finds it there, also when the player leaves during the
+// ending's clip.
+TEST_F(WorldMapScreenTest, EachProfileWriteOfTheMapIsOnTheDiskAtOnce)
+{
+    struct Case
+    {
+        const char* write;
+        PlayerProfile::Flag flag;
+        // Sets the profile and the session up, and enters the map.
+        std::function<WorldMapScreen&()> enterMap;
+        // What the player does once the map is entered (may be nothing).
+        std::function<void(WorldMapScreen&)> act;
+        // Leaves the map as soon as the flag is set (the screen goes).
+        bool leave;
+    };
+    const auto fromLevel = [this](GameStructure::Result result) -> WorldMapScreen& {
+        session->structure().setLastResult(result);
+        services.previous = k_storyModeScreen;
+        return enter(false);
+    };
+    const Case cases[] = {
+        {"the first gift", PlayerProfile::k_receivedGift,
+         [&]() -> WorldMapScreen& {
+             progress({0}, {{1, 5}});
+             settle();
+             return fromLevel({1, 0, 6});
+         },
+         nullptr, false},
+        {"the story break's seen flag", PlayerProfile::k_seenSB1Zibbo,
+         [&]() -> WorldMapScreen& {
+             progress({0}, {{0, 1}});
+             settle();
+             return fromLevel({0, 0, 2});
+         },
+         nullptr, false},
+        {"the first reopened world", PlayerProfile::k_reopenedWorld,
+         [&]() -> WorldMapScreen& {
+             progress({0, 1}, {{3, 3}, {4, 0}, {5, 5}});
+             settle();
+             return enter();
+         },
+         [](WorldMapScreen& map) { map.selectWorld(1); }, false},
+        {"the second world's tutorial", PlayerProfile::k_seenWorld2Tutorial,
+         [&]() -> WorldMapScreen& {
+             progress({0, 1});
+             settle();
+             return enter();
+         },
+         [this](WorldMapScreen& map) {
+             session->setCurrentWorld(1, &session->structure().worlds()[1]);
+             session->selectQuest(0);
+             map.setMode(WorldMapScreen::k_modeQuestScroll);
+             map.onPlayClicked(*map.m_playButton);
+         },
+         false},
+        {"the ending, left during its clip", PlayerProfile::k_seenEndGame,
+         [&]() -> WorldMapScreen& {
+             progress({0, 1, 2, 3}, {{11, 3}});
+             settle();
+             return fromLevel({11, 3, 4});
+         },
+         nullptr, true},
+        {"the perfect ending, left during its clip", PlayerProfile::k_seenPerfectEndGame,
+         [&]() -> WorldMapScreen& {
+             std::vector<int32_t> all;
+             std::vector<std::pair<int32_t, int32_t>> results;
+             for (int32_t w = 0; w < 12; ++w)
+                 all.push_back(w);
+             for (int32_t id = 0; id < 36; ++id)
+                 results.emplace_back(id, 5);
+             progress(all, results);
+             settle();
+             profile().setFlag(PlayerProfile::k_seenEndGame, true);
+             profile().setFlag(PlayerProfile::k_receivedGift, true);
+             services.previous = k_profileMenuScreen;
+             return enter(false);
+         },
+         nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        // A fresh profile on the disk first: none of the flags there.
+        profile().reset();
+        profile().setName(FString("Tester"));
+        ASSERT_TRUE(profiles.saveProfile(0));
+        ASSERT_FALSE(savedProfile().flag(c.flag));
+
+        WorldMapScreen& map = c.enterMap();
+        if (c.act) c.act(map);
+        for (int32_t t = 0; t < 60000 && !profile().flag(c.flag); t += 20)
+            frame(map, 20);
+        ASSERT_TRUE(profile().flag(c.flag));
+        if (c.leave) {
+            // The clip is playing when the player goes.
+            VideoSprite* clip = map.endingSprite();
+            ASSERT_NE(clip, nullptr);
+            EXPECT_TRUE(clip->isPlaying());
+            screen.release();
+        }
+        EXPECT_TRUE(savedProfile().flag(c.flag));
+    }
 }
 
 } // namespace
