@@ -89,13 +89,9 @@ struct RenderPlayer
     // the whole map, every piece on it.
     void finishEverything()
     {
-        std::vector<int32_t> all;
-        std::vector<std::pair<int32_t, int32_t>> results;
-        for (int32_t w = 0; w < 12; ++w)
-            all.push_back(w);
-        for (int32_t id = 0; id < 36; ++id)
-            results.emplace_back(id, 5);
-        progress(all, results);
+        WorldMapKit::finishEverything(profile());
+        profile().newQuests().clear();
+        profile().newWorlds().clear();
         profile().setFlag(PlayerProfile::k_receivedGift, true);
         profile().setFlag(PlayerProfile::k_seenEndGame, true);
     }

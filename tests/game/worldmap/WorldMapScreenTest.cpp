@@ -1377,13 +1377,7 @@ TEST_F(WorldMapScreenTest, TheLastStoryQuestPlaysTheEndingAndLeavesForTheTextSeq
 
 TEST_F(WorldMapScreenTest, AllStarsPlayThePerfectEndingOnceAndTheMapGoesOn)
 {
-    std::vector<int32_t> all(12);
-    for (int32_t w = 0; w < 12; ++w)
-        all[static_cast<std::size_t>(w)] = w;
-    std::vector<std::pair<int32_t, int32_t>> results;
-    for (int32_t id = 0; id < 36; ++id)
-        results.emplace_back(id, 5);
-    progress(all, results);
+    WorldMapKit::finishEverything(profile());
     settle();
     profile().setFlag(PlayerProfile::k_seenEndGame, true);
     ASSERT_EQ(profile().getTotalStars(), 180);
@@ -1661,13 +1655,7 @@ TEST_F(WorldMapScreenTest, EachProfileWriteOfTheMapIsOnTheDiskAtOnce)
          nullptr, true},
         {"the perfect ending, left during its clip", PlayerProfile::k_seenPerfectEndGame,
          [&]() -> WorldMapScreen& {
-             std::vector<int32_t> all;
-             std::vector<std::pair<int32_t, int32_t>> results;
-             for (int32_t w = 0; w < 12; ++w)
-                 all.push_back(w);
-             for (int32_t id = 0; id < 36; ++id)
-                 results.emplace_back(id, 5);
-             progress(all, results);
+             WorldMapKit::finishEverything(profile());
              settle();
              profile().setFlag(PlayerProfile::k_seenEndGame, true);
              profile().setFlag(PlayerProfile::k_receivedGift, true);
