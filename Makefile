@@ -56,9 +56,17 @@ run: kit
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
 
-bench: build
-	@set -e; for b in $$(find $(BUILD)/bench -type f -executable -name 'bench_*' | sort); do \
-	  echo "== $$b"; $$b --benchmark_counters_tabular=true; done
+# The game's benchmarks read the demo kit that `make kit` builds. Every
+# benchmark runs; one that fails or reports an error (a case it could not
+# measure) fails the target at the end, by name.
+bench: kit
+	@failed=""; log=$$(mktemp); status=$$(mktemp); \
+	for b in $$(find $(BUILD)/bench -type f -executable -name 'bench_*' | sort); do \
+	  echo "== $$b"; \
+	  { $$b --benchmark_counters_tabular=true; echo $$? >$$status; } 2>&1 | tee $$log; \
+	  if [ "$$(cat $$status)" != 0 ] || grep -q 'ERROR OCCURRED' $$log; then failed="$$failed $$b"; fi; \
+	done; rm -f $$log $$status; \
+	if [ -n "$$failed" ]; then echo "bench: failed:$$failed" >&2; exit 1; fi
 
 # AddressSanitizer + UndefinedBehaviorSanitizer over every test.
 # The sanitizer builds take the demo kit's media from the ordinary build's cache.
