@@ -14,6 +14,11 @@ GameSoundChannels* storyAudioChannels()
 
 } // namespace
 
+StoryAudio::~StoryAudio()
+{
+    releaseCallbacks();
+}
+
 void StoryAudio::playMusic(const FRef& track, bool loop)
 {
     GameSoundChannels* channels = storyAudioChannels();
@@ -47,5 +52,34 @@ void StoryAudio::stopVoice()
 
 void StoryAudio::setVoiceFinishedCallback(const Callback* callback)
 {
-    if (GameSoundChannels* channels = storyAudioChannels()) channels->setVoiceFinishedCallback(callback);
+    GameSoundChannels* channels = storyAudioChannels();
+    if (channels == nullptr) {
+        m_voiceFinished.drop();
+        return;
+    }
+    channels->setVoiceFinishedCallback(callback);
+    m_voiceFinished.take(callback != nullptr, channels->voiceFinishedSets());
+}
+
+void StoryAudio::setAmbientEndedCallback(const Callback* callback)
+{
+    GameSoundChannels* channels = storyAudioChannels();
+    if (channels == nullptr) {
+        m_ambientEnded.drop();
+        return;
+    }
+    channels->setAmbientEndedCallback(callback);
+    m_ambientEnded.take(callback != nullptr, channels->ambientEndedSets());
+}
+
+void StoryAudio::releaseCallbacks()
+{
+    if (GameSoundChannels* channels = storyAudioChannels()) {
+        if (m_voiceFinished.isStillOurs(channels->voiceFinishedSets()))
+            channels->setVoiceFinishedCallback(nullptr);
+        if (m_ambientEnded.isStillOurs(channels->ambientEndedSets()))
+            channels->setAmbientEndedCallback(nullptr);
+    }
+    m_voiceFinished.drop();
+    m_ambientEnded.drop();
 }

@@ -65,8 +65,10 @@ StoryModeScreen::StoryModeScreen()
 
 StoryModeScreen::~StoryModeScreen()
 {
-    // The awards viewport cannot reach this host from its destructor.
+    // The awards viewport cannot reach this host from its destructor; the
+    // module keeps no call of the level's once it is gone.
     m_awards.releaseCallbacks();
+    m_audio.releaseCallbacks();
     m_endFade.setCompletion(nullptr);
     m_finishTimer.setCompletion(nullptr);
     m_photoTimer.setCompletion(nullptr);

@@ -194,6 +194,7 @@ void StoryModeScreen::updateMapFlip()
             map->setRotation(map->rotation() + k_flipStepDegrees);
         } else {
             m_flipState = k_flipUpsideDown;
+            runPendingFlip();
         }
     } else if (m_flipState == k_flipTurningBack) {
         if (map->rotation() > 0.0f) {
@@ -201,6 +202,14 @@ void StoryModeScreen::updateMapFlip()
         } else {
             m_flipState = k_flipUpright;
             map->setPivot({map->width() / 2, map->height() / 2});
+            runPendingFlip();
         }
     }
+}
+
+void StoryModeScreen::runPendingFlip()
+{
+    if (!m_flipPending) return;
+    m_flipPending = false;
+    m_foundFlow.toggleFlip();
 }

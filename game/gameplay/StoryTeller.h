@@ -47,6 +47,9 @@ public:
     void requestCloseRecord();
     void onRecordShown();
     void showStoryArt(int32_t artKind, bool show);
+    // The first world's tutorial picture, kept up after its step, goes when
+    // the picture search's hint cursor takes a target.
+    void dropTutorialArtForHint();
     // The player has seen the tutorial: the next profile save keeps it.
     void markTutorialSeen();
     void update(int32_t elapsedMs);

@@ -12,6 +12,7 @@
 #include "game/core/LevelTimer.h"
 #include "game/core/SoundChannel.h"
 #include "game/core/TaskType.h"
+#include "game/gameplay/StoryAudio.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryScript.h"
 #include "game/widgets/AwardsViewport.h"
@@ -259,13 +260,15 @@ protected:
     storytest::PassiveStoryScript script;
 };
 
-// The ceremony takes back the voice-finished call it handed out, and leaves
-// alone one that the next screen (active before this one goes) put there.
+// The voice-finished call the ceremony hands out (through the screen's
+// audio) is taken back, and one that the next screen (active before this one
+// goes) put there is left alone.
 TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
 {
     GameSoundChannels* sounds = startTheCeremonyWithSound();
     ASSERT_NE(sounds, nullptr);
     StoryAwards& awards = screen().awards();
+    StoryAudio& audio = screen().storyAudio();
     Listener ceremony;
     Listener nextScreen;
 
@@ -273,7 +276,7 @@ TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
     awards.setVoiceFinishedCallback(ended);
     engineFree(ended);
     ASSERT_NE(sounds->voiceFinishedCallback(), nullptr);
-    awards.releaseCallbacks();
+    audio.releaseCallbacks();
     EXPECT_EQ(sounds->voiceFinishedCallback(), nullptr) << "its own call is taken back";
 
     ended = makeMemberDelegate(&ceremony, &Listener::ended);
@@ -281,7 +284,7 @@ TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
     engineFree(ended);
     listen(*sounds, nextScreen);
     const FDelegate<void()>* theirs = sounds->voiceFinishedCallback();
-    awards.releaseCallbacks();
+    audio.releaseCallbacks();
     EXPECT_EQ(sounds->voiceFinishedCallback(), theirs) << "the next screen keeps its call";
     sounds->setVoiceFinishedCallback(nullptr);
 }

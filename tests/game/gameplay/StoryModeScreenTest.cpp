@@ -22,11 +22,13 @@
 #include "game/gameplay/StoryTaskRecord.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
+#include "game/widgets/CharacterVideoSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapTileSprite.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/ParticlePool.h"
+#include "game/widgets/ParticleRecord.h"
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
 #include "game/worlds/WorldScene.h"
@@ -242,6 +244,174 @@ TEST_F(StoryModeScreenTest, TheFrameTurnsTheDialAndTheMapAndWritesOnlyALiveParti
     const FPointI before = s.pointerPoint(0);
     s.onPointerMove(2, {5, 5});
     EXPECT_EQ(s.pointerPoint(0), before);
+}
+
+// The character looks worried only while more than 85 % of the level's time
+// has gone: exactly 85 % is not yet late, and time given back calms it.
+TEST_F(StoryModeScreenTest, TheCharacterIsWorriedOnlyPastEightyFivePercentOfTheTime)
+{
+    start({0});
+    TestStoryScreen& s = screen();
+    LevelTimer* timer = session().getLevelTimer();
+    ASSERT_NE(timer, nullptr);
+    auto* character = dynamic_cast<CharacterVideoSprite*>(s.m_characterSprite.get());
+    ASSERT_NE(character, nullptr);
+    timer->stopped = true;
+    timer->setTotal(100000);
+    timer->setElapsed(0);
+    // The first frame starts the level's task.
+    s.update(16);
+    struct Step
+    {
+        int32_t elapsed;
+        bool worried;
+        int32_t pose;
+    };
+    const Step steps[] = {{84000, false, -1}, {85000, false, -1}, {85001, true, 4},
+                          {99000, true, 4},   {85000, false, 0},  {90000, true, 4}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.elapsed);
+        timer->setElapsed(step.elapsed);
+        const int32_t before = character->poseKind();
+        s.update(16);
+        EXPECT_EQ(s.m_worried, step.worried);
+        EXPECT_EQ(character->poseKind(), step.pose == -1 ? before : step.pose);
+    }
+}
+
+// A turn of the map takes 20 frames of 9 degrees each, over and back; it
+// reaches its state only in the frame after its last step.
+TEST_F(StoryModeScreenTest, TheMapTurnsNineDegreesAFrameOverAndBack)
+{
+    start({0});
+    TestStoryScreen& s = screen();
+    MapView& map = *s.mapView();
+    s.toggleFlip(0);
+    ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipTurning);
+    for (int frame = 1; frame <= 20; ++frame) {
+        s.update(16);
+        ASSERT_FLOAT_EQ(map.rotation(), 9.0f * static_cast<float>(frame)) << frame;
+        ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipTurning) << frame;
+    }
+    s.update(16);
+    EXPECT_EQ(s.m_flipState, StoryModeScreen::k_flipUpsideDown);
+    EXPECT_FLOAT_EQ(map.rotation(), 180.0f);
+    s.toggleFlip(0);
+    ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipTurningBack);
+    for (int frame = 1; frame <= 20; ++frame) {
+        s.update(16);
+        ASSERT_FLOAT_EQ(map.rotation(), 180.0f - 9.0f * static_cast<float>(frame)) << frame;
+    }
+    s.update(16);
+    EXPECT_EQ(s.m_flipState, StoryModeScreen::k_flipUpright);
+}
+
+// A flip asked for while the map still turns (a Flip that ends, or one that
+// starts, before the turn is over) runs once the turn is over: the map never
+// stays upside down without a Flip, nor upright under one.
+TEST_F(StoryModeScreenTest, AFlipAskedWhileTheMapTurnsRunsWhenTheTurnIsOver)
+{
+    struct Case
+    {
+        const char* name;
+        // Flips asked for while turning over (the first flip started it).
+        int midTurn;
+        StoryModeScreen::FlipState end;
+    };
+    const Case cases[] = {
+        {"a Flip that ends mid-turn brings the map back", 1, StoryModeScreen::k_flipUpright},
+        {"two asks cancel each other", 2, StoryModeScreen::k_flipUpsideDown},
+        {"three asks bring it back", 3, StoryModeScreen::k_flipUpright},
+    };
+    start({0});
+    TestStoryScreen& s = screen();
+    const auto settle = [&] {
+        for (int frame = 0; frame < 100; ++frame)
+            s.update(16);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipUpright);
+        s.toggleFlip(0);
+        for (int frame = 0; frame < 5; ++frame)
+            s.update(16);
+        for (int ask = 0; ask < c.midTurn; ++ask)
+            s.toggleFlip(0);
+        settle();
+        EXPECT_EQ(s.m_flipState, c.end);
+        EXPECT_FLOAT_EQ(s.mapView()->rotation(), c.end == StoryModeScreen::k_flipUpright ? 0.0f : 180.0f);
+        if (s.m_flipState == StoryModeScreen::k_flipUpsideDown) {
+            s.toggleFlip(0);
+            settle();
+        }
+    }
+    // The same while the map turns back: a new Flip turns it over again.
+    s.toggleFlip(0);
+    settle();
+    s.toggleFlip(0);
+    for (int frame = 0; frame < 5; ++frame)
+        s.update(16);
+    ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipTurningBack);
+    s.toggleFlip(0);
+    settle();
+    EXPECT_EQ(s.m_flipState, StoryModeScreen::k_flipUpsideDown);
+    EXPECT_FLOAT_EQ(s.mapView()->rotation(), 180.0f);
+}
+
+// The layout's view marker, its frame, and the overlay image with its group
+// are answered bare through the common screen's interface.
+TEST_F(StoryModeScreenTest, TheOverlayAndViewMarkerAccessorsAnswerTheLayoutsWidgets)
+{
+    start({0}, 1, false);
+    TestStoryScreen& s = screen();
+    const CommonUIScreen& common = s;
+    for (int32_t player : {0, 1}) {
+        EXPECT_EQ(common.getViewMarker(player), s.m_viewMarker.get());
+        EXPECT_EQ(common.getViewMarkerFrame(player), s.m_viewMarkerFrame.get());
+        EXPECT_EQ(common.getOverlayImage(player), s.m_overlayImage.get());
+        EXPECT_EQ(common.getOverlayImageGroup(player), s.m_overlayImageGroup.get());
+    }
+    EXPECT_NE(common.getViewMarker(0), nullptr);
+    EXPECT_NE(common.getOverlayImageGroup(0), nullptr);
+    EXPECT_EQ(static_cast<CommonUIScreen&>(s).getHintSprites(), s.getHintSprites());
+}
+
+// Every release that reaches the story's checks ends the hint cursor's tier
+// sparkle, and ends the task when the session asks for it (a level's end
+// forgets that request).
+TEST_F(StoryModeScreenTest, AReleaseEndsTheTierSparkleAndTheTaskTheSessionAsksToEnd)
+{
+    start({0});
+    module.beginNewProfile();
+    module.saveData().newProfile()->name = FString("Tess");
+    module.saveData().setEditProfileSlot(0);
+    ASSERT_TRUE(module.commitNewProfile());
+    TestStoryScreen& s = screen();
+    s.update(16);
+    const FPointI onMap{300, 200};
+    s.playTierEffect(3);
+    ParticleRecord* particle = s.liveTierParticle();
+    ASSERT_NE(particle, nullptr);
+    s.calls.clear();
+    s.onPointerUp(0, 8, onMap);
+    EXPECT_EQ(s.liveTierParticle(), nullptr);
+    EXPECT_FALSE(particle->emitting);
+    EXPECT_TRUE(s.calls.empty());
+
+    session().setTaskEndRequested(true);
+    s.onPointerUp(0, 8, onMap);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"endTask"}));
+    // Not with the pause overlay open, nor for the skip button.
+    s.calls.clear();
+    s.onPointerUp(0, StoryModeScreen::k_panelSkipButton, onMap);
+    s.m_pauseClosed = false;
+    s.onPointerUp(0, 8, onMap);
+    s.m_pauseClosed = true;
+    EXPECT_TRUE(s.calls.empty());
+    s.startFinishTimer();
+    s.m_awardsViewport->setVisible(true);
+    s.update(60);
+    EXPECT_FALSE(session().isTaskEndRequested());
 }
 
 TEST_F(StoryModeScreenTest, FinishingAQuestRecordsOnlyThreeStarsOrMoreAndLeavesForTheWorldMap)
