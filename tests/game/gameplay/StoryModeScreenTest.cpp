@@ -4,6 +4,7 @@
 // quest.
 #include "game/gameplay/StoryScreenTestSupport.h"
 
+#include "asset/FAsset.h"
 #include "asset/FRawDataModule.h"
 #include "core/FKeyCode.h"
 #include "game/core/ControllerManager.h"
@@ -16,6 +17,8 @@
 #include "game/core/ScreenKind.h"
 #include "game/core/SearchListGenerator.h"
 #include "game/core/StoryEvent.h"
+#include "game/core/TaskType.h"
+#include "game/gameplay/FoundItemPop.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryScript.h"
@@ -156,6 +159,12 @@ TEST_F(StoryModeScreenTest, SetUpPlacesTilesPiecesCharacterAndItems)
         EXPECT_EQ(s.m_penaltyPieces[0][i]->blendMode(), i == 1 ? 2 : 0);
         EXPECT_FALSE(s.m_penaltyPieces[0][i]->isVisible());
     }
+    // The found marker's clip is read in at the set-up, ready for the first
+    // find.
+    const auto* markerClip = s.m_foundMarkerClip.as<FAsset>();
+    ASSERT_NE(markerClip, nullptr);
+    EXPECT_TRUE(markerClip->state() == FAsset::k_buffered || markerClip->state() == FAsset::k_loaded)
+        << markerClip->state();
     // The speaker's video centred on (400, 181) of the 800 x 600 screen,
     // then lowered by 5 % of its height.
     FWidget& speaker = *s.m_largeCharacter;
@@ -412,6 +421,27 @@ TEST_F(StoryModeScreenTest, AReleaseEndsTheTierSparkleAndTheTaskTheSessionAsksTo
     s.m_awardsViewport->setVisible(true);
     s.update(60);
     EXPECT_FALSE(session().isTaskEndRequested());
+}
+
+// A difference found is shown across both views of the differences: its pop
+// takes the map area's size and stands from the area's middle.
+TEST_F(StoryModeScreenTest, AFoundDifferencePopsFromTheMiddleOfTheMapArea)
+{
+    start({k_taskSpotDifferences}, 2);
+    TestStoryScreen& s = screen();
+    s.update(16);
+    ASSERT_EQ(session().getCurrentTaskType(), k_taskSpotDifferences);
+    ASSERT_FALSE(s.getTaskSprites()->empty());
+    const FRectI area = s.m_mapArea->rect();
+    ASSERT_GT(area.right - area.left, 0);
+    static_cast<MapViewHost&>(s).reportSpriteFound(0, *s.getTaskSprites()->front());
+    const FoundItemPop* pop = s.foundItemPop(0);
+    ASSERT_NE(pop, nullptr);
+    ASSERT_TRUE(pop->isRunning());
+    EXPECT_EQ(pop->rect().left, area.left + (area.right - area.left) / 2);
+    EXPECT_EQ(pop->rect().top, area.top);
+    EXPECT_EQ(pop->width(), area.right - area.left);
+    EXPECT_EQ(pop->height(), area.bottom - area.top);
 }
 
 TEST_F(StoryModeScreenTest, FinishingAQuestRecordsOnlyThreeStarsOrMoreAndLeavesForTheWorldMap)

@@ -193,16 +193,15 @@ TEST_P(StoryFoundLineTest, AFoundEntrySpeaksTheLineOfItsCharacter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TasksAndVoiceKinds, StoryFoundLineTest,
-    testing::Values(FoundLineCase{k_taskFindZibbo, 2, Speaker::k_zibbo},
-                    FoundLineCase{k_taskFindVessa, 1, Speaker::k_zibbo},
-                    FoundLineCase{k_taskFindVessa, 2, Speaker::k_vessa},
-                    FoundLineCase{k_taskFindTuff, 2, Speaker::k_vessa},
-                    FoundLineCase{k_taskFindVessa, 3, Speaker::k_starmantle},
-                    FoundLineCase{k_taskFindStarmantle, 0, Speaker::k_starmantle},
-                    FoundLineCase{k_taskFindZibboSecondForm, 4, Speaker::k_starmantle},
-                    FoundLineCase{k_taskPictureSearch, 2, Speaker::k_none}));
+INSTANTIATE_TEST_SUITE_P(TasksAndVoiceKinds, StoryFoundLineTest,
+                         testing::Values(FoundLineCase{k_taskFindZibbo, 2, Speaker::k_zibbo},
+                                         FoundLineCase{k_taskFindVessa, 1, Speaker::k_zibbo},
+                                         FoundLineCase{k_taskFindVessa, 2, Speaker::k_vessa},
+                                         FoundLineCase{k_taskFindTuff, 2, Speaker::k_vessa},
+                                         FoundLineCase{k_taskFindVessa, 3, Speaker::k_starmantle},
+                                         FoundLineCase{k_taskFindStarmantle, 0, Speaker::k_starmantle},
+                                         FoundLineCase{k_taskFindZibboSecondForm, 4, Speaker::k_starmantle},
+                                         FoundLineCase{k_taskPictureSearch, 2, Speaker::k_none}));
 
 struct LateLineCase
 {
@@ -242,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(StarsLeft, StoryLateLineTest,
                          testing::Values(LateLineCase{{k_taskVoiceThenSearch}, 2, false},
                                          LateLineCase{{k_taskVoiceThenSearch}, 3, true},
                                          LateLineCase{{k_taskVoiceThenSearch}, 4, true},
-                                         LateLineCase{{k_taskVoiceThenSearch, k_taskPictureSearch}, 1, true}));
+                                         LateLineCase{
+                                             {k_taskVoiceThenSearch, k_taskPictureSearch}, 1, true}));
 
 // The world's ambience starts again each time it ends by itself; stopped
 // (the awards, the pause's quit), it stays quiet.
@@ -321,7 +321,8 @@ TEST_F(StorySoundTest, TheAmbiencesEndCallGoesWithItsScreen)
         void ended() {}
     } other;
     auto* theirs = makeMemberDelegate(&other, &Listener::ended);
-    auto* ours = makeMemberDelegate(static_cast<StoryModeScreen*>(&screen()), &StoryModeScreen::replayAmbientSound);
+    auto* ours =
+        makeMemberDelegate(static_cast<StoryModeScreen*>(&screen()), &StoryModeScreen::replayAmbientSound);
     screen().storyAudio().setAmbientEndedCallback(ours);
     sounds.setAmbientEndedCallback(theirs);
     const FDelegate<void()>* kept = sounds.ambientEndedCallback();
