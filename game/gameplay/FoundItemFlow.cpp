@@ -115,15 +115,15 @@ void FoundItemFlow::reportSpriteFound(int32_t player, SearchableSprite& sprite)
             pop->rewindBurst();
         }
         GameSession* play = m_screen.session();
-        // A difference is shown across both views: the pop takes the map
-        // area's size and stands from the middle of the area.
+        // A difference is shown across both views: the pop (as large as the
+        // map view, which the differences lay out on the map area) stands
+        // from the middle of the area.
         const FWidget* area = m_screen.m_mapArea.get();
         const bool difference = m_screen.currentTaskType() == FoundItemPop::k_photoTaskType &&
                                 play != nullptr && play->currentQuest() != nullptr;
         if (difference) {
             FRefT<SearchListGenerator> generator = play->getSearchListGenerator();
             if (generator.get() != nullptr) pop->setPhotoNumber(generator->getRemainingCount());
-            if (area != nullptr) pop->setWidgetSize(area->width(), area->height());
         }
         LevelTimer* timer = play != nullptr ? play->getLevelTimer() : nullptr;
         pop->setItemPicture(sprite.getKindEffect());

@@ -423,8 +423,8 @@ TEST_F(StoryModeScreenTest, AReleaseEndsTheTierSparkleAndTheTaskTheSessionAsksTo
     EXPECT_FALSE(session().isTaskEndRequested());
 }
 
-// A difference found is shown across both views of the differences: its pop
-// takes the map area's size and stands from the area's middle.
+// A difference found is shown across both views of the differences: its pop,
+// as large as the map area, stands from the area's middle.
 TEST_F(StoryModeScreenTest, AFoundDifferencePopsFromTheMiddleOfTheMapArea)
 {
     start({k_taskSpotDifferences}, 2);
@@ -442,6 +442,19 @@ TEST_F(StoryModeScreenTest, AFoundDifferencePopsFromTheMiddleOfTheMapArea)
     EXPECT_EQ(pop->rect().top, area.top);
     EXPECT_EQ(pop->width(), area.right - area.left);
     EXPECT_EQ(pop->height(), area.bottom - area.top);
+}
+
+// The tutorial's picture goes at the first hint target of the picture search
+// only: a hint target in another task leaves it up.
+TEST_F(StoryModeScreenTest, AHintTargetOutsideThePictureSearchLeavesTheTutorialsPicture)
+{
+    start({k_taskFindZibbo});
+    TestStoryScreen& s = screen();
+    placeTaskItems();
+    ASSERT_FALSE(s.getTaskSprites()->empty());
+    s.storyTeller()->showStoryArt(1, true);
+    s.setHintTarget(s.getTaskSprites()->front().get(), 0);
+    EXPECT_TRUE(s.m_storyArtImage->isVisible());
 }
 
 TEST_F(StoryModeScreenTest, FinishingAQuestRecordsOnlyThreeStarsOrMoreAndLeavesForTheWorldMap)
