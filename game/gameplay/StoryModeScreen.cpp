@@ -11,6 +11,7 @@
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/CharacterVideoSprite.h"
+#include "game/widgets/EffectSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudEntryPanel.h"
 #include "game/widgets/MapView.h"
@@ -222,6 +223,11 @@ HudPanel* StoryModeScreen::hudPanel() const
 FactoryContainerWidget* StoryModeScreen::timerBar() const
 {
     return storyWidget<FactoryContainerWidget>(m_timerBar);
+}
+
+EffectSprite* StoryModeScreen::hintBadge() const
+{
+    return storyWidget<EffectSprite>(m_hintBadge);
 }
 
 QueuedVideoSprite* StoryModeScreen::getCursorSprite()

@@ -26,6 +26,7 @@
 #include <vector>
 
 class CharacterVideoSprite;
+class EffectSprite;
 class FactoryContainerWidget;
 class FImageWidget;
 class FlashSprite;
@@ -152,6 +153,10 @@ public:
     // records made other widgets).
     HudPanel* hudPanel() const;
     FactoryContainerWidget* timerBar() const;
+    // The hint badge beside the strip: the hints the player has left.
+    EffectSprite* hintBadge() const;
+    // Its burst sparkles with the tier effect's sparkle.
+    FRefT<FImage> getBadgeSparkleImage() override { return FRefT<FImage>(m_tierSparkle); }
 
     // HudPanelHost: the strip's questions. The hint target, the entry
     // refreshes and the bonus item's end are the story's hint operations

@@ -19,6 +19,7 @@
 #include "game/gameplay/StoryScript.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/CharacterVideoSprite.h"
+#include "game/widgets/EffectSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/FadeSwapWidget.h"
 #include "game/widgets/FlashSprite.h"
@@ -147,6 +148,11 @@ void StoryModeScreen::setUpLevel()
             m_script->buildWorldTaskScript(quest == k_storyTutorialQuest ? 0 : play->currentWorldIndex(),
                                            play->isSpecialQuest(), true);
         buildDimmer();
+        if (EffectSprite* badge = hintBadge()) {
+            // The differences are found without hints: no count to show.
+            badge->setup();
+            if (quest == k_storyDifferenceQuest) badge->setVisible(false);
+        }
         if (m_storyArtImage.get() != nullptr) m_storyArtImage->setVisible(false);
         if (m_storyArtOverlay.get() != nullptr) m_storyArtOverlay->setVisible(false);
         buildMessageLabel();

@@ -15,6 +15,7 @@
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/CharacterVideoSprite.h"
+#include "game/widgets/EffectSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/FadeSwapWidget.h"
 #include "game/widgets/FlashSprite.h"
@@ -89,6 +90,7 @@ void StoryModeScreen::update(int32_t elapsedMs)
         if (swap != nullptr) swap->updateTweens(elapsedMs);
         if (GameSession* play = session()) play->update(elapsedMs);
         if (HudPanel* panel = hudPanel()) panel->update(elapsedMs);
+        if (EffectSprite* badge = hintBadge()) badge->update(elapsedMs);
         if (FactoryContainerWidget* bar = timerBar()) bar->update(elapsedMs);
         if (auto* sprite = storyWidget<SearchableSprite>(m_searchableSprite)) sprite->update(elapsedMs);
         m_reminderTimer.update(elapsedMs);
