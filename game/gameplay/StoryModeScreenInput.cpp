@@ -80,7 +80,7 @@ void StoryModeScreen::onPointerUp(int32_t pointer, int32_t button, const FPointI
             }
             if (task == k_taskVoiceThenSearch && !m_type15Handled) {
                 m_type15Handled = true;
-                if (module != nullptr) module->stopDialogue();
+                StoryAudio::stopVoice();
                 if (CharacterVideoSprite* character = characterSprite()) character->playPose(0, true);
                 endTask();
             }

@@ -63,7 +63,7 @@ void StoryModeScreen::update(int32_t elapsedMs)
         if (recordRunning && m_closeRequest) {
             m_closeRequest = false;
             if (!m_closeTimer.isActive()) {
-                if (module != nullptr) module->stopDialogue();
+                StoryAudio::stopVoice();
                 if (CharacterVideoSprite* character = characterSprite()) character->playPose(0, true);
                 if (m_script->recordHasSpeaker()) {
                     if (VideoSprite* speaker = largeCharacter()) {

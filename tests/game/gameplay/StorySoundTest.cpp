@@ -333,6 +333,30 @@ TEST_F(StorySoundTest, TheAmbiencesEndCallGoesWithItsScreen)
     engineFree(theirs);
 }
 
+// A script whose step is running (its line spoken by the small character).
+class RunningStepScript : public storytest::PassiveStoryScript
+{
+public:
+    bool isRecordRunning() const override { return true; }
+};
+
+// The player's click on a running story step silences its line at once; the
+// step closes 300 ms later.
+TEST_F(StorySoundTest, AClosedStepsLineStopsAtTheClick)
+{
+    RunningStepScript running;
+    GameSoundChannels& sounds = startWithSound({k_taskPictureSearch});
+    SoundTestScreen& s = screen();
+    s.setStoryScript(&running);
+    sounds.playVoice(FRefT<FAudioNode>(*s.m_voiceSamples.find("KTQ_01_11_sm")), true);
+    ASSERT_NE(speaking(), nullptr);
+    s.m_closeRequest = true;
+    s.update(16);
+    EXPECT_EQ(speaking(), nullptr);
+    EXPECT_TRUE(s.m_closeTimer.isActive());
+    s.setStoryScript(&script);
+}
+
 // A release during the differences speaks for the line's end: the line's
 // own end call is taken back first, so that its end cannot count again.
 TEST_F(StorySoundTest, AReleaseDuringTheDifferencesTakesBackTheLinesEndCall)
