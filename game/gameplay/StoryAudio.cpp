@@ -4,6 +4,8 @@
 #include "game/app/ZibboUserInterface.h"
 #include "game/core/GameSoundChannels.h"
 
+#include <utility>
+
 namespace {
 
 GameSoundChannels* storyAudioChannels()
@@ -13,6 +15,11 @@ GameSoundChannels* storyAudioChannels()
 }
 
 } // namespace
+
+const StoryAudio::Slot StoryAudio::k_voiceFinishedSlot{&GameSoundChannels::setVoiceFinishedCallback,
+                                                       &GameSoundChannels::voiceFinishedSets};
+const StoryAudio::Slot StoryAudio::k_ambientEndedSlot{&GameSoundChannels::setAmbientEndedCallback,
+                                                      &GameSoundChannels::ambientEndedSets};
 
 StoryAudio::~StoryAudio()
 {
@@ -52,34 +59,32 @@ void StoryAudio::stopVoice()
 
 void StoryAudio::setVoiceFinishedCallback(const Callback* callback)
 {
-    GameSoundChannels* channels = storyAudioChannels();
-    if (channels == nullptr) {
-        m_voiceFinished.drop();
-        return;
-    }
-    channels->setVoiceFinishedCallback(callback);
-    m_voiceFinished.take(callback != nullptr, channels->voiceFinishedSets());
+    hand(m_voiceFinished, k_voiceFinishedSlot, callback);
 }
 
 void StoryAudio::setAmbientEndedCallback(const Callback* callback)
 {
-    GameSoundChannels* channels = storyAudioChannels();
-    if (channels == nullptr) {
-        m_ambientEnded.drop();
-        return;
-    }
-    channels->setAmbientEndedCallback(callback);
-    m_ambientEnded.take(callback != nullptr, channels->ambientEndedSets());
+    hand(m_ambientEnded, k_ambientEndedSlot, callback);
 }
 
 void StoryAudio::releaseCallbacks()
 {
-    if (GameSoundChannels* channels = storyAudioChannels()) {
-        if (m_voiceFinished.isStillOurs(channels->voiceFinishedSets()))
-            channels->setVoiceFinishedCallback(nullptr);
-        if (m_ambientEnded.isStillOurs(channels->ambientEndedSets()))
-            channels->setAmbientEndedCallback(nullptr);
+    GameSoundChannels* channels = storyAudioChannels();
+    for (auto [ticket, slot] :
+         {std::pair{&m_voiceFinished, k_voiceFinishedSlot}, std::pair{&m_ambientEnded, k_ambientEndedSlot}}) {
+        if (channels != nullptr && ticket->isStillOurs((channels->*slot.sets)()))
+            (channels->*slot.set)(nullptr);
+        ticket->drop();
     }
-    m_voiceFinished.drop();
-    m_ambientEnded.drop();
+}
+
+void StoryAudio::hand(CallbackTicket& ticket, const Slot& slot, const Callback* callback)
+{
+    GameSoundChannels* channels = storyAudioChannels();
+    if (channels == nullptr) {
+        ticket.drop();
+        return;
+    }
+    (channels->*slot.set)(callback);
+    ticket.take(callback != nullptr, (channels->*slot.sets)());
 }

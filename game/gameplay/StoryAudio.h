@@ -4,6 +4,10 @@
 #include "core/FRef.h"
 #include "game/core/CallbackTicket.h"
 
+#include <cstdint>
+
+class GameSoundChannels;
+
 // The game module's music, ambience and voice channels as the story mode
 // screen uses them. Each call does nothing (or answers false) without a
 // running game module or its sound channels, as in a run without audio.
@@ -42,6 +46,18 @@ public:
     void releaseCallbacks();
 
 private:
+    // One of the module's callback slots: its setter and its count of sets.
+    struct Slot
+    {
+        void (GameSoundChannels::*set)(const Callback*);
+        std::uint32_t (GameSoundChannels::*sets)() const;
+    };
+    static const Slot k_voiceFinishedSlot;
+    static const Slot k_ambientEndedSlot;
+
+    // Hands the callback to the slot and notes it in the ticket.
+    static void hand(CallbackTicket& ticket, const Slot& slot, const Callback* callback);
+
     CallbackTicket m_voiceFinished;
     CallbackTicket m_ambientEnded;
 };

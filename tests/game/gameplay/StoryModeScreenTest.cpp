@@ -391,10 +391,7 @@ TEST_F(StoryModeScreenTest, TheOverlayAndViewMarkerAccessorsAnswerTheLayoutsWidg
 TEST_F(StoryModeScreenTest, AReleaseEndsTheTierSparkleAndTheTaskTheSessionAsksToEnd)
 {
     start({0});
-    module.beginNewProfile();
-    module.saveData().newProfile()->name = FString("Tess");
-    module.saveData().setEditProfileSlot(0);
-    ASSERT_TRUE(module.commitNewProfile());
+    makeNewProfile("Tess");
     TestStoryScreen& s = screen();
     s.update(16);
     const FPointI onMap{300, 200};
