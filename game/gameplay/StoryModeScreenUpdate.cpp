@@ -128,6 +128,7 @@ void StoryModeScreen::update(int32_t elapsedMs)
         if (auto* viewport = storyWidget<AwardsViewport>(m_awardsViewport)) viewport->update(elapsedMs);
     }
     if (VideoSprite* speaker = largeCharacter()) speaker->update(elapsedMs);
+    if (m_teller != nullptr) m_teller->dialog().update(elapsedMs);
 }
 
 void StoryModeScreen::updateOverlayClipSound(int32_t elapsedMs)

@@ -320,7 +320,6 @@ void StoryTeller::markTutorialSeen()
 void StoryTeller::update(int32_t elapsedMs)
 {
     if (StoryPanel* storyPanel = panel()) storyPanel->update(elapsedMs);
-    m_dialog.update(elapsedMs);
     m_artFade.update(elapsedMs);
 }
 

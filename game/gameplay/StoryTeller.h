@@ -52,6 +52,8 @@ public:
     void dropTutorialArtForHint();
     // The player has seen the tutorial: the next profile save keeps it.
     void markTutorialSeen();
+    // The story panel and the art's blink; the speaker's fades advance with
+    // the dialog, in every frame of the screen (the awards' too).
     void update(int32_t elapsedMs);
 
     // StoryScriptHost.

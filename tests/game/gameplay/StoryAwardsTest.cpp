@@ -15,12 +15,14 @@
 #include "game/gameplay/StoryAudio.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryScript.h"
+#include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/CharacterVideoSprite.h"
 #include "ui/FButton.h"
 #include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 #include "ui/FLayoutBinding.h"
+#include "ui/FadeTween.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,24 @@ TEST_F(StoryAwardsTest, ALayoutWithoutTheCeremonysWidgetsEndsTheLevelWithoutIt)
     EXPECT_FALSE(s.m_awardsViewport->isVisible());
     ASSERT_NE(viewport(), nullptr);
     EXPECT_FALSE(viewport()->isActive());
+}
+
+// The speaker's fades go on while the awards show: a speaker going down as
+// the ceremony opens does not stay half faded behind it.
+TEST_F(StoryAwardsTest, TheSpeakersFadesGoOnDuringTheAwards)
+{
+    start({18});
+    AwardsTestScreen& s = screen();
+    ASSERT_TRUE(runUntil([&] { return s.m_awardsViewport->isVisible(); }, 40));
+    FWidget& portrait = *s.m_portrait;
+    portrait.setWidgetAlpha(255);
+    WidgetFadeTween& fade = s.storyTeller()->dialog().firstFade();
+    fade.target = &portrait;
+    fade.delay = 0;
+    fade.start(0, 300);
+    runUntil([] { return false; }, 20, 20);
+    EXPECT_EQ(portrait.widgetColour() >> 24, 0u);
+    EXPECT_FALSE(fade.isActive());
 }
 
 // The quest type picks the character's set: quest type 1 the alternate one.
