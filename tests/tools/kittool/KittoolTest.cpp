@@ -458,7 +458,7 @@ TEST_F(KittoolTest, ValidateReadsTheTargetAndRunsTheScriptsWithinTheirBounds)
          {"Scripts/params.lua does not run", "past the script's memory limit"}},
         {"a script past its steps",
          target,
-         "string.find(string.rep('a', 400), string.rep('.-', 4)..'b')\n" + params,
+         "while true do end\n" + params,
          {"Scripts/params.lua does not run", "the script ran past its budget of instructions"}},
         {"a script that fails", target, "error('broken')\n", {"Scripts/params.lua does not run", "broken"}},
         {"a script that leaves a finalizer for the game's exit",
