@@ -1,0 +1,103 @@
+// The Theora player over arbitrary bytes: the page scan and the three
+// headers, the first frame decoded on load, then two targets playing one
+// video (shown and skipped frames), a restart, a play past the end, a
+// released target and a header read again under a playing target. Every
+// page's checksum is set anew before the input is played, so that mutations
+// reach the headers and frame packets instead of ending at the page checksum.
+// Failure reports are the expected answer to bad input; anything else (a
+// crash, a hang, a sanitizer report, a huge allocation) is a fault.
+#include "core/FDebug.h"
+#include "core/FMemory.h"
+#include "io/FInStream.h"
+#include "io/FMemoryStreambuf.h"
+#include "support/QuietErrorHandler.h"
+#include "video/FVideoStreamHost.h"
+#include "video/FVideoTarget.h"
+#include "video/FVideoTheora.h"
+
+#include <ogg/ogg.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t k_maximumInput = 1 << 20;
+// Frames played per target: enough to cross pages, few enough that one input
+// stays quick.
+constexpr int32_t k_framesPlayed = 10;
+// Larger pictures take long to convert without reaching other code.
+constexpr int64_t k_maximumPlayedArea = 256 * 256;
+
+void setPageChecksums(std::vector<uint8_t>& bytes)
+{
+    constexpr std::size_t k_pageHeader = 27;
+    std::size_t at = 0;
+    while (at + k_pageHeader <= bytes.size()) {
+        if (std::memcmp(&bytes[at], "OggS", 4) != 0) {
+            ++at;
+            continue;
+        }
+        const std::size_t headerLength = k_pageHeader + bytes[at + 26];
+        if (at + headerLength > bytes.size()) return;
+        std::size_t bodyLength = 0;
+        for (std::size_t i = k_pageHeader; i < headerLength; ++i)
+            bodyLength += bytes[at + i];
+        if (at + headerLength + bodyLength > bytes.size()) return;
+        ogg_page page{&bytes[at], static_cast<long>(headerLength), &bytes[at + headerLength],
+                      static_cast<long>(bodyLength)};
+        ogg_page_checksum_set(&page);
+        at += headerLength + bodyLength;
+    }
+}
+
+void show(FVideoTheora& player, FVideoTarget& target, int32_t frame, bool noOutput = false)
+{
+    target.setCurrentFrame(player.seekFrame(target, frame, noOutput));
+}
+
+void play(std::vector<uint8_t>& bytes)
+{
+    FVideoStreamHost host(FInStream::make(engineNew<FMemoryStreambuf>(k_memStream, bytes.data(),
+                                                                      static_cast<int64_t>(bytes.size()))),
+                          true);
+    FVideoTheora player(host);
+    try {
+        player.readHeader();
+        if (int64_t{host.width()} * host.height() > k_maximumPlayedArea) return;
+        FVideoTarget first;
+        FVideoTarget second;
+        for (int32_t n = 0; n < k_framesPlayed; ++n) {
+            show(player, first, n, n % 3 == 1);
+            if (n % 2 == 0) show(player, second, n / 2);
+        }
+        // Past the end of a short clip, then from the start again.
+        for (int32_t n = k_framesPlayed; n < k_framesPlayed + 2; ++n)
+            show(player, first, n);
+        show(player, first, 0);
+        show(player, first, 1);
+        player.releaseTarget(second);
+        show(player, second, 3);
+        // A header read again from where the stream was left, the targets
+        // keeping their decoders.
+        player.readHeader();
+        show(player, first, 2);
+        show(player, second, 0);
+    } catch (const FDebug::VellumcoreException&) {
+    } catch (const FDebug::TreatedException&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QuietErrorHandler::installForProcess();
+    if (size > k_maximumInput) return 0;
+    std::vector<uint8_t> bytes(data, data + size);
+    setPageChecksums(bytes);
+    play(bytes);
+    return 0;
+}
