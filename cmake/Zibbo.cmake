@@ -112,12 +112,14 @@ function(zibbo_benchmark name)
   set_property(GLOBAL APPEND PROPERTY ZIBBO_BENCHMARKS ${name})
 endfunction()
 
-# zibbo_fuzzer(<name> DEPS targets... SOURCES harness.cpp CORPUS dir)
+# zibbo_fuzzer(<name> DEPS targets... SOURCES harness.cpp CORPUS dir [SEEDS writer args...])
 # With ZIBBO_FUZZ the harness is linked against libFuzzer. Otherwise it is linked
 # against a small replay driver and ctest replays its seed corpus, so the seeds
-# run on every test pass.
+# run on every test pass. SEEDS names the seed writer (a target of this build)
+# and its arguments; it writes the corpus, given as its last argument, after
+# every build of the harness.
 function(zibbo_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS" "DEPS;SOURCES;SEEDS" ${ARGN})
   if(ZIBBO_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
@@ -132,6 +134,11 @@ function(zibbo_fuzzer name)
     endif()
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/fuzz)
+  if(ARG_SEEDS)
+    add_custom_command(TARGET ${name} POST_BUILD COMMAND ${ARG_SEEDS} ${ARG_CORPUS} VERBATIM)
+    list(GET ARG_SEEDS 0 writer)
+    add_dependencies(${name} ${writer})
+  endif()
 endfunction()
 
 # Adds every folder below the current one (at any depth) that has a

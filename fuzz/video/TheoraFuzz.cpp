@@ -4,27 +4,17 @@
 // released target and a header read again under a playing target. Every
 // page's checksum is set anew before the input is played, so that mutations
 // reach the headers and frame packets instead of ending at the page checksum.
-// Failure reports are the expected answer to bad input; anything else (a
-// crash, a hang, a sanitizer report, a huge allocation) is a fault.
-#include "core/FDebug.h"
-#include "core/FMemory.h"
-#include "io/FInStream.h"
-#include "io/FMemoryStreambuf.h"
-#include "support/QuietErrorHandler.h"
-#include "video/FVideoStreamHost.h"
+#include "VideoFuzz.h"
+
 #include "video/FVideoTarget.h"
 #include "video/FVideoTheora.h"
 
 #include <ogg/ogg.h>
 
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-constexpr std::size_t k_maximumInput = 1 << 20;
 // Frames played per target: enough to cross pages, few enough that one input
 // stays quick.
 constexpr int32_t k_framesPlayed = 10;
@@ -58,46 +48,36 @@ void show(FVideoTheora& player, FVideoTarget& target, int32_t frame, bool noOutp
     target.setCurrentFrame(player.seekFrame(target, frame, noOutput));
 }
 
-void play(std::vector<uint8_t>& bytes)
+void play(FVideoTheora& player, FVideoStreamHost& host)
 {
-    FVideoStreamHost host(FInStream::make(engineNew<FMemoryStreambuf>(k_memStream, bytes.data(),
-                                                                      static_cast<int64_t>(bytes.size()))),
-                          true);
-    FVideoTheora player(host);
-    try {
-        player.readHeader();
-        if (int64_t{host.width()} * host.height() > k_maximumPlayedArea) return;
-        FVideoTarget first;
-        FVideoTarget second;
-        for (int32_t n = 0; n < k_framesPlayed; ++n) {
-            show(player, first, n, n % 3 == 1);
-            if (n % 2 == 0) show(player, second, n / 2);
-        }
-        // Past the end of a short clip, then from the start again.
-        for (int32_t n = k_framesPlayed; n < k_framesPlayed + 2; ++n)
-            show(player, first, n);
-        show(player, first, 0);
-        show(player, first, 1);
-        player.releaseTarget(second);
-        show(player, second, 3);
-        // A header read again from where the stream was left, the targets
-        // keeping their decoders.
-        player.readHeader();
-        show(player, first, 2);
-        show(player, second, 0);
-    } catch (const FDebug::VellumcoreException&) {
-    } catch (const FDebug::TreatedException&) {
+    if (int64_t{host.width()} * host.height() > k_maximumPlayedArea) return;
+    FVideoTarget first;
+    FVideoTarget second;
+    for (int32_t n = 0; n < k_framesPlayed; ++n) {
+        show(player, first, n, n % 3 == 1);
+        if (n % 2 == 0) show(player, second, n / 2);
     }
+    // Past the end of a short clip, then from the start again.
+    for (int32_t n = k_framesPlayed; n < k_framesPlayed + 2; ++n)
+        show(player, first, n);
+    show(player, first, 0);
+    show(player, first, 1);
+    player.releaseTarget(second);
+    show(player, second, 3);
+    // A header read again from where the stream was left, the targets
+    // keeping their decoders.
+    player.readHeader();
+    show(player, first, 2);
+    show(player, second, 0);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QuietErrorHandler::installForProcess();
-    if (size > k_maximumInput) return 0;
-    std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t> bytes;
+    if (!takeVideoFuzzInput(data, size, bytes)) return 0;
     setPageChecksums(bytes);
-    play(bytes);
+    playVideoFuzzInput<FVideoTheora>(bytes, true, play);
     return 0;
 }
