@@ -4,14 +4,11 @@
 // released target and a header read again under a playing target. Every
 // page's checksum is set anew before the input is played, so that mutations
 // reach the headers and frame packets instead of ending at the page checksum.
+#include "OggPages.h"
 #include "VideoFuzz.h"
 
 #include "video/FVideoTarget.h"
 #include "video/FVideoTheora.h"
-
-#include <ogg/ogg.h>
-
-#include <cstring>
 
 namespace {
 
@@ -20,28 +17,6 @@ namespace {
 constexpr int32_t k_framesPlayed = 10;
 // Larger pictures take long to convert without reaching other code.
 constexpr int64_t k_maximumPlayedArea = 256 * 256;
-
-void setPageChecksums(std::vector<uint8_t>& bytes)
-{
-    constexpr std::size_t k_pageHeader = 27;
-    std::size_t at = 0;
-    while (at + k_pageHeader <= bytes.size()) {
-        if (std::memcmp(&bytes[at], "OggS", 4) != 0) {
-            ++at;
-            continue;
-        }
-        const std::size_t headerLength = k_pageHeader + bytes[at + 26];
-        if (at + headerLength > bytes.size()) return;
-        std::size_t bodyLength = 0;
-        for (std::size_t i = k_pageHeader; i < headerLength; ++i)
-            bodyLength += bytes[at + i];
-        if (at + headerLength + bodyLength > bytes.size()) return;
-        ogg_page page{&bytes[at], static_cast<long>(headerLength), &bytes[at + headerLength],
-                      static_cast<long>(bodyLength)};
-        ogg_page_checksum_set(&page);
-        at += headerLength + bodyLength;
-    }
-}
 
 void show(FVideoTheora& player, FVideoTarget& target, int32_t frame, bool noOutput = false)
 {
@@ -77,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes;
     if (!takeVideoFuzzInput(data, size, bytes)) return 0;
-    setPageChecksums(bytes);
+    setOggPageChecksums(bytes);
     playVideoFuzzInput<FVideoTheora>(bytes, true, play);
     return 0;
 }
