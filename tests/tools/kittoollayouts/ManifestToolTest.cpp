@@ -102,6 +102,16 @@ TEST_F(ManifestToolTest, ChecksRefuseEachKindOfFault)
          head + "hint = 9, widgets = { " + widget +
              " } }, buttons = { { widget = 0x10, handler = \"onClick\" } } }",
          "folder 45, button 0x00000010, key 'widget': not a button"},
+        {"unknown alignment", head + "hint = 9, widgets = { " + widget + ", align = \"center\" } } }",
+         "folder 45, widget 0x00000010, key 'align': 'center' is none of centre, left, right"},
+        {"origin of one number", head + "hint = 9, widgets = { " + widget + ", origin = { 4 } } } }",
+         "folder 45, widget 0x00000010, key 'origin': two numbers (x, y) expected"},
+        {"aligned picture",
+         head + "hint = 9, widgets = { { id = 0x10, type = 0x39C4B436, member = \"picture\", rect = { 0, 0, "
+                "9, 9 "
+                "}, valign = \"middle\" } } }",
+         "folder 45, widget 0x00000010, key 'align': only labels and edit boxes align, wrap or place their "
+         "text"},
         {"screen hint", head + "hint = 0, widgets = { " + widget + " } } }",
          "folder 45, the folder, key 'hint': 0 is less than the 1 ids held"},
         {"base header",
