@@ -27,13 +27,18 @@ return {
       recipe = { kind = "font", face = "sans-bold", size = 30 } },
     { id = 1464, kind = "font", member = "buttonFont", role = "the other captions and the calm lines", chosen = true,
       recipe = { kind = "font", face = "sans-bold", size = 24 } },
+    -- A menu button's caption is laid over its click area, raised by a tenth of the area's height. The click areas
+    -- are 96 high with the 64-high face at their top and a clear strip below it, so that the caption's middle
+    -- falls on the face's middle; their skins' insets keep the clear strip out of the click.
     { id = 1465, kind = "image", member = "buttonFace", role = "the menu buttons' face", chosen = true,
-      recipe = { kind = "button", w = 240, h = 64, label = "", state = "normal", palette = "menu" } },
+      recipe = { kind = "button", w = 240, h = 96, label = "", state = "normal", palette = "menu",
+                 margin = { 0, 0, 0, 32 } } },
     { id = 1466, kind = "image", member = "buttonHoverFace", role = "the menu buttons' face under the pointer",
-      chosen = true, recipe = { kind = "button", w = 240, h = 64, label = "", state = "hover", palette = "menu" } },
+      chosen = true, recipe = { kind = "button", w = 240, h = 96, label = "", state = "hover", palette = "menu",
+                                margin = { 0, 0, 0, 32 } } },
     -- The click areas draw no caption (alpha 0): each animated button's own label shows the words.
     { id = 1467, kind = "skin", member = "buttonSkin", role = "the skin of the menu buttons' click areas", chosen = true,
-      recipe = { kind = "skin", normal = 1465, hover = 1466, pressed = 1466, font = 1464, insets = { 8, 6, 8, 6 },
+      recipe = { kind = "skin", normal = 1465, hover = 1466, pressed = 1466, font = 1464, insets = { 8, 6, 8, 38 },
                  text = { 250, 245, 220, 0 } } },
     { id = 1468, kind = "image", member = "playIcon", role = "the play button's icon", chosen = true,
       recipe = { kind = "item_panel", emoji = "magnifier", icon = 48 } },
@@ -60,13 +65,13 @@ return {
       image = 1460 },
     -- The title and the lines around it.
     { id = 0xFD2535BD, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 40, 600, 70 }, text = 379,
-      font = 1461 },
+      font = 1461, align = "centre" },
     { id = 0x934826A3, type = 0x6187C023, member = "taglineLabel", parent = 0, rect = { 100, 108, 600, 34 },
-      text = 381, font = 1464 },
+      text = 381, font = 1464, align = "centre" },
     { id = 0x0D50F470, type = 0x6187C023, member = "hintLabel", parent = 0, rect = { 100, 540, 600, 34 }, text = 382,
-      font = 1464 },
+      font = 1464, align = "centre" },
     { id = 0xEF6814FE, type = 0x6187C023, member = "welcomeLabel", parent = 0, rect = { 100, 556, 600, 30 },
-      text = 383, font = 1464 },
+      text = 383, font = 1464, align = "centre" },
     { id = 0xBDC96CEA, type = 0x39C4B436, member = "leftPicture", parent = 0, rect = { 30, 300, 140, 140 },
       image = 1462 },
     { id = 0x80A9455A, type = 0x39C4B436, member = "rightPicture", parent = 0, rect = { 630, 300, 140, 140 },
@@ -74,12 +79,13 @@ return {
     -- The play button (moved 50 px down at activation).
     { id = 0x3A5F8DF2, type = 0x797A1743, member = "playButton", parent = 0, rect = { 280, 150, 240, 64 } },
     { id = 0x9BD33599, type = 0xB7F8BDB2, member = "playFrame", parent = 0x3A5F8DF2, rect = { 0, 0, 240, 64 } },
-    { id = 0xBC75BB31, type = 0x36DF9795, member = "playClickArea", parent = 0x3A5F8DF2, rect = { 0, 0, 240, 64 },
+    { id = 0xBC75BB31, type = 0x36DF9795, member = "playClickArea", parent = 0x3A5F8DF2, rect = { 0, 0, 240, 96 },
       skin = 1467, text = 380 },
     { id = 0x58581246, type = 0xB177E041, member = "playClip", parent = 0x9BD33599, rect = { 0, 0, 240, 64 } },
     { id = 0xF89AEE45, type = 0x39C4B436, member = "playImageAnchor", parent = 0x9BD33599, rect = { 0, 0, 240, 64 },
       visible = false },
-    { id = 0x8DAB5E26, type = 0x39C4B436, member = "playIconAnchor", parent = 0x9BD33599, rect = { 14, 8, 48, 48 },
+    -- The icon stands on the face's left end, as high as the face leaves inside its border.
+    { id = 0x8DAB5E26, type = 0x39C4B436, member = "playIconAnchor", parent = 0x9BD33599, rect = { 18, 12, 40, 40 },
       image = 1468 },
     { id = 0x3679E618, type = 0x6187C023, member = "playLabel", parent = 0x9BD33599, rect = { 0, 0, 240, 64 },
       text = 380, font = 1463 },
@@ -91,7 +97,7 @@ return {
     -- The options button (moved 30 px up at activation).
     { id = 0x787A8A8F, type = 0x797A1743, member = "optionsButton", parent = 0, rect = { 280, 320, 240, 64 } },
     { id = 0xE11366F9, type = 0xB7F8BDB2, member = "optionsFrame", parent = 0x787A8A8F, rect = { 0, 0, 240, 64 } },
-    { id = 0x527BDA1D, type = 0x36DF9795, member = "optionsClickArea", parent = 0x787A8A8F, rect = { 0, 0, 240, 64 },
+    { id = 0x527BDA1D, type = 0x36DF9795, member = "optionsClickArea", parent = 0x787A8A8F, rect = { 0, 0, 240, 96 },
       skin = 1467, text = 376 },
     { id = 0x5CADC27B, type = 0xB177E041, member = "optionsClip", parent = 0xE11366F9, rect = { 0, 5, 240, 64 } },
     { id = 0x6F05FF6C, type = 0x39C4B436, member = "optionsImageAnchor", parent = 0xE11366F9,
@@ -101,7 +107,7 @@ return {
     -- The quit button (moved 20 px up at activation).
     { id = 0xB4D08A11, type = 0x797A1743, member = "quitButton", parent = 0, rect = { 280, 410, 240, 64 } },
     { id = 0xDC734F49, type = 0xB7F8BDB2, member = "quitFrame", parent = 0xB4D08A11, rect = { 0, 0, 240, 64 } },
-    { id = 0x257CEA8B, type = 0x36DF9795, member = "quitClickArea", parent = 0xB4D08A11, rect = { 0, 0, 240, 64 },
+    { id = 0x257CEA8B, type = 0x36DF9795, member = "quitClickArea", parent = 0xB4D08A11, rect = { 0, 0, 240, 96 },
       skin = 1467, text = 377 },
     { id = 0xB36FA945, type = 0xB177E041, member = "quitClip", parent = 0xDC734F49, rect = { 0, 0, 240, 64 } },
     { id = 0xC972F4D8, type = 0x39C4B436, member = "quitImageAnchor", parent = 0xDC734F49, rect = { 0, 0, 240, 64 },
