@@ -191,8 +191,9 @@ TEST(FAudioOutputSdlTest, WithNoSoundCardOnlyTheGamesOwnLineReachesStandardError
     }
     if (platform->hasDevice()) GTEST_SKIP() << "this machine has a sound card";
     EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
-    EXPECT_EQ(written.find("No sound device could be opened"), written.rfind("No sound device could be opened"))
-        << "said once: " << written;
+    const std::string ours = "No sound device could be opened";
+    EXPECT_NE(written.find(ours), std::string::npos) << written;
+    EXPECT_EQ(written.find(ours), written.rfind(ours)) << "said once: " << written;
 }
 
 } // namespace
