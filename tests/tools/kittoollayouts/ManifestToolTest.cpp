@@ -175,6 +175,12 @@ TEST_F(ManifestToolTest, ScreenFileReadsBackThroughKittoolScreen)
         {SCREEN_MANIFESTS "/027.lua",
          27,
          {"FLabel 220,180 360x130 hidden wrap\n", "FLabel 220,250 360x30 hidden\n"}},
+        // The prologue's caption wraps, from the top-left corner of its
+        // frame down; its title is centred.
+        {SCREEN_MANIFESTS "/013.lua",
+         13,
+         {"FLabel 100,24 600x56 visible align 2,3\n",
+          "FLabel 90,436 620x96 visible wrap align 1,1 origin 0,0\n"}},
         {SCREEN_MANIFESTS "/032.lua",
          32,
          {"asset 2333 kind 7", "  032/002333_0.gwvideo", "asset 2329 kind 4"}},
