@@ -17,6 +17,8 @@
 #include "game/core/ScreenKind.h"
 #include "game/factories/GameWidgetFactory.h"
 #include "game/factories/ScreenFactory.h"
+#include "game/frontend/GameModeScreen.h"
+#include "game/frontend/LegalScreen.h"
 #include "game/frontend/LoadingScreen.h"
 #include "game/frontend/MainMenuScreen.h"
 #include "game/frontend/ProfileMenuScreen.h"
@@ -36,6 +38,7 @@
 #include "ui/FAssetKinds.h"
 #include "ui/FButton.h"
 #include "ui/FFontModule.h"
+#include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 #include "ui/FScreen.h"
 #include "ui/FSkin.h"
@@ -45,11 +48,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -119,6 +124,49 @@ protected:
         if (const char* folder = std::getenv("ZIBBO_MENU_PNG_DIR")) {
             framepng::write(readBack.pixels, fs::path(folder) / (name + ".png"));
         }
+    }
+
+    using Ink = glrender::Ink;
+    Ink inkOf(FScreen& screen, FWidget& widget, std::vector<uint8_t>& with, std::vector<uint8_t>& without)
+    {
+        return glrender::inkOf(
+            graph, readBack, widget, [&](FDrawContext& context) { screen.draw(context); }, with, without);
+    }
+    Ink inkOf(FScreen& screen, FWidget& widget)
+    {
+        std::vector<uint8_t> with, without;
+        return inkOf(screen, widget, with, without);
+    }
+    // The contrast of a label's text colour against what lies behind its
+    // letters.
+    double textContrast(FScreen& screen, FLabel& label)
+    {
+        std::vector<uint8_t> with, without;
+        const Ink ink = inkOf(screen, label, with, without);
+        if (ink.empty()) return 0;
+        const uint32_t c = label.colourTable()[0];
+        return contrast::ratio(contrast::luminance(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF),
+                               glrender::meanLuminance(without, ink.pixels));
+    }
+    // Every line of a wrapping label fits its width and all of them its
+    // height, and together they hold the label's whole text.
+    static void expectWrappedInside(FLabel& label)
+    {
+        ASSERT_TRUE(label.wordWrap());
+        ASSERT_NE(label.font().get(), nullptr);
+        std::u16string joined;
+        for (std::size_t i = 0; i < label.lineCount(); ++i) {
+            const FString line = label.getLine(static_cast<int32_t>(i));
+            EXPECT_LE(label.font()->measureString(line).x, label.width())
+                << "\"" << line.toUtf8() << "\" runs out of its label";
+            joined += line.view();
+        }
+        EXPECT_LE(static_cast<int32_t>(label.lineCount()) * label.lineHeight(), label.height())
+            << label.lineCount() << " lines in " << label.height() << " pixels";
+        std::u16string text(label.text().view());
+        std::erase_if(text, [](char16_t c) { return c == u' ' || c == u'\n'; });
+        std::erase(joined, u' ');
+        EXPECT_EQ(FString(joined).toUtf8(), FString(text).toUtf8()) << "the lines hold the whole text";
     }
 
     ScratchFileModules modules;
@@ -259,20 +307,8 @@ TEST_F(MenuRenderTest, TheLoadingPictureShowsInTheMiddleOfItsFrameWhereverTheScr
         ASSERT_EQ(loading.picture().video().get(), unshuffled[wanted].get());
 
         drawScreen(*screen, "loading-" + std::to_string(wanted), 3);
-        const std::vector<uint8_t> with = readBack.pixels;
-        loading.picture().setVisible(false);
-        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen->draw(context); });
-        ASSERT_EQ(readBack.pixels.size(), with.size());
-        int32_t left = 800, top = 600, right = -1, bottom = -1;
-        for (int32_t y = 0; y < 600; ++y)
-            for (int32_t x = 0; x < 800; ++x) {
-                const size_t i = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
-                if (std::equal(&with[i], &with[i] + 3, &readBack.pixels[i])) continue;
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x + 1);
-                bottom = std::max(bottom, y + 1);
-            }
+        const Ink picture = inkOf(*screen, loading.picture());
+        const int32_t left = picture.left, top = picture.top, right = picture.right, bottom = picture.bottom;
         ASSERT_GT(right - left, 80) << "the picture shows";
         ASSERT_GT(bottom - top, 60) << "the picture shows";
         const FRectI frame = loading.m_pictureFrame->rect();
@@ -284,6 +320,10 @@ TEST_F(MenuRenderTest, TheLoadingPictureShowsInTheMiddleOfItsFrameWhereverTheScr
         EXPECT_LE(right, frame.right);
         EXPECT_GE(top, frame.top);
         EXPECT_LE(bottom, frame.bottom);
+        // And the frame stands in the middle of the screen, under the words
+        // "Loading...", whichever point the screen centres the picture on.
+        EXPECT_NEAR((frame.left + frame.right) / 2.0, 400.0, 1.0)
+            << "frame " << frame.left << ".." << frame.right << " on an 800-pixel screen";
     }
 }
 
@@ -350,6 +390,232 @@ TEST_F(MenuRenderTest, TheMenuButtonsShowTheirWordsOnceAndClipsOfTheirShape)
         EXPECT_TRUE(first.isHovered());
         drawScreen(*screen, "kind-" + std::to_string(kind) + "-hover", 20);
     }
+}
+
+// The prologue's captions are typed onto a band: at every moment of the
+// typing each line stays inside the caption's frame (a word that would not
+// fit starts a new line), and the whole caption shows once typed, light on
+// the dark band. A press goes on to the next caption once a clip has played.
+TEST_F(MenuRenderTest, TheProloguesCaptionsWrapInsideTheirFrameAndShowWhole)
+{
+    FRefT<FScreen> screen = showKind(k_gameModeScreen, 0);
+    ASSERT_FALSE(screen.isNull());
+    auto& prologue = dynamic_cast<GameModeScreen&>(*screen);
+    FLabel& caption = *prologue.m_captionLabel;
+    const FRectI band = prologue.m_captionBand->rect();
+    const FRectI frame = caption.rect();
+    EXPECT_TRUE(frame.left >= band.left && frame.right <= band.right && frame.top >= band.top &&
+                frame.bottom <= band.bottom)
+        << "the caption's frame lies on its band";
+    for (int32_t step = 0; step < 4; ++step) {
+        SCOPED_TRACE("caption " + std::to_string(step + 1));
+        ASSERT_EQ(prologue.step(), step);
+        for (int32_t t = 0; t < 8000 && !prologue.isCaptionComplete(); t += 20) {
+            screen->update(20);
+            if (caption.lineCount() > 0) {
+                SCOPED_TRACE(std::to_string(t) + " ms into the typing");
+                ASSERT_NO_FATAL_FAILURE(expectWrappedInside(caption));
+            }
+        }
+        ASSERT_TRUE(prologue.isCaptionComplete());
+        const FRef texts[] = {prologue.m_caption1, prologue.m_caption2, prologue.m_caption3,
+                              prologue.m_caption4};
+        EXPECT_EQ(caption.text().toUtf8(), texts[step].as<FString>()->toUtf8()) << "the caption shows whole";
+        EXPECT_GT(caption.lineCount(), 1u) << "a caption this long takes more than one line";
+        expectWrappedInside(caption);
+        EXPECT_GE(textContrast(*screen, caption), 4.5);
+        drawScreen(*screen, "prologue-caption-" + std::to_string(step + 1), 20);
+        if (step == 3) break;
+        // On to the next caption: a clip fades in, plays and fades out
+        // after the first two; the third goes straight on.
+        prologue.onPointerDown(0, 8, {400, 300});
+        run(*screen, 6000);
+    }
+}
+
+// The splash screen's words read on their band: the gold call to press and
+// the light line that asks the player to wait. The scene behind pans as two
+// copies of one picture side by side, which must meet without a seam.
+TEST_F(MenuRenderTest, TheSplashWordsReadOnTheirBandAndItsScenePansWithoutASeam)
+{
+    FRefT<FScreen> screen = showKind(k_splashScreen, 200);
+    ASSERT_FALSE(screen.isNull());
+    auto& splash = dynamic_cast<ZibboSplashScreen&>(*screen);
+    const auto expectReadsInTheMiddle = [&](FLabel& label) {
+        SCOPED_TRACE(label.text().toUtf8());
+        EXPECT_GE(textContrast(*screen, label), 4.5);
+        const Ink words = inkOf(*screen, label);
+        const FPointI at = label.getAbsolutePosition();
+        EXPECT_NEAR(words.centreX(), at.x + label.width() / 2.0, 2.0);
+        EXPECT_NEAR(words.centreY(), at.y + label.height() / 2.0, 4.0);
+    };
+    expectReadsInTheMiddle(*splash.m_waitLabel);
+    splash.m_shownOnActivation->setVisible(false);
+    splash.m_readyGroup->setVisible(true);
+    splash.m_pressLabel->setAlpha(255);
+    expectReadsInTheMiddle(*splash.m_pressLabel);
+
+    // Each column of the picture continues into the next; the last one must
+    // continue into the first as well as any two neighbours do.
+    FRefT<FImage> image(splash.m_panImage);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image->hasPixels());
+    const FImagePoint size = image->getRootImageSize();
+    std::vector<uint8_t> rgba(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4u);
+    image->copyRegionTo(rgba.data(), {size.x, size.y}, k_pixelRgba8, FTopDownRect{0, 0, size.x, size.y},
+                        {0, 0});
+    const auto step = [&](int32_t a, int32_t b) {
+        double sum = 0;
+        for (int32_t y = 0; y < size.y; ++y)
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(rgba[(static_cast<size_t>(y) * size.x + a) * 4 + c] -
+                                rgba[(static_cast<size_t>(y) * size.x + b) * 4 + c]);
+        return sum;
+    };
+    double neighbours = 0;
+    for (int32_t x = 0; x + 1 < size.x; ++x)
+        neighbours = std::max(neighbours, step(x, x + 1));
+    EXPECT_LE(step(size.x - 1, 0), neighbours)
+        << "the picture's right edge does not run on into its left edge";
+    // Half way through the pan the two copies meet in the middle of the screen.
+    run(*screen, ZibboSplashScreen::k_panMs / 2);
+    drawScreen(*screen, "splash-seam", 20);
+}
+
+// The legal screen's "Click to continue" pulses in and out over the dark
+// screen: half faded, its words still stand out from what lies behind it.
+TEST_F(MenuRenderTest, TheLegalScreensPulsingHintReadsHalfFaded)
+{
+    FRefT<FScreen> screen = showKind(k_legalScreen, 100);
+    ASSERT_FALSE(screen.isNull());
+    auto& legal = dynamic_cast<LegalScreen&>(*screen);
+    FImageWidget& pulse = *legal.m_pulseImage;
+    // The words: inside the band's border, the pixels furthest from the
+    // band's own face, told apart at full strength.
+    pulse.setWidgetAlpha(255);
+    std::vector<uint8_t> with, without;
+    const Ink band = inkOf(*screen, pulse, with, without);
+    ASSERT_FALSE(band.empty());
+    const int32_t inset = pulse.height() / 5;
+    std::vector<std::size_t> inner;
+    std::vector<double> levels;
+    for (std::size_t i : band.pixels) {
+        const int32_t x = static_cast<int32_t>(i / 4 % 800), y = static_cast<int32_t>(i / 4 / 800);
+        if (x < band.left + inset || x >= band.right - inset || y < band.top + inset ||
+            y >= band.bottom - inset)
+            continue;
+        inner.push_back(i);
+        levels.push_back(contrast::luminance(with[i], with[i + 1], with[i + 2]));
+    }
+    ASSERT_FALSE(inner.empty());
+    std::vector<double> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const double face = sorted[sorted.size() / 2];
+    std::vector<std::size_t> words;
+    for (std::size_t k = 0; k < inner.size(); ++k)
+        if (contrast::ratio(levels[k], face) > 3.0) words.push_back(inner[k]);
+    ASSERT_GT(words.size(), 100u) << "the band carries its words";
+    pulse.setWidgetAlpha(128);
+    inkOf(*screen, pulse, with, without);
+    EXPECT_GE(contrast::ratio(glrender::meanLuminance(with, words), glrender::meanLuminance(without, words)),
+              3.0)
+        << "half faded, the words against the screen behind the band";
+    drawScreen(*screen, "legal-half-faded", 3);
+}
+
+// The menus' buttons carry their words in the middle of their faces, and the
+// play button's magnifier on its face.
+TEST_F(MenuRenderTest, TheMenuButtonsCaptionsSitInTheMiddleOfTheirFaces)
+{
+    for (int32_t kind : {k_mainMenuScreen, k_profileScreen, k_profileMenuScreen}) {
+        SCOPED_TRACE("screen kind " + std::to_string(kind));
+        FRefT<FScreen> screen = showKind(kind, 2400);
+        ASSERT_FALSE(screen.isNull());
+        std::vector<AnimatedMenuButton*> buttons;
+        if (auto* menu = dynamic_cast<MainMenuScreen*>(screen.get()))
+            buttons = {menu->playMenuButton(), menu->optionsMenuButton(), menu->quitMenuButton()};
+        if (auto* profiles = dynamic_cast<ProfileScreen*>(screen.get()))
+            for (int32_t slot = 0; slot < 6; ++slot)
+                buttons.push_back(profiles->slotMenuButton(slot));
+        if (auto* choice = dynamic_cast<ProfileMenuScreen*>(screen.get()))
+            buttons = {choice->regularMenuButton(), choice->kidsMenuButton()};
+        ASSERT_FALSE(buttons.empty());
+        for (AnimatedMenuButton* button : buttons) {
+            button->stopWiggle();
+            button->setAlpha(255);
+        }
+        for (AnimatedMenuButton* button : buttons) {
+            ASSERT_NE(button->caption(), nullptr);
+            SCOPED_TRACE(button->caption()->text().toUtf8());
+            FButton* face = nullptr;
+            for (FWidget* child : button->children())
+                if (auto* clickArea = dynamic_cast<FButton*>(child);
+                    clickArea != nullptr && !clickArea->skin().isNull())
+                    face = clickArea;
+            ASSERT_NE(face, nullptr);
+            const FPointI at = face->getAbsolutePosition();
+            const FRectI faceRect{at.x, at.y, at.x + face->width(), at.y + button->imageSize().y};
+            const Ink words = inkOf(*screen, *button->caption());
+            ASSERT_FALSE(words.empty());
+            // Within a few pixels: a descender or an apostrophe moves the
+            // words' box; a caption raised by a tenth of its face is 11 off.
+            EXPECT_NEAR(words.centreY(), (faceRect.top + faceRect.bottom) / 2.0, 6.0)
+                << "words " << words.top << ".." << words.bottom << " on a face " << faceRect.top << ".."
+                << faceRect.bottom;
+            EXPECT_TRUE(words.left >= faceRect.left && words.right <= faceRect.right)
+                << "the words fit the face";
+            if (FImageWidget* icon = button->icon()) {
+                const Ink picture = inkOf(*screen, *icon);
+                ASSERT_FALSE(picture.empty());
+                const int32_t border = 4;
+                EXPECT_TRUE(
+                    picture.left >= faceRect.left + border && picture.right <= faceRect.right - border &&
+                    picture.top >= faceRect.top + border && picture.bottom <= faceRect.bottom - border)
+                    << "icon " << picture.left << "," << picture.top << ".." << picture.right << ","
+                    << picture.bottom << " over the face's edge";
+                EXPECT_LE(picture.right, words.left) << "the icon stands beside the words";
+            }
+        }
+    }
+}
+
+// Without a profile the profile screen hides its edit and delete buttons:
+// nothing of them shows where they stand, their pictures included (a picture
+// without its button would be a button that does nothing).
+TEST_F(MenuRenderTest, WithoutAProfileNothingOfTheEditAndDeleteButtonsShows)
+{
+    FRefT<FScreen> screen = showKind(k_profileScreen, 2400);
+    ASSERT_FALSE(screen.isNull());
+    auto& profiles = dynamic_cast<ProfileScreen&>(*screen);
+    ASSERT_FALSE(profiles.m_editButton->isVisible());
+    ASSERT_FALSE(profiles.m_deleteButton->isVisible());
+    const FRectI edit = profiles.m_editButton->rect();
+    const FRectI del = profiles.m_deleteButton->rect();
+    const FRectI area{std::min(edit.left, del.left) - 48, std::min(edit.top, del.top),
+                      std::max(edit.right, del.right) + 16, profiles.m_deleteCaption->rect().bottom};
+    const std::vector<uint8_t> frame =
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen->draw(context); });
+    ASSERT_EQ(frame.size(), 800u * 600u * 4u);
+    // The screen behind them is one colour there.
+    const std::size_t corner =
+        (static_cast<std::size_t>(area.top) * 800u + static_cast<std::size_t>(area.left)) * 4u;
+    int32_t drawn = 0;
+    for (int32_t y = area.top; y < std::min(area.bottom, 600); ++y)
+        for (int32_t x = std::max(area.left, 0); x < std::min(area.right, 800); ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 800u + static_cast<std::size_t>(x)) * 4u;
+            if (!std::equal(&frame[i], &frame[i] + 3, &frame[corner])) ++drawn;
+        }
+    EXPECT_LT(drawn, 40) << drawn << " pixels drawn where the hidden buttons stand";
+    // With a profile they show, each with its picture on its face.
+    for (FWidget* widget :
+         std::initializer_list<FWidget*>{profiles.m_editButton.get(), profiles.m_deleteButton.get(),
+                                         profiles.m_editCaption.get(), profiles.m_deleteCaption.get()})
+        widget->setVisible(true);
+    profiles.m_editButton->setEnabled(true);
+    profiles.m_deleteButton->setEnabled(true);
+    drawScreen(*screen, "kind-14-modes", 20);
+    expectWrappedInside(*profiles.m_editCaption);
+    expectWrappedInside(*profiles.m_deleteCaption);
 }
 
 // The menus' titles are light words over the slides of the shared backdrop:

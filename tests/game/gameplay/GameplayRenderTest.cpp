@@ -24,8 +24,11 @@
 #include "image/FPngLoader.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FAssetKinds.h"
+#include "ui/FButton.h"
+#include "ui/FFont.h"
 #include "ui/FFontModule.h"
 #include "ui/FLabel.h"
+#include "ui/FSkin.h"
 #include "ui/FWidgetFactory.h"
 #include "ui/FWidgetTypes.h"
 #include "video/FVideoLoaderModule.h"
@@ -37,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +98,21 @@ TEST_F(GameplayRenderTest, ThePauseOverlayDrawsOpen)
     screen->update(PauseHostScreen::k_coverFadeMs);
     for (int frame = 0; frame < 30; ++frame)
         screen->update(20);
+    // Each caption has room at both ends of its button, and the title stands
+    // in the panel's middle.
+    for (FButton* button : {screen->m_resumeButton.get(), screen->m_optionsButton.get(),
+                            screen->m_quitMenuButton.get(), screen->m_quitMapButton.get()}) {
+        SCOPED_TRACE(button->caption().text().toUtf8());
+        button->caption().setFont(FRefT<FFont>(button->skin()->state(FSkin::k_normal).font.asset));
+        EXPECT_LE(button->caption().measureText().x, button->width() - 2 * 24) << "in " << button->width();
+    }
+    std::vector<uint8_t> with, without;
+    const glrender::Ink title = glrender::inkOf(
+        graph, readBack, *screen->m_titleLabel, [&](FDrawContext& context) { screen->draw(context); }, with,
+        without);
+    ASSERT_FALSE(title.empty());
+    const FRectI panel = screen->m_pausePanel->rect();
+    EXPECT_NEAR(title.centreX(), (panel.left + panel.right) / 2.0, 3.0);
     drawAndKeep(*screen, "pause.png");
 }
 
