@@ -47,8 +47,9 @@ return {
       skin = 899 },
     { id = 0x72E4E395, type = 0x36DF9795, member = "avatar2Button", parent = 0x939EAEAF, rect = { 446, 40, 96, 96 },
       skin = 900 },
-    { id = 0xA2E930DB, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 100, 196, 600, 26 }, image = 7211 },
-    { id = 0xA07EB39E, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 100, 378, 600, 26 }, image = 7211 },
+    -- The backdrop sets its caps on the panel's top and bottom edges, from the panel's left: as wide as the panel.
+    { id = 0xA2E930DB, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 120, 184, 560, 26 }, image = 7211 },
+    { id = 0xA07EB39E, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 120, 390, 560, 26 }, image = 7211 },
     { id = 0x992EF2AB, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 100, 600, 60 }, text = 1,
       font = 7209, align = "centre" },
     { id = 0x61A8D836, type = 0x36DF9795, member = "backButton", parent = 0, rect = { 40, 520, 150, 48 }, skin = 7210,

@@ -48,8 +48,9 @@ return {
     { id = 0x7AF684AE, type = 0xB7F8BDB2, member = "backdropPanel", parent = 0, rect = { 160, 180, 480, 250 } },
     { id = 0xA2171716, type = 0x39C4B436, member = "panelFaceImage", parent = 0x7AF684AE, rect = { 0, 0, 480, 250 },
       image = 7221 },
-    { id = 0x53B0C122, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 140, 166, 520, 26 }, image = 7221 },
-    { id = 0x057BC29C, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 140, 418, 520, 26 }, image = 7221 },
+    -- The backdrop sets its caps on the panel's top and bottom edges, from the panel's left: as wide as the panel.
+    { id = 0x53B0C122, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 160, 154, 480, 26 }, image = 7221 },
+    { id = 0x057BC29C, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 160, 430, 480, 26 }, image = 7221 },
     { id = 0x6E064ACC, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 70, 600, 60 }, text = 7259,
       font = 7213, align = "centre" },
     { id = 0xFC8536B1, type = 0x6187C023, member = "hintLabel", parent = 0, rect = { 100, 466, 600, 34 }, text = 7260,

@@ -16,7 +16,7 @@ return {
     { id = 1459, kind = "image", member = "panelFace", role = "the face of the backdrop's panel", chosen = true,
       recipe = { kind = "panel", w = 400, h = 330, palette = "menu" } },
     { id = 1460, kind = "image", member = "capImage", role = "the two caps above and below the backdrop's panel",
-      chosen = true, recipe = { kind = "button", w = 440, h = 28, label = "", state = "normal", palette = "menu" } },
+      chosen = true, recipe = { kind = "button", w = 400, h = 28, label = "", state = "normal", palette = "menu" } },
     { id = 1462, kind = "image", member = "compassPicture", role = "the tilted picture on the left", chosen = true,
       recipe = { kind = "item_panel", emoji = "compass", icon = 140 } },
     { id = 1469, kind = "image", member = "mapPicture", role = "the tilted picture on the right", chosen = true,
@@ -60,8 +60,9 @@ return {
     { id = 0x9CAB46D4, type = 0xB7F8BDB2, member = "backdropPanel", parent = 0, rect = { 200, 160, 400, 330 } },
     { id = 0x5EEDE5F1, type = 0x39C4B436, member = "panelFaceImage", parent = 0x9CAB46D4, rect = { 0, 0, 400, 330 },
       image = 1459 },
-    { id = 0xADDCD8A0, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 180, 146, 440, 28 }, image = 1460 },
-    { id = 0x38CE89E7, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 180, 476, 440, 28 },
+    -- The backdrop sets its caps on the panel's top and bottom edges, from the panel's left: as wide as the panel.
+    { id = 0xADDCD8A0, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 200, 132, 400, 28 }, image = 1460 },
+    { id = 0x38CE89E7, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 200, 490, 400, 28 },
       image = 1460 },
     -- The title and the lines around it.
     { id = 0xFD2535BD, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 40, 600, 70 }, text = 379,

@@ -42,7 +42,7 @@ return {
       chosen = true, recipe = { kind = "skin", normal = 7200, hover = 7201, pressed = 7201, font = 7202,
                                 insets = { 8, 6, 8, 6 }, text = { 250, 245, 220 } } },
     { id = 7204, kind = "image", member = "capImage", role = "the caps of the backdrop's panel", chosen = true,
-      recipe = { kind = "button", w = 740, h = 26, label = "", state = "normal", palette = "menu" } },
+      recipe = { kind = "button", w = 700, h = 26, label = "", state = "normal", palette = "menu" } },
     -- The edit and delete buttons carry their pictures on their faces, so that a picture shows only with its
     -- button (the screen hides both buttons while no profile has a face) and a press on it presses the button.
     { id = 7205, kind = "image", member = "editFace", role = "the edit button's face, with a pencil", chosen = true,
@@ -80,11 +80,12 @@ return {
     { id = 0x1476B4E9, type = 0xB7F8BDB2, member = "backdropPanel", parent = 0, rect = { 50, 130, 700, 290 } },
     { id = 0x6B71A205, type = 0x39C4B436, member = "panelFaceImage", parent = 0x1476B4E9, rect = { 0, 0, 700, 290 },
       image = 2344 },
-    { id = 0x25012A9D, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 30, 116, 740, 26 }, image = 7204 },
-    { id = 0xCA95D2FA, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 30, 408, 740, 26 }, image = 7204 },
+    -- The backdrop sets its caps on the panel's top and bottom edges, from the panel's left: as wide as the panel.
+    { id = 0x25012A9D, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 50, 104, 700, 26 }, image = 7204 },
+    { id = 0xCA95D2FA, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 50, 420, 700, 26 }, image = 7204 },
     { id = 0x4F6CDBEF, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 40, 600, 60 }, text = 513,
       font = 2345, align = "centre" },
-    { id = 0xD6658A55, type = 0x6187C023, member = "hintLabel", parent = 0, rect = { 60, 440, 680, 34 }, text = 514,
+    { id = 0xD6658A55, type = 0x6187C023, member = "hintLabel", parent = 0, rect = { 60, 454, 680, 34 }, text = 514,
       font = 7202, align = "centre" },
     { id = 0x0E68493D, type = 0x39C4B436, member = "badgeReference", parent = 0, rect = { 244, 16, 40, 40 },
       visible = false },
