@@ -1,7 +1,7 @@
 -- Folder 13: The story prologue: a scene behind the title, the caption that is typed out below while its voice
 -- speaks, the clip player in the middle (clear until a clip fades in) and the white flash over everything.
--- The caption is typed on a dark band, from its top-left corner down, its lines breaking at word ends inside
--- the band.
+-- The caption is typed on a dark band below the clips, from its top-left corner down, its lines breaking at word
+-- ends inside the band.
 return {
   folder = 13,
   hint = 26,
@@ -56,9 +56,9 @@ return {
     { id = 0x5C003DAD, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 24, 600, 56 }, text = 263,
       font = 6611, align = "centre" },
     { id = 0xD8822A68, type = 0xB177E041, member = "clipPlayer", parent = 0, rect = { 190, 100, 420, 260 } },
-    { id = 0x5C003DAE, type = 0x39C4B436, member = "captionBand", parent = 0, rect = { 70, 420, 660, 128 },
+    { id = 0x5C003DAE, type = 0x39C4B436, member = "captionBand", parent = 0, rect = { 70, 440, 660, 128 },
       image = 6690 },
-    { id = 0xD34C8A67, type = 0x6187C023, member = "captionLabel", parent = 0, rect = { 90, 436, 620, 96 },
+    { id = 0xD34C8A67, type = 0x6187C023, member = "captionLabel", parent = 0, rect = { 90, 456, 620, 96 },
       font = 6614, wrap = true, valign = "top", origin = { 0, 0 } },
     { id = 0xA82EC4FF, type = 0xCE6776C7, member = "flashSprite", parent = 0, rect = { 0, 0, 800, 600 } },
   },

@@ -180,7 +180,7 @@ TEST_F(ManifestToolTest, ScreenFileReadsBackThroughKittoolScreen)
         {SCREEN_MANIFESTS "/013.lua",
          13,
          {"FLabel 100,24 600x56 visible align 2,3\n",
-          "FLabel 90,436 620x96 visible wrap align 1,1 origin 0,0\n"}},
+          "FLabel 90,456 620x96 visible wrap align 1,1 origin 0,0\n"}},
         {SCREEN_MANIFESTS "/032.lua",
          32,
          {"asset 2333 kind 7", "  032/002333_0.gwvideo", "asset 2329 kind 4"}},
