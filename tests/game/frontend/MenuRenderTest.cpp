@@ -17,10 +17,12 @@
 #include "game/core/ScreenKind.h"
 #include "game/factories/GameWidgetFactory.h"
 #include "game/factories/ScreenFactory.h"
+#include "game/frontend/AvatarSelectScreen.h"
 #include "game/frontend/GameModeScreen.h"
 #include "game/frontend/LegalScreen.h"
 #include "game/frontend/LoadingScreen.h"
 #include "game/frontend/MainMenuScreen.h"
+#include "game/frontend/NameEntryScreen.h"
 #include "game/frontend/ProfileMenuScreen.h"
 #include "game/frontend/ProfileScreen.h"
 #include "game/frontend/ZibboSplashScreen.h"
@@ -616,6 +618,47 @@ TEST_F(MenuRenderTest, WithoutAProfileNothingOfTheEditAndDeleteButtonsShows)
     drawScreen(*screen, "kind-14-modes", 20);
     expectWrappedInside(*profiles.m_editCaption);
     expectWrappedInside(*profiles.m_deleteCaption);
+}
+
+// The menus' backdrop sets its caps on its panel's top and bottom edges,
+// starting at the panel's left: each cap is as wide as the panel (a wider one
+// would overhang on one side only), and where the caps come to rest they
+// cover none of the screen's words or buttons.
+TEST_F(MenuRenderTest, TheBackdropsCapsSpanTheirPanelAndCoverNothing)
+{
+    const auto check = [&](auto& layout) {
+        const FRectI panel = layout.m_backdropPanel->rect();
+        std::vector<FRectI> caps;
+        for (FImageWidget* cap : {layout.m_topCap.get(), layout.m_bottomCap.get()})
+            EXPECT_EQ(cap->width(), panel.right - panel.left) << "a cap as wide as its panel";
+        caps.push_back({panel.left, panel.top - layout.m_topCap->height(), panel.right, panel.top});
+        caps.push_back({panel.left, panel.bottom, panel.right, panel.bottom + layout.m_bottomCap->height()});
+        for (FWidget* child : layout.children()) {
+            auto* label = dynamic_cast<FLabel*>(child);
+            auto* button = dynamic_cast<FButton*>(child);
+            if ((label == nullptr && button == nullptr) || !child->isVisible()) continue;
+            if (label != nullptr && label->text().empty()) continue;
+            const Ink drawn = inkOf(layout, *child);
+            if (drawn.empty()) continue;
+            for (const FRectI& cap : caps)
+                EXPECT_TRUE(drawn.right <= cap.left || drawn.left >= cap.right || drawn.bottom <= cap.top ||
+                            drawn.top >= cap.bottom)
+                    << (label != nullptr ? label->text().toUtf8() : button->caption().text().toUtf8())
+                    << " at " << drawn.left << "," << drawn.top << ".." << drawn.right << "," << drawn.bottom
+                    << " under the cap " << cap.top << ".." << cap.bottom;
+        }
+    };
+    for (int32_t kind :
+         {k_mainMenuScreen, k_profileScreen, k_nameEntryScreen, k_avatarSelectScreen, k_profileMenuScreen}) {
+        SCOPED_TRACE("screen kind " + std::to_string(kind));
+        FRefT<FScreen> screen = showKind(kind, 100);
+        ASSERT_FALSE(screen.isNull());
+        if (auto* menu = dynamic_cast<ScreenLayout18*>(screen.get())) check(*menu);
+        if (auto* profiles = dynamic_cast<ScreenLayout26*>(screen.get())) check(*profiles);
+        if (auto* name = dynamic_cast<ScreenLayout20*>(screen.get())) check(*name);
+        if (auto* avatar = dynamic_cast<ScreenLayout02*>(screen.get())) check(*avatar);
+        if (auto* choice = dynamic_cast<ScreenLayout08*>(screen.get())) check(*choice);
+    }
 }
 
 // The menus' titles are light words over the slides of the shared backdrop:
