@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,18 @@ protected:
         }
     }
 
+    // Each button's words have room at both ends of its face: words that
+    // fill a button run into its rounded ends.
+    static void expectRoomForTheirWords(std::initializer_list<FButton*> buttons)
+    {
+        for (FButton* button : buttons) {
+            SCOPED_TRACE(button->caption().text().toUtf8());
+            button->caption().setFont(FRefT<FFont>(button->skin()->state(FSkin::k_normal).font.asset));
+            EXPECT_LE(button->caption().measureText().x, button->width() - 2 * 24)
+                << "in " << button->width();
+        }
+    }
+
     ScratchFileModules modules;
     demokit::Loaders loaders;
     FRawDataModule rawData;
@@ -85,6 +98,9 @@ TEST_F(GameplayRenderTest, TheOptionsOverlayDrawsOpen)
     screen->update(OptionsHostScreen::k_coverFadeMs);
     for (int frame = 0; frame < 30; ++frame)
         screen->update(20);
+    expectRoomForTheirWords({screen->m_resetButton.get(), screen->m_displayModeButton.get(),
+                             screen->m_legalButton.get(), screen->m_okButton.get(),
+                             screen->m_cancelButton.get()});
     drawAndKeep(*screen, "options.png");
 }
 
@@ -98,14 +114,9 @@ TEST_F(GameplayRenderTest, ThePauseOverlayDrawsOpen)
     screen->update(PauseHostScreen::k_coverFadeMs);
     for (int frame = 0; frame < 30; ++frame)
         screen->update(20);
-    // Each caption has room at both ends of its button, and the title stands
-    // in the panel's middle.
-    for (FButton* button : {screen->m_resumeButton.get(), screen->m_optionsButton.get(),
-                            screen->m_quitMenuButton.get(), screen->m_quitMapButton.get()}) {
-        SCOPED_TRACE(button->caption().text().toUtf8());
-        button->caption().setFont(FRefT<FFont>(button->skin()->state(FSkin::k_normal).font.asset));
-        EXPECT_LE(button->caption().measureText().x, button->width() - 2 * 24) << "in " << button->width();
-    }
+    // The title stands in the panel's middle.
+    expectRoomForTheirWords({screen->m_resumeButton.get(), screen->m_optionsButton.get(),
+                             screen->m_quitMenuButton.get(), screen->m_quitMapButton.get()});
     std::vector<uint8_t> with, without;
     const glrender::Ink title = glrender::inkOf(
         graph, readBack, *screen->m_titleLabel, [&](FDrawContext& context) { screen->draw(context); }, with,
