@@ -73,9 +73,11 @@ return {
       font = 1464, align = "centre" },
     { id = 0xEF6814FE, type = 0x6187C023, member = "welcomeLabel", parent = 0, rect = { 100, 556, 600, 30 },
       text = 383, font = 1464, align = "centre" },
-    { id = 0xBDC96CEA, type = 0x39C4B436, member = "leftPicture", parent = 0, rect = { 30, 300, 140, 140 },
+    -- The two tilted pictures stand beside the panel's upper half: they stay while the options overlay is open, and
+    -- its row of buttons runs below them.
+    { id = 0xBDC96CEA, type = 0x39C4B436, member = "leftPicture", parent = 0, rect = { 24, 190, 140, 140 },
       image = 1462 },
-    { id = 0x80A9455A, type = 0x39C4B436, member = "rightPicture", parent = 0, rect = { 630, 300, 140, 140 },
+    { id = 0x80A9455A, type = 0x39C4B436, member = "rightPicture", parent = 0, rect = { 636, 190, 140, 140 },
       image = 1469 },
     -- The play button (moved 50 px down at activation).
     { id = 0x3A5F8DF2, type = 0x797A1743, member = "playButton", parent = 0, rect = { 280, 150, 240, 64 } },

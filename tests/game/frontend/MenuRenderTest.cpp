@@ -661,6 +661,37 @@ TEST_F(MenuRenderTest, TheBackdropsCapsSpanTheirPanelAndCoverNothing)
     }
 }
 
+// The main menu's options overlay opens over the menu's two tilted
+// pictures, which stay: none of its buttons stands on them.
+TEST_F(MenuRenderTest, TheOptionsOverlaysButtonsStandClearOfTheMenusPictures)
+{
+    FRefT<FScreen> screen = showKind(k_mainMenuScreen, 100);
+    ASSERT_FALSE(screen.isNull());
+    auto& menu = dynamic_cast<MainMenuScreen&>(*screen);
+    menu.openOptionsPanel();
+    run(*screen, 1500);
+    // Over the main menu the overlay shows its reset, screen and legal
+    // buttons too (the game module shows them on that screen only).
+    for (FButton* button :
+         {menu.m_resetButton.get(), menu.m_displayModeButton.get(), menu.m_legalButton.get()})
+        button->setVisible(true);
+    for (FImageWidget* picture : {menu.m_leftPicture.get(), menu.m_rightPicture.get()}) {
+        ASSERT_TRUE(picture->isVisible());
+        const Ink drawn = inkOf(*screen, *picture);
+        ASSERT_FALSE(drawn.empty());
+        for (FButton* button : {menu.m_resetButton.get(), menu.m_displayModeButton.get(),
+                                menu.m_legalButton.get(), menu.m_okButton.get(), menu.m_cancelButton.get()}) {
+            ASSERT_TRUE(button->isVisible());
+            const FPointI at = button->getAbsolutePosition();
+            EXPECT_TRUE(at.x + button->width() <= drawn.left || at.x >= drawn.right ||
+                        at.y + button->height() <= drawn.top || at.y >= drawn.bottom)
+                << "\"" << button->caption().text().toUtf8() << "\" over a picture at " << drawn.left << ","
+                << drawn.top << ".." << drawn.right << "," << drawn.bottom;
+        }
+    }
+    drawScreen(*screen, "kind-11-options", 20);
+}
+
 // The menus' titles are light words over the slides of the shared backdrop:
 // where the titles stand (the slides' top third) each slide is dark enough
 // for them to read, or a title vanishes into a light sky and its clouds.
