@@ -17,6 +17,13 @@ int32_t truncate(float value)
     return static_cast<int32_t>(value);
 }
 
+// value / divisor rounded down (towards minus infinity), for a position left
+// of the origin.
+int32_t floorDivide(int32_t value, int32_t divisor)
+{
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
 } // namespace
 
 FFont::FFont()
@@ -240,6 +247,7 @@ void FFont::layout(FLaidOutString& out)
         auto kern = m_kerning.find(key);
         if (kern != m_kerning.end()) out.penX += g * static_cast<float>(kern->second);
         const int32_t placement = truncate(out.penX);
+        const float inkLeft = out.penX + g * glyph.leftOffset;
         const float inkRight = out.penX + g * glyph.rightEdge;
         const float saved[4] = {out.minimumX, out.minimumY, out.penX, out.maximumY};
         if (out.penX - out.minimumX < -g * glyph.leftOffset) out.minimumX = out.penX + g * glyph.leftOffset;
@@ -255,7 +263,9 @@ void FFont::layout(FLaidOutString& out)
         }
         overhang = truncate(g * glyph.rightEdge - g * static_cast<float>(glyph.advance));
         const int32_t right = std::max(truncate(out.penX), truncate(inkRight));
-        out.glyphs.push_back({start, placement / divisor, (right + divisor - 1) / divisor});
+        const int32_t left = std::min(placement, truncate(inkLeft));
+        out.glyphs.push_back(
+            {start, placement / divisor, floorDivide(left, divisor), (right + divisor - 1) / divisor});
         previous = code;
     }
     out.box[0] = static_cast<float>(truncate(out.minimumX) / divisor);
@@ -313,11 +323,13 @@ std::vector<FString> FFont::wrapText(const FString& text, const std::vector<int3
         while (first < placed.size()) {
             const int32_t width = widthOf(lineNumber++);
             const int32_t lineStart = placed[first].index;
-            // A glyph belongs on the line only when it ends inside the width:
-            // one that merely starts inside would be cut at the label's edge.
-            // The line's first glyph stays, however wide it is.
+            // A glyph belongs on the line only when it ends inside the width,
+            // counted from where the line's first glyph's ink begins (as the
+            // label lays the line out): one that merely starts inside would
+            // be cut at the label's edge. The first glyph stays, however wide.
+            const int32_t left = std::min(placed[first].x, placed[first].inkLeft);
             std::size_t over = first + 1;
-            while (over < placed.size() && placed[over].end - placed[first].x <= width)
+            while (over < placed.size() && placed[over].end - left <= width)
                 ++over;
             lineStarts.push_back(offset + lineStart);
             if (over >= placed.size()) {

@@ -8,12 +8,14 @@
 #include <vector>
 
 // One glyph of a laid-out line: where its read starts in the text (so a
-// replay from there repeats the colour escapes before it), its x in pixels and
+// replay from there repeats the colour escapes before it), its x in pixels,
+// where its ink begins (left of x when it overhangs its pen position) and
 // where it ends (its advance or its ink, whichever reaches further right).
 struct FPlacedGlyph
 {
     int32_t index = 0;
     int32_t x = 0;
+    int32_t inkLeft = 0;
     int32_t end = 0;
 };
 

@@ -217,6 +217,11 @@ TEST_F(FontTextTest, WrapTable)
         // A word wider than the line breaks inside it, each piece fitting;
         // a single glyph wider than the line still takes a line of its own.
         {"aaaaaaa", {25}, {"aa", "aa", "aa", "a"}, {0, 2, 4, 6}},
+        // W's ink begins 2 pixels left of its pen position: its line is
+        // counted from there, so "Waa" (42 pixels of ink and advance) does
+        // not fit in 41.
+        {"Waa aa", {41}, {"Wa", "a aa"}, {0, 2}},
+        {"Waa aa", {42}, {"Waa", "aa"}, {0, 4}},
         {"aaa", {5}, {"a", "a", "a"}, {0, 1, 2}},
         {"aa\n\nbb", {100}, {"aa", "", "bb"}, {0, 3, 4}},
         {"aaa bbb ccc ddd", {45, 200}, {"aaa", "bbb ccc ddd"}, {0, 4}},
