@@ -104,14 +104,20 @@ protected:
             screen.update(20);
     }
     // Every label that shows words on one line (no word wrap) has room for
-    // them, hidden ones too (they show later): a cut word is what a player
-    // cannot read.
+    // them, hidden ones too (they show later); every line of a wrapping one
+    // is laid out whole: a cut word is what a player cannot read.
     static void expectLabelsFit(FWidget& widget)
     {
         if (auto* label = dynamic_cast<FLabel*>(&widget)) {
             if (!label->wordWrap() && !label->text().empty() && label->font().get() != nullptr) {
                 EXPECT_LE(label->measureText().x, label->width())
                     << "\"" << label->text().toUtf8() << "\" is cut off its label";
+            }
+            if (label->wordWrap()) {
+                for (const FLabel::GlyphRun& run : label->runs()) {
+                    EXPECT_EQ(run.line.glyphs.size(), run.line.text.length())
+                        << "\"" << run.line.text.toUtf8() << "\" loses letters at its label's edge";
+                }
             }
         }
         if (auto* container = dynamic_cast<FContainer*>(&widget))
@@ -162,6 +168,10 @@ protected:
             EXPECT_LE(label.font()->measureString(line).x, label.width())
                 << "\"" << line.toUtf8() << "\" runs out of its label";
             joined += line.view();
+        }
+        for (const FLabel::GlyphRun& run : label.runs()) {
+            EXPECT_EQ(run.line.glyphs.size(), run.line.text.length())
+                << "\"" << run.line.text.toUtf8() << "\" loses letters at its label's edge";
         }
         EXPECT_LE(static_cast<int32_t>(label.lineCount()) * label.lineHeight(), label.height())
             << label.lineCount() << " lines in " << label.height() << " pixels";
@@ -271,6 +281,7 @@ TEST_F(MenuRenderTest, TheSavePromptsDrawOverTheSplash)
         EXPECT_GT(message.measureText().x, 0);
         EXPECT_LE(message.measureText().x, message.width());
         EXPECT_LE(message.measureText().y, message.height());
+        expectLabelsFit(message);
         drawScreen(*splash, c.name, 20);
     }
 }
