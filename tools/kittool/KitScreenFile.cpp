@@ -53,6 +53,12 @@ LabelRecord labelOf(const ManifestWidget& w)
     record.fontId = static_cast<int16_t>(w.font);
     record.textId = static_cast<int16_t>(w.text);
     record.wordWrap = w.wrap ? 1 : 0;
+    record.horizontalAlignment = static_cast<uint8_t>(w.horizontalAlignment);
+    record.verticalAlignment = static_cast<uint8_t>(w.verticalAlignment);
+    if (w.explicitOrigin) {
+        record.originX = w.origin[0];
+        record.originY = w.origin[1];
+    }
     return record;
 }
 

@@ -123,9 +123,22 @@ KitWidgetTree::Node describe(FWidget& widget, uint32_t type, const std::map<cons
              << ", \"scale\": " << button->imageScale() << ", \"enabled\": " << enabled;
         text << " skin " << skin << " placement " << button->imagePlacement() << " scale "
              << button->imageScale() << (button->isEnabled() ? " enabled" : " disabled");
-    } else if (auto* label = dynamic_cast<FLabel*>(&widget); label != nullptr && label->wordWrap()) {
-        json << ", \"wrap\": true";
-        text << " wrap";
+    } else if (auto* label = dynamic_cast<FLabel*>(&widget)) {
+        if (label->wordWrap()) {
+            json << ", \"wrap\": true";
+            text << " wrap";
+        }
+        // Only what differs from a plain label: left on the base line, the
+        // origin following the alignments.
+        if (label->horizontalAlignment() != 1 || label->verticalAlignment() != 3) {
+            json << ", \"align\": [" << label->horizontalAlignment() << ", " << label->verticalAlignment()
+                 << "]";
+            text << " align " << label->horizontalAlignment() << "," << label->verticalAlignment();
+        }
+        if (label->origin().x != FLabel::k_automaticOrigin) {
+            json << ", \"origin\": [" << label->origin().x << ", " << label->origin().y << "]";
+            text << " origin " << label->origin().x << "," << label->origin().y;
+        }
     }
     node.jsonFields = json.str();
     node.textFields = text.str();

@@ -442,6 +442,26 @@ TEST_F(StoryLevelRenderTest, TheAwardsFailureDrawsItsButton)
     EXPECT_TRUE(awards->isFailure());
     const FRectI title = s.m_awardsTitle->rect();
     EXPECT_LE(std::abs(title.left + title.right - s.width()), 2);
+    // Its lines stand centred under the picture, each inside the title's
+    // width; the Next button below them, clear of the timer and the strip.
+    FLabel& words = *s.m_awardsTitle;
+    ASSERT_TRUE(words.wordWrap());
+    for (std::size_t i = 0; i < words.lineCount(); ++i)
+        EXPECT_LE(words.font()->measureString(words.getLine(static_cast<int32_t>(i))).x, words.width());
+    words.setAlpha(255);
+    std::vector<uint8_t> with, without;
+    const auto draw = [&](FDrawContext& context) { screen().draw(context); };
+    const glrender::Ink text = glrender::inkOf(graph, readBack, words, draw, with, without);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NEAR(text.centreX(), s.width() / 2.0, 3.0) << "lines " << text.left << ".." << text.right;
+    FButton& next = *s.m_awardsFailureButton;
+    ASSERT_TRUE(next.isVisible());
+    const FRectI button = next.rect();
+    EXPECT_NEAR((button.left + button.right) / 2.0, s.width() / 2.0, 1.0);
+    EXPECT_GE(button.top, text.bottom) << "the button stands below the words";
+    EXPECT_LE(button.bottom, s.m_timerFrame->rect().top) << "and above the timer";
+    ASSERT_NE(s.hudPanel(), nullptr);
+    EXPECT_LE(button.bottom, s.hudPanel()->rect().top) << "and off the strip";
     drawAndKeep("level-awards-failure.png");
 }
 
