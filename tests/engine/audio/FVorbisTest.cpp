@@ -109,6 +109,40 @@ TEST(FVorbisTest, LoopCommentsGiveTheLoopOrFailTheLoad)
     }
 }
 
+// The conversion of decoded floats: times 32767, saturated, truncated toward
+// zero, channels interleaved, for every count of frames around the blocks the
+// conversion takes at once.
+TEST(FVorbisTest, FloatSamplesConvertSaturatedAndTruncated)
+{
+    const float edges[] = {0.0f,    1.0f,       -1.0f,     1.5f,      -1.5f,      0.99999f, -0.99999f,
+                           1e-5f,   -1e-5f,     3.0e-5f,   -3.0e-5f,  0.5f,       -0.5f,    100.0f,
+                           -100.0f, 1.0000001f, -1.00003f, 0.123456f, -0.654321f, 2e30f,    -2e30f};
+    const int16_t expected[] = {0,      32767, -32767, 32767, -32768, 32766,  -32766,
+                                0,      0,     0,      0,     16383,  -16383, 32767,
+                                -32768, 32767, -32767, 4045,  -21440, 32767,  -32768};
+    constexpr int k_count = static_cast<int>(sizeof(edges) / sizeof(edges[0]));
+    static_assert(sizeof(expected) / sizeof(expected[0]) == k_count);
+    for (const int channels : {1, 2}) {
+        for (int frames = 0; frames <= k_count; ++frames) {
+            // The right channel runs through the values backwards.
+            std::vector<float> left(edges, edges + frames);
+            std::vector<float> right(left.rbegin(), left.rend());
+            const float* pcm[2] = {left.data(), right.data()};
+            std::vector<int16_t> out(static_cast<std::size_t>(frames) * channels + 1, 7);
+            FVorbisDecoder::interleave(pcm, channels, frames, out.data());
+            for (int i = 0; i < frames; ++i) {
+                EXPECT_EQ(out[i * channels], expected[i])
+                    << channels << " channels, " << frames << " frames, " << i;
+                if (channels == 2) {
+                    EXPECT_EQ(out[i * 2 + 1], expected[frames - 1 - i])
+                        << "right, " << frames << " frames, " << i;
+                }
+            }
+            EXPECT_EQ(out.back(), 7) << "written past " << frames << " frames";
+        }
+    }
+}
+
 TEST(FVorbisTest, HeadersOverSeveralPagesLoadAndTruncatedFilesFail)
 {
     VorbisSpec spec;
@@ -223,7 +257,7 @@ TEST(FVorbisTest, SeekGoesOnAsTheFullDecodeDoes)
         VorbisSpec spec;
         spec.channels = channels;
         const std::vector<uint8_t> file = writeVorbis(spec, sine(60000, channels, 9000));
-        std::vector<int16_t> whole;
+        FPcmBlock whole;
         {
             FVorbisDecoder decoder(bytesReader(file));
             decoder.readHeaders();
@@ -236,7 +270,7 @@ TEST(FVorbisTest, SeekGoesOnAsTheFullDecodeDoes)
         for (const int target : {30001, 30050, 31000, 12000, 0, 59000}) {
             decoder.seek(target);
             ASSERT_EQ(decoder.frame(), target);
-            std::vector<int16_t> got;
+            FPcmBlock got;
             decoder.decode(got, k_run * channels);
             ASSERT_GE(got.size(), k_run * channels);
             EXPECT_TRUE(
