@@ -1,6 +1,6 @@
 #include "platform/FAudioOutputSdl.h"
-#include "EnvGuard.h"
 #include "engine/audio/AudioTestSupport.h"
+#include "support/EnvGuard.h"
 
 #include "audio/FAudioListener.h"
 #include "audio/FAudioModule.h"
