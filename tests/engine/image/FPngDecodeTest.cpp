@@ -53,7 +53,8 @@ Bytes file(const std::vector<Bytes>& chunks)
     return out;
 }
 
-Bytes deflated(const Bytes& raw, int windowBits = 15)
+// A zlib stream of `raw`, ended unless `end` is false (then only flushed).
+Bytes deflated(const Bytes& raw, int windowBits = 15, bool end = true)
 {
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
@@ -62,7 +63,7 @@ Bytes deflated(const Bytes& raw, int windowBits = 15)
     z.avail_in = static_cast<uInt>(raw.size());
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
+    deflate(&z, end ? Z_FINISH : Z_SYNC_FLUSH);
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
@@ -212,16 +213,7 @@ TEST(FPngDecode, ImageDataStreams)
     Bytes longer = rows;
     longer.insert(longer.end(), rows.begin(), rows.end());
     // The rows, flushed but the stream never ended.
-    z_stream z{};
-    deflateInit(&z, 6);
-    Bytes open(rows.size() + 64);
-    z.next_in = const_cast<uint8_t*>(rows.data());
-    z.avail_in = static_cast<uInt>(rows.size());
-    z.next_out = open.data();
-    z.avail_out = static_cast<uInt>(open.size());
-    deflate(&z, Z_SYNC_FLUSH);
-    open.resize(z.total_out);
-    deflateEnd(&z);
+    const Bytes open = deflated(rows, 15, false);
     Bytes cut = zlib;
     cut.resize(cut.size() / 2);
     Bytes badFilter = rows;
