@@ -357,8 +357,8 @@ struct PngFile
     void readPalette(uint32_t length)
     {
         if (!m_haveHeader) failChunk(m_name, "missing IHDR");
+        if (m_dataSeen) return passOver(length, "out of place"); // even a second one
         if (m_havePalette) failChunk(m_name, "duplicate");
-        if (m_dataSeen) return passOver(length, "out of place");
         m_havePalette = true;
         if (m_header.colorType != k_palette) {
             // Only a suggestion for a true-colour picture.

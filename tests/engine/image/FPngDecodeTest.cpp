@@ -328,6 +328,9 @@ TEST(FPngDecode, PaletteAndTransparencyChunks)
         std::vector<Bytes> chunks = {header(4, 1, 8, 3)};
         chunks.insert(chunks.end(), c.chunks.begin(), c.chunks.end());
         chunks.push_back(chunk("IDAT", zlib));
+        // Whatever follows the data changes nothing, a second palette included.
+        chunks.push_back(chunk("PLTE", {1, 2, 3}));
+        chunks.push_back(chunk("tRNS", {1}));
         chunks.push_back(chunk("IEND", {}));
         const Bytes pixels = loadTopDown(file(chunks));
         ASSERT_EQ(pixels.size(), 16u) << c.name;
