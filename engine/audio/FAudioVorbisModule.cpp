@@ -15,6 +15,10 @@
 
 namespace {
 
+// Far more than music or speech at the lowest bit rates; a stream that says
+// it holds more is taken as damaged and grows its buffer as it decodes.
+constexpr int64_t k_mostFramesPerByte = 64;
+
 // "name=" followed by at most nine characters of a decimal number.
 bool readTag(const char* comment, int length, const char* name, int& value)
 {
@@ -63,6 +67,7 @@ void FAudioVorbisModule::load(FAsset& asset)
     FInStream* stream = asset.waitSource();
     if (stream == nullptr) ZIBBO_FAIL(msgIllegalOperation, "source of asset (" << asset.id() << ") != NULL");
     const std::streamoff start = stream->tellg();
+    const int64_t size = stream->remaining();
     FVorbisDecoder decoder([stream, start](int64_t offset, void* buffer, int64_t size) {
         stream->seekg(start + offset);
         stream->read(static_cast<char*>(buffer), size);
@@ -82,10 +87,18 @@ void FAudioVorbisModule::load(FAsset& asset)
                                 << ".." << decoder.info().bitrate_upper
                                 << " - window = " << decoder.info().bitrate_window
                                 << "), channels = " << decoder.info().channels;
-    // Decoded straight into the sample's own memory.
+    // Decoded straight into the sample's own memory, sized from the length
+    // the stream states (within what any Vorbis stream of its size could
+    // hold), so that it is not moved as it grows.
     FPcmBlock samples;
+    const int64_t stated = decoder.statedFrames(size);
+    if (stated > 0)
+        samples.reserve(static_cast<std::size_t>(std::min(stated, size * k_mostFramesPerByte)) *
+                            static_cast<std::size_t>(decoder.channels()) +
+                        decoder.packetSamples());
     while (decoder.decode(samples, std::numeric_limits<int>::max())) {
     }
+    samples.shrinkToFit();
     sample->setData(samples.toBuffer(decoder.channels(), static_cast<float>(decoder.rate()), 0));
 }
 

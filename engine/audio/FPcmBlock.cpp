@@ -33,6 +33,17 @@ int16_t* FPcmBlock::append(std::size_t count)
     return at;
 }
 
+void FPcmBlock::shrinkToFit()
+{
+    if (m_capacity - m_size <= m_size / 8 || m_size == 0) return;
+    auto* samples = static_cast<int16_t*>(engineAlloc(k_memAudio, m_size * sizeof(int16_t)));
+    if (samples == nullptr) return; // the larger block serves as well
+    std::memcpy(samples, m_samples, m_size * sizeof(int16_t));
+    engineFree(m_samples);
+    m_samples = samples;
+    m_capacity = m_size;
+}
+
 void FPcmBlock::append(const int16_t* samples, std::size_t count)
 {
     if (count > 0) std::memcpy(append(count), samples, count * sizeof(int16_t));

@@ -35,6 +35,8 @@ public:
     // Drops the first `count` samples.
     void dropFront(std::size_t count);
     void clear() { m_size = 0; }
+    // Gives back room reserved well past the samples (moving them once).
+    void shrinkToFit();
 
     // The samples as a 16-bit buffer of `channels`; the block is left empty.
     FRefT<FAudioBuffer> toBuffer(int channels, float rate, int firstFrame);

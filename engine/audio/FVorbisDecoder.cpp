@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -173,6 +174,27 @@ void FVorbisDecoder::takePcm(FPcmBlock& out)
         vorbis_synthesis_read(&m_dsp, frames);
         m_frame += frames;
     }
+}
+
+int64_t FVorbisDecoder::statedFrames(int64_t size) const
+{
+    // The last page is at most 27 + 255 + 255 x 255 bytes long.
+    constexpr int64_t k_tail = 65307;
+    const int64_t from = std::max<int64_t>(0, size - k_tail);
+    std::vector<unsigned char> tail(static_cast<std::size_t>(size - from));
+    const int64_t got = m_read(from, tail.data(), static_cast<int64_t>(tail.size()));
+    for (int64_t at = got - 27; at >= 0; --at) {
+        const unsigned char* page = tail.data() + at;
+        if (page[0] != 'O' || page[1] != 'g' || page[2] != 'g' || page[3] != 'S' || page[4] != 0) continue;
+        int64_t granule = 0;
+        for (int i = 13; i >= 6; --i)
+            granule = granule << 8 | page[i];
+        uint32_t serial = 0;
+        for (int i = 17; i >= 14; --i)
+            serial = serial << 8 | page[i];
+        if (serial == static_cast<uint32_t>(m_stream.serialno) && granule >= 0) return granule;
+    }
+    return -1;
 }
 
 std::size_t FVorbisDecoder::packetSamples() const

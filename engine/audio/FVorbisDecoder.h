@@ -38,6 +38,10 @@ public:
     bool decode(FPcmBlock& out, std::size_t minSamples);
     // The most samples one packet gives (all channels together).
     std::size_t packetSamples() const;
+    // The frames the stream says it holds: the granule position of its last
+    // page, found in the last bytes of the `size` bytes of data; -1 when none
+    // is found. Only a hint for sizing buffers: nothing else relies on it.
+    int64_t statedFrames(int64_t size) const;
     // Float samples of each channel to interleaved 16-bit ones: times 32767,
     // saturated to -32768..32767, truncated toward zero.
     static void interleave(const float* const* pcm, int channels, int frames, int16_t* out);

@@ -183,6 +183,51 @@ TEST(FVorbisTest, HeadersOverSeveralPagesLoadAndTruncatedFilesFail)
     }
 }
 
+// The loader sizes its buffer from the length the last page states; a length
+// that is wrong (tiny, or far more than the file could hold) changes nothing
+// but that guess: the samples are libvorbisfile's for the same file.
+TEST(FVorbisTest, AWrongStatedLengthOnlyMisleadsTheBufferSize)
+{
+    VorbisSpec spec;
+    spec.channels = 2;
+    const std::vector<uint8_t> file = writeVorbis(spec, sine(30000, 2, 9000));
+    // The last page, its granule position set and its CRC made right again.
+    std::size_t last = file.size() - 27;
+    while (last > 0 &&
+           !(file[last] == 'O' && file[last + 1] == 'g' && file[last + 2] == 'g' && file[last + 3] == 'S'))
+        --last;
+    const auto withGranule = [&](int64_t granule) {
+        std::vector<uint8_t> out = file;
+        for (int i = 0; i < 8; ++i)
+            out[last + 6 + i] = static_cast<uint8_t>(granule >> (8 * i));
+        for (int i = 22; i < 26; ++i)
+            out[last + i] = 0;
+        uint32_t crc = 0;
+        for (std::size_t at = last; at < out.size(); ++at) {
+            crc ^= static_cast<uint32_t>(out[at]) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+        }
+        for (int i = 0; i < 4; ++i)
+            out[last + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        return out;
+    };
+    FVorbisDecoder decoder(bytesReader(file));
+    decoder.readHeaders();
+    EXPECT_EQ(decoder.statedFrames(static_cast<int64_t>(file.size())), 30000);
+    EXPECT_EQ(decoder.statedFrames(20), -1); // no whole page header in so few bytes
+    FAudioVorbisModule loader;
+    for (const int64_t granule : {int64_t{30000}, int64_t{1} << 40, int64_t{29000}}) {
+        const std::vector<uint8_t> patched = withGranule(granule);
+        int channels = 0;
+        const std::vector<int16_t> reference = referenceDecode(patched, channels);
+        ASSERT_FALSE(reference.empty()) << granule;
+        FRefT<FSample> sample = loadSample(loader, patched);
+        ASSERT_TRUE(sample->isLoaded()) << granule;
+        EXPECT_EQ(decoded(*sample), reference) << granule;
+    }
+}
+
 // A 16-bit PCM WAV of interleaved samples.
 std::vector<uint8_t> wavFile(const std::vector<int16_t>& samples, int channels, int rate)
 {
