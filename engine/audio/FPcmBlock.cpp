@@ -57,6 +57,7 @@ void FPcmBlock::truncate(std::size_t count)
 void FPcmBlock::dropFront(std::size_t count)
 {
     count = std::min(count, m_size);
+    if (count == 0) return;
     std::memmove(m_samples, m_samples + count, (m_size - count) * sizeof(int16_t));
     m_size -= count;
 }
