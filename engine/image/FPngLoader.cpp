@@ -477,6 +477,7 @@ void inflateStreaming(const Block& data, uint8_t* out, std::size_t size)
 
 void inflateData(const Block& data, uint8_t* out, std::size_t size)
 {
+    // A window above deflate's largest: the text this loader has always given.
     if (data.m_size > 0 && (data.m_bytes[0] >> 4) > 7) fail("IDAT: invalid window size (libpng)");
     if (data.m_size > 0 && (data.m_bytes[0] >> 4) == 7) {
         libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
