@@ -91,9 +91,9 @@ void drawScene(cairo_t* cr, const RecipePalette& p, uint32_t seed, double w, dou
         size = std::min(w, h) * random.uniform(0.04, 0.09) * (0.6 + y / h);
     }
     std::stable_sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
-    for (const auto& [x, y, size] : spots)
+    for (const auto& spot : spots)
         drawRepeated(cr, random, w, periodic,
-                     [&](RecipeRandom& r) { drawRecipeMotif(cr, p, r, x, y, size); });
+                     [&](RecipeRandom& r) { drawRecipeMotif(cr, p, r, spot[0], spot[1], spot[2]); });
 }
 
 int32_t side(const Recipe& recipe, const char* key)
