@@ -84,36 +84,58 @@ void* FDrawCommandBuffer::pushDraw(FPrimitive primitive, FVertexKind kind, const
     return record + k_drawHeaderWords;
 }
 
-void FDrawCommandBuffer::replay(FRenderDevice& device, FTextureRegistry& textures)
+void FDrawCommandBuffer::forEachRecord(const std::function<void(const Record&)>& visit) const
 {
     size_t read = 0;
     while (read < m_used) {
-        const uint32_t op = m_words[read++];
-        if (op == k_opClear) {
-            device.clear(0xFF000000u);
-        } else if (op == k_opAlphaBlend || op == k_opAdditiveBlend) {
-            device.setBlendMode(op == k_opAlphaBlend ? k_blendAlpha : k_blendAdditive);
-        } else if (op == k_opDraw && read + k_drawHeaderWords - 1 <= m_used) {
-            const auto primitive = static_cast<FPrimitive>(m_words[read]);
-            const auto kind = static_cast<FVertexKind>(m_words[read + 1]);
+        Record record;
+        record.op = static_cast<Op>(m_words[read++]);
+        if (record.op == k_opDraw) {
+            if (read + k_drawHeaderWords - 1 > m_used) return;
+            record.primitive = static_cast<FPrimitive>(m_words[read]);
+            record.kind = static_cast<FVertexKind>(m_words[read + 1]);
             const uint32_t imageIndex = m_words[read + 2];
-            const auto count = static_cast<int32_t>(m_words[read + 3]);
-            const size_t vertexWords = static_cast<size_t>(count) * vertexStride(kind) / 4;
+            record.vertexCount = static_cast<int32_t>(m_words[read + 3]);
+            const size_t vertexWords =
+                static_cast<size_t>(record.vertexCount) * vertexStride(record.kind) / 4;
             read += k_drawHeaderWords - 1;
-            if (read + vertexWords > m_used) break;
-            const uint32_t* vertices = &m_words[read];
+            if (read + vertexWords > m_used) return;
+            record.vertices = &m_words[read];
             read += vertexWords;
-            uint32_t texture = 0;
             if (imageIndex != k_noImage) {
+                // An image that was never kept makes the record unreadable.
                 if (imageIndex >= m_images.size()) continue;
-                texture = textures.textureFor(m_images[imageIndex]);
+                record.image = &m_images[imageIndex];
+            }
+        } else if (record.op != k_opClear && record.op != k_opAlphaBlend && record.op != k_opAdditiveBlend) {
+            return;
+        }
+        visit(record);
+    }
+}
+
+void FDrawCommandBuffer::replay(FRenderDevice& device, FTextureRegistry& textures)
+{
+    forEachRecord([&](const Record& record) {
+        switch (record.op) {
+        case k_opClear:
+            device.clear(0xFF000000u);
+            break;
+        case k_opAlphaBlend:
+        case k_opAdditiveBlend:
+            device.setBlendMode(record.op == k_opAlphaBlend ? k_blendAlpha : k_blendAdditive);
+            break;
+        case k_opDraw: {
+            uint32_t texture = 0;
+            if (record.image != nullptr) {
+                texture = textures.textureFor(*record.image);
                 // Without its texture the shape would show whatever was bound
                 // before: a wrong picture. It is left out instead.
-                if (texture == 0) continue;
+                if (texture == 0) return;
             }
-            device.draw(primitive, kind, texture, vertices, count);
-        } else {
+            device.draw(record.primitive, record.kind, texture, record.vertices, record.vertexCount);
             break;
         }
-    }
+        }
+    });
 }

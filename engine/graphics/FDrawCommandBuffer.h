@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/FRef.h"
@@ -46,6 +47,21 @@ public:
     // go, or null when the record was dropped (nothing of it is written). An
     // empty image handle draws untextured.
     void* pushDraw(FPrimitive primitive, FVertexKind kind, const FRefT<FImage>& image, int32_t vertexCount);
+
+    // One record as replay reads it: the operation and, for a draw, its
+    // primitive, vertex kind, image (null for none) and vertices.
+    struct Record
+    {
+        Op op = k_opClear;
+        FPrimitive primitive = k_primTriangleFan;
+        FVertexKind kind = k_vertexColoured;
+        const FRefT<FImage>* image = nullptr;
+        const void* vertices = nullptr;
+        int32_t vertexCount = 0;
+    };
+    // Hands every completely written record to visit, in order; stops at the
+    // first one that was not (a record is never read in part).
+    void forEachRecord(const std::function<void(const Record&)>& visit) const;
 
     // Replays the records into device: the textures of draw records come from
     // textures; a draw whose texture cannot be made is skipped. A frame can be
