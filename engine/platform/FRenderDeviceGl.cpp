@@ -217,7 +217,11 @@ bool FRenderDeviceGl::init(std::string& error)
     }
     GLint units = 0;
     m_gl->GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-    m_units = std::max(1, std::min<int32_t>(units, k_maxTextureUnits));
+    // A software rasterizer runs every branch of the texture choice for every
+    // pixel, so each further unit costs a texture fetch per pixel: 2.5 times
+    // the time of a level frame on llvmpipe with eight. It draws one texture
+    // per batch segment, with one fetch.
+    m_units = hardwareRasterization() ? std::max(1, std::min<int32_t>(units, k_maxTextureUnits)) : 1;
     if (!buildProgram(m_programs[k_vertexColoured], false, error) ||
         !buildProgram(m_programs[k_vertexTextured], true, error))
         return false;
