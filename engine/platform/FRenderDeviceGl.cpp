@@ -541,7 +541,15 @@ void FRenderDeviceGl::flush()
     for (const Segment& segment : m_segments) {
         useProgram(segment.kind);
         if (segment.blend != m_drawnBlend) {
-            m_gl->BlendFunc(GL_SRC_ALPHA, segment.blend == k_blendAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            // Opaque shapes skip the blend unit: on a software rasterizer
+            // that saves reading and mixing every pixel they cover.
+            if (segment.blend == k_blendOpaque) {
+                m_gl->Disable(GL_BLEND);
+            } else {
+                if (m_drawnBlend == k_blendOpaque) m_gl->Enable(GL_BLEND);
+                m_gl->BlendFunc(GL_SRC_ALPHA,
+                                segment.blend == k_blendAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            }
             m_drawnBlend = segment.blend;
         }
         for (int32_t i = 0; i < segment.textureCount; ++i) {
