@@ -48,6 +48,14 @@ public:
 
     StoryModeScreen& level() { return screen(); }
 
+    // Records one frame of the level without painting it.
+    void record()
+    {
+        FDrawContext& context = graph.beginFrameRecording();
+        level().draw(context);
+        graph.endFrameRecording();
+    }
+
     // Updates and draws one frame; its records, kept until the next frame.
     const FDrawCommandBuffer* frame()
     {
@@ -116,6 +124,23 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["drawn_per_window"] = perFrame / (800.0 * 600.0);
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The drawing alone, recorded but not painted: the UI thread's share of a
+// frame.
+void BM_LevelRecord(benchmark::State& state)
+{
+    BenchLevel bench;
+    if (!bench.open()) {
+        state.SkipWithError("no demo kit (make kit) or no window");
+        return;
+    }
+    bench.request();
+    for (int i = 0; i < 10; ++i)
+        bench.frame();
+    for (auto _ : state)
+        bench.record();
+}
+BENCHMARK(BM_LevelRecord)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // The update alone (no drawing): the level's own share of the UI tick.
 void BM_LevelUpdate(benchmark::State& state)
