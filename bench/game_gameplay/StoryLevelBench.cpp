@@ -56,6 +56,20 @@ public:
         graph.endFrameRecording();
     }
 
+    // Opens the level and shows it for `frames` frames; false (the run
+    // marked skipped) without the kit or a window.
+    bool started(benchmark::State& state, int frames)
+    {
+        if (!open()) {
+            state.SkipWithError("no demo kit (make kit) or no window");
+            return false;
+        }
+        request();
+        for (int i = 0; i < frames; ++i)
+            frame();
+        return true;
+    }
+
     // Updates and draws one frame; its records, kept until the next frame.
     const FDrawCommandBuffer* frame()
     {
@@ -98,13 +112,7 @@ BENCHMARK(BM_LevelRequestToFirstUpdate)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_LevelFrame(benchmark::State& state)
 {
     BenchLevel bench;
-    if (!bench.open()) {
-        state.SkipWithError("no demo kit (make kit) or no window");
-        return;
-    }
-    bench.request();
-    for (int i = 0; i < 10; ++i)
-        bench.frame();
+    if (!bench.started(state, 10)) return;
     std::vector<double> frameMs;
     double drawn = 0.0;
     for (auto _ : state) {
@@ -130,13 +138,7 @@ BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 void BM_LevelRecord(benchmark::State& state)
 {
     BenchLevel bench;
-    if (!bench.open()) {
-        state.SkipWithError("no demo kit (make kit) or no window");
-        return;
-    }
-    bench.request();
-    for (int i = 0; i < 10; ++i)
-        bench.frame();
+    if (!bench.started(state, 10)) return;
     for (auto _ : state)
         bench.record();
 }
@@ -146,11 +148,7 @@ BENCHMARK(BM_LevelRecord)->Unit(benchmark::kMicrosecond)->Iterations(300);
 void BM_LevelUpdate(benchmark::State& state)
 {
     BenchLevel bench;
-    if (!bench.open()) {
-        state.SkipWithError("no demo kit (make kit) or no window");
-        return;
-    }
-    bench.request();
+    if (!bench.started(state, 0)) return;
     for (auto _ : state)
         bench.level().update(20);
 }
