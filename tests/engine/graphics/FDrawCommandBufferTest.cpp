@@ -2,6 +2,7 @@
 
 #include "RecordingDevice.h"
 #include "graphics/FTextureRegistry.h"
+#include "support/DrawnArea.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,41 @@ TEST_F(DrawCommandBufferTest, AShapeWhoseTextureFailsIsNotDrawn)
     ASSERT_EQ(m_device.draws.size(), 2u);
     EXPECT_EQ(m_device.draws[0].kind, k_vertexColoured);
     EXPECT_EQ(m_device.draws[1].kind, k_vertexColoured);
+}
+
+// The benchmarks' measure of a frame: the area its drawn shapes cover, each
+// as often as it is drawn; lines and hidden shapes cover none.
+TEST_F(DrawCommandBufferTest, TheDrawnAreaOfAFrameCountsEveryShapeItDraws)
+{
+    FDrawCommandBuffer buffer;
+    buffer.pushClear();
+    // A 300 x 300 opaque square over a 100 x 100 one, which it hides.
+    auto* hidden = static_cast<FColouredVertex*>(buffer.pushDraw(k_primTriangleFan, k_vertexColoured, {}, 4));
+    const FColouredVertex small[4] = {{100, 100, 1, 0xFFFFFFFFu},
+                                      {200, 100, 1, 0xFFFFFFFFu},
+                                      {200, 200, 1, 0xFFFFFFFFu},
+                                      {100, 200, 1, 0xFFFFFFFFu}};
+    std::copy(small, small + 4, hidden);
+    auto* square = static_cast<FColouredVertex*>(buffer.pushDraw(k_primTriangleFan, k_vertexColoured, {}, 4));
+    const FColouredVertex large[4] = {{0, 0, 1, 0xFFFFFFFFu},
+                                      {300, 0, 1, 0xFFFFFFFFu},
+                                      {300, 300, 1, 0xFFFFFFFFu},
+                                      {0, 300, 1, 0xFFFFFFFFu}};
+    std::copy(large, large + 4, square);
+    // Two textured triangles of a list (10 x 20 and 4 x 4, halved), and a line.
+    auto* list = static_cast<FTexturedVertex*>(
+        buffer.pushDraw(k_primTriangleList, k_vertexTextured, makeSolidImage(2, 2, 0x80FFFFFFu), 6));
+    const FTexturedVertex triangles[6] = {{0, 0, 1, 0, 0, 0},   {10, 0, 1, 0, 0, 0},  {0, 20, 1, 0, 0, 0},
+                                          {50, 50, 1, 0, 0, 0}, {54, 50, 1, 0, 0, 0}, {54, 54, 1, 0, 0, 0}};
+    std::copy(triangles, triangles + 6, list);
+    putColouredQuad(buffer, 0xFF000000u);
+    const double everything = 100 * 100 + 300 * 300 + 100 + 8 + 1;
+    auto lineAt = static_cast<FColouredVertex*>(buffer.pushDraw(k_primLineStrip, k_vertexColoured, {}, 2));
+    lineAt[0] = {0, 0, 1, 0xFFFFFFFFu};
+    lineAt[1] = {500, 0, 1, 0xFFFFFFFFu};
+    EXPECT_DOUBLE_EQ(drawnarea::ofFrame(buffer), everything);
+    buffer.replay(m_device, *m_textures);
+    EXPECT_DOUBLE_EQ(drawnarea::ofFrame(buffer), everything - 100 * 100);
 }
 
 struct OverflowCase
