@@ -11,11 +11,13 @@
 
 namespace {
 
-void putColouredQuad(FDrawCommandBuffer& buffer, uint32_t colour)
+// The square from (0, 0) to (size, size) in vertex units.
+void putColouredQuad(FDrawCommandBuffer& buffer, uint32_t colour, float size = 1)
 {
     void* at = buffer.pushDraw(k_primTriangleFan, k_vertexColoured, FRefT<FImage>(), 4);
     if (at == nullptr) return;
-    FColouredVertex v[4] = {{0, 0, 1, colour}, {1, 0, 1, colour}, {1, 1, 1, colour}, {0, 1, 1, colour}};
+    FColouredVertex v[4] = {
+        {0, 0, 1, colour}, {size, 0, 1, colour}, {size, size, 1, colour}, {0, size, 1, colour}};
     std::memcpy(at, v, sizeof(v));
 }
 
@@ -104,18 +106,8 @@ TEST_F(DrawCommandBufferTest, TheDrawnAreaOfAFrameCountsEveryShapeItDraws)
     FDrawCommandBuffer buffer;
     buffer.pushClear();
     // A 300 x 300 opaque square over a 100 x 100 one, which it hides.
-    auto* hidden = static_cast<FColouredVertex*>(buffer.pushDraw(k_primTriangleFan, k_vertexColoured, {}, 4));
-    const FColouredVertex small[4] = {{100, 100, 1, 0xFFFFFFFFu},
-                                      {200, 100, 1, 0xFFFFFFFFu},
-                                      {200, 200, 1, 0xFFFFFFFFu},
-                                      {100, 200, 1, 0xFFFFFFFFu}};
-    std::copy(small, small + 4, hidden);
-    auto* square = static_cast<FColouredVertex*>(buffer.pushDraw(k_primTriangleFan, k_vertexColoured, {}, 4));
-    const FColouredVertex large[4] = {{0, 0, 1, 0xFFFFFFFFu},
-                                      {300, 0, 1, 0xFFFFFFFFu},
-                                      {300, 300, 1, 0xFFFFFFFFu},
-                                      {0, 300, 1, 0xFFFFFFFFu}};
-    std::copy(large, large + 4, square);
+    putColouredQuad(buffer, 0xFFFFFFFFu, 100);
+    putColouredQuad(buffer, 0xFFFFFFFFu, 300);
     // Two textured triangles of a list (10 x 20 and 4 x 4, halved), and a line.
     auto* list = static_cast<FTexturedVertex*>(
         buffer.pushDraw(k_primTriangleList, k_vertexTextured, makeSolidImage(2, 2, 0x80FFFFFFu), 6));
