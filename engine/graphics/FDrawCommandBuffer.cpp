@@ -18,23 +18,6 @@ constexpr size_t k_maxHiding = 4;
 
 using Record = FDrawCommandBuffer::Record;
 
-FPointF positionOf(const Record& record, int32_t i)
-{
-    if (record.kind == k_vertexTextured) {
-        const auto* v = static_cast<const FTexturedVertex*>(record.vertices) + i;
-        return {v->x, v->y};
-    }
-    const auto* v = static_cast<const FColouredVertex*>(record.vertices) + i;
-    return {v->x, v->y};
-}
-
-uint32_t colourOf(const Record& record, int32_t i)
-{
-    if (record.kind == k_vertexTextured)
-        return (static_cast<const FTexturedVertex*>(record.vertices) + i)->colour;
-    return (static_cast<const FColouredVertex*>(record.vertices) + i)->colour;
-}
-
 bool isDraw(const Record& record)
 {
     return record.op == FDrawCommandBuffer::k_opDraw || record.op == FDrawCommandBuffer::k_opDrawHidden;
@@ -46,17 +29,17 @@ bool mayBeOpaque(const Record& record, int32_t blend)
 {
     if (blend != k_blendAlpha || record.primitive == k_primLineStrip) return false;
     for (int32_t i = 0; i < record.vertexCount; ++i) {
-        if ((colourOf(record, i) >> 24) != 0xFFu) return false;
+        if ((record.colour(i) >> 24) != 0xFFu) return false;
     }
     return true;
 }
 
 FRectF boundsOf(const Record& record)
 {
-    const FPointF first = positionOf(record, 0);
+    const FPointF first = record.position(0);
     FRectF box{first.x, first.y, first.x, first.y};
     for (int32_t i = 1; i < record.vertexCount; ++i) {
-        const FPointF p = positionOf(record, i);
+        const FPointF p = record.position(i);
         box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
                std::max(box.bottom, p.y)};
     }
@@ -69,9 +52,9 @@ bool fillsBox(const Record& record, const FRectF& box)
 {
     if (record.primitive != k_primTriangleFan || record.vertexCount != 4) return false;
     for (int32_t i = 0; i < 4; ++i) {
-        const FPointF p = positionOf(record, i);
-        const FPointF next = positionOf(record, (i + 1) % 4);
-        const FPointF after = positionOf(record, (i + 2) % 4);
+        const FPointF p = record.position(i);
+        const FPointF next = record.position((i + 1) % 4);
+        const FPointF after = record.position((i + 2) % 4);
         const bool corner = (p.x == box.left || p.x == box.right) && (p.y == box.top || p.y == box.bottom);
         const bool across = p.y == next.y && p.x != next.x;
         const bool down = p.x == next.x && p.y != next.y;
@@ -92,6 +75,22 @@ bool within(const FRectF& inner, const FRectF& outer)
            inner.bottom <= outer.bottom;
 }
 } // namespace
+
+FPointF FDrawCommandBuffer::Record::position(int32_t i) const
+{
+    if (kind == k_vertexTextured) {
+        const auto* v = static_cast<const FTexturedVertex*>(vertices) + i;
+        return {v->x, v->y};
+    }
+    const auto* v = static_cast<const FColouredVertex*>(vertices) + i;
+    return {v->x, v->y};
+}
+
+uint32_t FDrawCommandBuffer::Record::colour(int32_t i) const
+{
+    if (kind == k_vertexTextured) return (static_cast<const FTexturedVertex*>(vertices) + i)->colour;
+    return (static_cast<const FColouredVertex*>(vertices) + i)->colour;
+}
 
 FDrawCommandBuffer::FDrawCommandBuffer(size_t initialBytes, size_t maxBytes)
     : m_words(std::max<size_t>(initialBytes / 4, 1)), m_maxWords(std::max(maxBytes, initialBytes) / 4)

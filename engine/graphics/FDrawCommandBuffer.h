@@ -66,6 +66,10 @@ public:
         const FRefT<FImage>* image = nullptr;
         const void* vertices = nullptr;
         int32_t vertexCount = 0;
+
+        // Vertex i's position (vertex units, y up) and ARGB colour.
+        FPointF position(int32_t i) const;
+        uint32_t colour(int32_t i) const;
     };
     // Hands every completely written record to visit, in order; stops at the
     // first one that was not (a record is never read in part).

@@ -8,19 +8,8 @@
 #include "graphics/FDrawCommandBuffer.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace drawnarea {
-
-inline FPointF vertexAt(const FDrawCommandBuffer::Record& record, int32_t i)
-{
-    if (record.kind == k_vertexTextured) {
-        const auto* v = static_cast<const FTexturedVertex*>(record.vertices) + i;
-        return {v->x, v->y};
-    }
-    const auto* v = static_cast<const FColouredVertex*>(record.vertices) + i;
-    return {v->x, v->y};
-}
 
 inline double triangleArea(FPointF a, FPointF b, FPointF c)
 {
@@ -34,10 +23,10 @@ inline double ofRecord(const FDrawCommandBuffer::Record& record)
     if (record.op != FDrawCommandBuffer::k_opDraw) return area;
     if (record.primitive == k_primTriangleFan) {
         for (int32_t i = 2; i < record.vertexCount; ++i)
-            area += triangleArea(vertexAt(record, 0), vertexAt(record, i - 1), vertexAt(record, i));
+            area += triangleArea(record.position(0), record.position(i - 1), record.position(i));
     } else if (record.primitive == k_primTriangleList) {
         for (int32_t i = 2; i < record.vertexCount; i += 3)
-            area += triangleArea(vertexAt(record, i - 2), vertexAt(record, i - 1), vertexAt(record, i));
+            area += triangleArea(record.position(i - 2), record.position(i - 1), record.position(i));
     }
     return area;
 }
