@@ -3,10 +3,12 @@
 // folders and parts, the level set-up with the items' pictures), which the
 // loading screen gives 750 ms; and a level frame (update of 20 ms and drawing
 // of the whole screen through OpenGL, read back included), against the 20 ms
-// UI tick. Needs the kit (make kit) and unzip.
+// UI tick, with the pixels its shapes cover (overlaps counted as often as they
+// are drawn) against the 800 x 600 window. Needs the kit (make kit) and unzip.
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
+#include "support/DrawnArea.h"
 
 #include "core/FServiceSlots.h"
 #include "game/core/ScreenKind.h"
@@ -46,10 +48,38 @@ public:
 
     StoryModeScreen& level() { return screen(); }
 
-    void frame()
+    // Records one frame of the level without painting it.
+    void record()
+    {
+        FDrawContext& context = graph.beginFrameRecording();
+        level().draw(context);
+        graph.endFrameRecording();
+    }
+
+    // Opens the level and shows it for `frames` frames; false (the run
+    // marked skipped) without the kit or a window.
+    bool started(benchmark::State& state, int frames)
+    {
+        if (!open()) {
+            state.SkipWithError("no demo kit (make kit) or no window");
+            return false;
+        }
+        request();
+        for (int i = 0; i < frames; ++i)
+            frame();
+        return true;
+    }
+
+    // Updates and draws one frame; its records, kept until the next frame.
+    const FDrawCommandBuffer* frame()
     {
         level().update(20);
-        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { level().draw(context); });
+        const FDrawCommandBuffer* records = nullptr;
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) {
+            level().draw(context);
+            records = context.buffer();
+        });
+        return records;
     }
 
 private:
@@ -82,37 +112,43 @@ BENCHMARK(BM_LevelRequestToFirstUpdate)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_LevelFrame(benchmark::State& state)
 {
     BenchLevel bench;
-    if (!bench.open()) {
-        state.SkipWithError("no demo kit (make kit) or no window");
-        return;
-    }
-    bench.request();
-    for (int i = 0; i < 10; ++i)
-        bench.frame();
+    if (!bench.started(state, 10)) return;
     std::vector<double> frameMs;
+    double drawn = 0.0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        bench.frame();
+        const FDrawCommandBuffer* records = bench.frame();
         frameMs.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        if (records != nullptr) drawn += drawnarea::ofFrame(*records);
     }
     std::sort(frameMs.begin(), frameMs.end());
     if (frameMs.empty()) return;
     state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
     state.counters["max_ms"] = frameMs.back();
+    const double perFrame = drawn / static_cast<double>(frameMs.size());
+    state.counters["drawn_px"] = perFrame;
+    state.counters["drawn_per_window"] = perFrame / (800.0 * 600.0);
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The drawing alone, recorded but not painted: the UI thread's share of a
+// frame.
+void BM_LevelRecord(benchmark::State& state)
+{
+    BenchLevel bench;
+    if (!bench.started(state, 10)) return;
+    for (auto _ : state)
+        bench.record();
+}
+BENCHMARK(BM_LevelRecord)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // The update alone (no drawing): the level's own share of the UI tick.
 void BM_LevelUpdate(benchmark::State& state)
 {
     BenchLevel bench;
-    if (!bench.open()) {
-        state.SkipWithError("no demo kit (make kit) or no window");
-        return;
-    }
-    bench.request();
+    if (!bench.started(state, 0)) return;
     for (auto _ : state)
         bench.level().update(20);
 }

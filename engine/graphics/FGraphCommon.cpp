@@ -16,6 +16,7 @@
 #include "graphics/FTextureRegistry.h"
 #include "image/FImage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -35,6 +36,26 @@ FDisplayListener* displayListener()
 int32_t roundToInt(float value)
 {
     return static_cast<int32_t>(std::lround(value));
+}
+
+// The parts of a window of client pixels that picture leaves uncovered (y
+// down): the bands above and below it across the window, and those left and
+// right of it; how many there are.
+int32_t bandsAround(FPointI client, const FRectI& picture, FRectI (&bands)[4])
+{
+    if (client.x <= 0 || client.y <= 0) return 0;
+    const FRectI inner{std::clamp(picture.left, 0, client.x), std::clamp(picture.top, 0, client.y),
+                       std::clamp(picture.right, 0, client.x), std::clamp(picture.bottom, 0, client.y)};
+    if (inner.right <= inner.left || inner.bottom <= inner.top) {
+        bands[0] = {0, 0, client.x, client.y};
+        return 1;
+    }
+    int32_t count = 0;
+    if (inner.top > 0) bands[count++] = {0, 0, client.x, inner.top};
+    if (inner.bottom < client.y) bands[count++] = {0, inner.bottom, client.x, client.y};
+    if (inner.left > 0) bands[count++] = {0, inner.top, inner.left, inner.bottom};
+    if (inner.right < client.x) bands[count++] = {inner.right, inner.top, client.x, inner.bottom};
+    return count;
 }
 
 } // namespace
@@ -414,16 +435,27 @@ void FGraphCommon::renderFrame(bool withStatistics)
     device.setViewport(FRectI{0, 0, m_clientSize.x, m_clientSize.y}, m_applicationSize);
     device.clear(0xFF000000u);
     m_textures->releaseDeferredTextures();
-    if (!m_background.isNull()) {
-        if (const uint32_t texture = m_textures->textureFor(m_background)) {
-            const auto w = static_cast<float>(m_applicationSize.x);
-            const auto h = static_cast<float>(m_applicationSize.y);
-            const FTexturedVertex quad[4] = {{0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
-                                             {w, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
-                                             {w, h, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
-                                             {0.0f, h, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}};
-            device.draw(k_primTriangleFan, k_vertexTextured, texture, quad, 4);
-        }
+    // The background shows only beside the picture, whose first record
+    // clears its viewport: the parts it would cover are not drawn.
+    FRectI bands[4];
+    const int32_t bandCount = m_background.isNull() ? 0 : bandsAround(m_clientSize, m_viewport, bands);
+    const uint32_t background = bandCount > 0 ? m_textures->textureFor(m_background) : 0;
+    for (int32_t i = 0; i < bandCount && background != 0; ++i) {
+        // In the application units that span the whole window, y up; the
+        // picture stretches over the whole window.
+        const auto w = static_cast<float>(m_applicationSize.x);
+        const auto h = static_cast<float>(m_applicationSize.y);
+        const float sx = w / static_cast<float>(m_clientSize.x);
+        const float sy = h / static_cast<float>(m_clientSize.y);
+        const float left = static_cast<float>(bands[i].left) * sx;
+        const float right = static_cast<float>(bands[i].right) * sx;
+        const float lower = static_cast<float>(m_clientSize.y - bands[i].bottom) * sy;
+        const float upper = static_cast<float>(m_clientSize.y - bands[i].top) * sy;
+        const FTexturedVertex quad[4] = {{left, lower, 0.0f, 0xFFFFFFFFu, left / w, lower / h},
+                                         {right, lower, 0.0f, 0xFFFFFFFFu, right / w, lower / h},
+                                         {right, upper, 0.0f, 0xFFFFFFFFu, right / w, upper / h},
+                                         {left, upper, 0.0f, 0xFFFFFFFFu, left / w, upper / h}};
+        device.draw(k_primTriangleFan, k_vertexTextured, background, quad, 4);
     }
     device.setViewport(m_viewport, m_applicationSize);
     frame.replay(device, *m_textures);

@@ -5,10 +5,13 @@
 #include "graphics/FGeometry.h"
 
 // How new pixels combine with the picture: alpha (source alpha, inverse
-// source alpha) or additive (source alpha, one).
+// source alpha), additive (source alpha, one), or opaque: they replace it,
+// which is what alpha blending gives for full alpha, without reading the
+// picture first (the renderer uses it for shapes it knows to be opaque).
 enum FBlendMode : int32_t {
     k_blendAlpha = 0,
     k_blendAdditive = 1,
+    k_blendOpaque = 2,
 };
 
 enum FVertexKind : int32_t {

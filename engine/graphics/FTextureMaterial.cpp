@@ -3,8 +3,8 @@
 #include "graphics/FTextureRegistry.h"
 
 FTextureMaterial::FTextureMaterial(std::shared_ptr<FTextureRegistry> registry, uint32_t texture,
-                                   int32_t width, int32_t height)
-    : m_registry(std::move(registry)), m_texture(texture), m_width(width), m_height(height)
+                                   int32_t width, int32_t height, bool opaque)
+    : m_registry(std::move(registry)), m_texture(texture), m_width(width), m_height(height), m_opaque(opaque)
 {
     std::lock_guard<std::mutex> lock(m_registry->m_registryLock);
     m_registry->m_materials.insert(this);

@@ -14,7 +14,7 @@ class FTextureMaterial : public FMaterial
 {
 public:
     FTextureMaterial(std::shared_ptr<FTextureRegistry> registry, uint32_t texture, int32_t width,
-                     int32_t height);
+                     int32_t height, bool opaque);
     ~FTextureMaterial() override;
 
     void release() override;
@@ -24,6 +24,9 @@ public:
     uint32_t texture() const;
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
+    // Every texel's alpha is full: drawn untinted, the texture hides what lies
+    // under it.
+    bool opaque() const { return m_opaque; }
 
 private:
     friend class FTextureRegistry;
@@ -35,4 +38,5 @@ private:
     uint32_t m_texture;
     int32_t m_width;
     int32_t m_height;
+    const bool m_opaque;
 };

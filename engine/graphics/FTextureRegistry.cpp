@@ -12,17 +12,23 @@
 
 FTextureRegistry::FTextureRegistry(FRenderDevice* device) : m_device(device) {}
 
-uint32_t FTextureRegistry::textureFor(const FRefT<FImage>& image)
+uint32_t FTextureRegistry::textureFor(const FRefT<FImage>& image, bool* opaque)
 {
+    bool ignored = false;
+    bool& isOpaque = opaque != nullptr ? *opaque : ignored;
+    isOpaque = false;
     const FImage* root = FShapeEmitter::rootImage(image.get());
     if (root == nullptr) return 0;
-    if (root == m_lastRoot) return m_lastTexture;
+    auto remember = [&](uint32_t texture, bool textureOpaque) {
+        m_lastRoot = root;
+        m_lastTexture = texture;
+        m_lastOpaque = textureOpaque;
+        isOpaque = textureOpaque;
+        return texture;
+    };
+    if (root == m_lastRoot) return remember(m_lastTexture, m_lastOpaque);
     if (auto* material = dynamic_cast<FTextureMaterial*>(root->material())) {
-        if (const uint32_t texture = material->texture()) {
-            m_lastRoot = root;
-            m_lastTexture = texture;
-            return texture;
-        }
+        if (const uint32_t texture = material->texture()) return remember(texture, material->opaque());
     }
     if (m_device == nullptr) return 0;
     // An image whose pixels are not there (not loaded yet, or let go while a
@@ -43,16 +49,19 @@ uint32_t FTextureRegistry::textureFor(const FRefT<FImage>& image)
         ZIBBO_LOG(k_logWarn, false) << "Could not create a texture of " << width << "x" << height;
         return 0;
     }
-    auto* material = engineNew<FTextureMaterial>(k_memObject, shared_from_this(), texture, width, height);
+    // Read from the bytes the texture got, so it holds for what is drawn.
+    bool textureOpaque = true;
+    for (size_t alpha = 3; alpha < pixels.size() && textureOpaque; alpha += 4)
+        textureOpaque = pixels[alpha] == 0xFF;
+    auto* material =
+        engineNew<FTextureMaterial>(k_memObject, shared_from_this(), texture, width, height, textureOpaque);
     if (material == nullptr) {
         m_device->releaseTexture(texture);
         return 0;
     }
     // The image hands the material to its root.
     image->setMaterial(makeRef<FMaterial>(material));
-    m_lastRoot = root;
-    m_lastTexture = texture;
-    return texture;
+    return remember(texture, textureOpaque);
 }
 
 void FTextureRegistry::unregisterLocked(FTextureMaterial* material)

@@ -27,8 +27,9 @@ public:
     // Main thread. The texture of image's root image, made on first use and
     // attached to the root as its material; 0 when it cannot be made (the
     // next call tries again). Raises a failure for a root whose pixels are not
-    // B, G, R, A.
-    uint32_t textureFor(const FRefT<FImage>& image);
+    // B, G, R, A. opaque (when given) tells whether every texel of the
+    // texture has full alpha.
+    uint32_t textureFor(const FRefT<FImage>& image, bool* opaque = nullptr);
 
     // Main thread: frees every texture handed back so far.
     void releaseDeferredTextures();
@@ -65,4 +66,5 @@ private:
     // of one image look the texture up once.
     const FImage* m_lastRoot = nullptr;
     uint32_t m_lastTexture = 0;
+    bool m_lastOpaque = false;
 };

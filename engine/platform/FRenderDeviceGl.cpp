@@ -217,7 +217,11 @@ bool FRenderDeviceGl::init(std::string& error)
     }
     GLint units = 0;
     m_gl->GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-    m_units = std::max(1, std::min<int32_t>(units, k_maxTextureUnits));
+    // A software rasterizer runs every branch of the texture choice for every
+    // pixel, so each further unit costs a texture fetch per pixel: 2.5 times
+    // the time of a level frame on llvmpipe with eight. It draws one texture
+    // per batch segment, with one fetch.
+    m_units = hardwareRasterization() ? std::max(1, std::min<int32_t>(units, k_maxTextureUnits)) : 1;
     if (!buildProgram(m_programs[k_vertexColoured], false, error) ||
         !buildProgram(m_programs[k_vertexTextured], true, error))
         return false;
@@ -537,7 +541,15 @@ void FRenderDeviceGl::flush()
     for (const Segment& segment : m_segments) {
         useProgram(segment.kind);
         if (segment.blend != m_drawnBlend) {
-            m_gl->BlendFunc(GL_SRC_ALPHA, segment.blend == k_blendAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            // Opaque shapes skip the blend unit: on a software rasterizer
+            // that saves reading and mixing every pixel they cover.
+            if (segment.blend == k_blendOpaque) {
+                m_gl->Disable(GL_BLEND);
+            } else {
+                if (m_drawnBlend == k_blendOpaque) m_gl->Enable(GL_BLEND);
+                m_gl->BlendFunc(GL_SRC_ALPHA,
+                                segment.blend == k_blendAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            }
             m_drawnBlend = segment.blend;
         }
         for (int32_t i = 0; i < segment.textureCount; ++i) {

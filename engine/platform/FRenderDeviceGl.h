@@ -10,8 +10,9 @@
 // The renderer's device on OpenGL 2.1 (a compatibility context is enough):
 // two small shader programs (coloured, textured), one streaming vertex
 // buffer, textures uploaded as B, G, R, A. Consecutive triangle shapes with
-// the same vertex kind and blend mode go to the GPU as one list; up to eight
-// textures are bound at once for it, each vertex naming its unit.
+// the same vertex kind and blend mode go to the GPU as one list; on a GPU up
+// to eight textures are bound at once for it, each vertex naming its unit,
+// and on a software rasterizer one.
 // Made and used on the thread whose context is current.
 class FRenderDeviceGl : public FRenderDevice
 {

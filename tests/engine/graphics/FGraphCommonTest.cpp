@@ -181,7 +181,7 @@ TEST_F(GraphTest, OnePaintRendersOnePendingFrame)
     EXPECT_EQ(m_graph.presentedFrames(), 3u);
 }
 
-TEST_F(GraphTest, EveryFrameStartsFromTheSameStateWithTheBackgroundUnderThePicture)
+TEST_F(GraphTest, EveryFrameStartsFromTheSameState)
 {
     open();
     m_graph.onPaint();
@@ -200,20 +200,19 @@ TEST_F(GraphTest, EveryFrameStartsFromTheSameStateWithTheBackgroundUnderThePictu
     m_graph.endFrameRecording();
     m_graph.onPaint();
     EXPECT_EQ(m_graph.device.calls.back(), "end");
-    // From the last "begin": the whole window for the background, then the
-    // picture with the recorded clear and the coloured shape, untextured
-    // and in the default blend mode.
+    // From the last "begin": the whole window cleared (the picture fills it,
+    // so no background shows), then the picture with the recorded clear and
+    // the coloured shape, untextured, drawn opaque, and the default blend
+    // mode again for whatever comes after the picture.
     std::vector<std::string> frame;
     for (auto it = m_graph.device.calls.rbegin(); it != m_graph.device.calls.rend() && frame.empty(); ++it) {
         if (*it == "begin") frame.assign(it.base() - 1, m_graph.device.calls.end());
     }
-    EXPECT_EQ(frame, (std::vector<std::string>{"begin", "viewport", "clear", "draw", "viewport", "clear",
-                                               "draw", "end"}));
-    ASSERT_EQ(m_graph.device.draws.size(), 2u);
-    EXPECT_EQ(m_graph.device.draws[0].kind, k_vertexTextured); // the background
-    EXPECT_EQ(m_graph.device.draws[0].textured.size(), 4u);
-    EXPECT_EQ(m_graph.device.draws[1].kind, k_vertexColoured);
-    EXPECT_EQ(m_graph.device.draws[1].texture, 0u);
+    EXPECT_EQ(frame, (std::vector<std::string>{"begin", "viewport", "clear", "viewport", "clear", "opaque",
+                                               "draw", "alpha", "end"}));
+    ASSERT_EQ(m_graph.device.draws.size(), 1u);
+    EXPECT_EQ(m_graph.device.draws[0].kind, k_vertexColoured);
+    EXPECT_EQ(m_graph.device.draws[0].texture, 0u);
     EXPECT_EQ(m_graph.device.viewports.back(), (FRectI{0, 0, 800, 600}));
 
     // A redraw without a new recording shows the last frame again, also
@@ -222,12 +221,55 @@ TEST_F(GraphTest, EveryFrameStartsFromTheSameStateWithTheBackgroundUnderThePictu
     FShapeEmitter::pushColouredPolygon(context, 0xFFFF0000u, {0, 0, 10, 10});
     m_graph.requestRedraw();
     m_graph.onPaint();
-    ASSERT_EQ(m_graph.device.draws.size(), 2u);
-    EXPECT_EQ(m_graph.device.draws[1].coloured[0].colour, 0xFF0000FFu);
+    ASSERT_EQ(m_graph.device.draws.size(), 1u);
+    EXPECT_EQ(m_graph.device.draws[0].coloured[0].colour, 0xFF0000FFu);
     m_graph.endFrameRecording();
     m_graph.onPaint();
-    ASSERT_EQ(m_graph.device.draws.size(), 2u);
-    EXPECT_EQ(m_graph.device.draws[1].coloured[0].colour, 0xFFFF0000u);
+    ASSERT_EQ(m_graph.device.draws.size(), 1u);
+    EXPECT_EQ(m_graph.device.draws[0].coloured[0].colour, 0xFFFF0000u);
+}
+
+// Where the window is wider or taller than the picture, the background
+// fills the bands beside it, its own part of the picture in each; it is
+// never drawn where the picture lies.
+TEST_F(GraphTest, TheBackgroundShowsOnlyBesideThePicture)
+{
+    struct Case
+    {
+        FPointI client;
+        // The bands in the application units spanning the window: x from the
+        // left, y up from the bottom (left, lower, right, upper).
+        std::vector<FRectF> bands;
+    } const cases[] = {
+        {{800, 600}, {}},
+        {{1000, 600}, {{0, 0, 80, 600}, {720, 0, 800, 600}}},
+        {{800, 700}, {{0, 600 - 600.0f * 50 / 700, 800, 600}, {0, 0, 800, 600.0f * 50 / 700}}},
+    };
+    open(FGraph::k_modeResizableWindow);
+    m_graph.setBackgroundImage(makeSolidImage(8, 8, 0xFF00FF00u));
+    for (const Case& c : cases) {
+        m_graph.onWindowResized(c.client);
+        m_graph.requestRedraw();
+        m_graph.onPaint();
+        const std::string name = std::to_string(c.client.x) + " x " + std::to_string(c.client.y);
+        ASSERT_EQ(m_graph.device.draws.size(), c.bands.size()) << name;
+        for (size_t i = 0; i < c.bands.size(); ++i) {
+            const RecordingDevice::Draw& band = m_graph.device.draws[i];
+            ASSERT_EQ(band.textured.size(), 4u) << name;
+            FRectF box{800, 600, 0, 0};
+            for (const FTexturedVertex& v : band.textured) {
+                box = {std::min(box.left, v.x), std::min(box.top, v.y), std::max(box.right, v.x),
+                       std::max(box.bottom, v.y)};
+                // The background stretches over the whole window.
+                EXPECT_NEAR(v.u, v.x / 800, 1e-5f) << name;
+                EXPECT_NEAR(v.v, v.y / 600, 1e-5f) << name;
+            }
+            EXPECT_NEAR(box.left, c.bands[i].left, 1e-3f) << name << " band " << i;
+            EXPECT_NEAR(box.top, c.bands[i].top, 1e-3f) << name << " band " << i;
+            EXPECT_NEAR(box.right, c.bands[i].right, 1e-3f) << name << " band " << i;
+            EXPECT_NEAR(box.bottom, c.bands[i].bottom, 1e-3f) << name << " band " << i;
+        }
+    }
 }
 
 TEST_F(GraphTest, DestroyingTheWindowGivesEveryTextureBack)

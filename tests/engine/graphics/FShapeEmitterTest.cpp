@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -314,17 +315,92 @@ TEST_F(ShapeEmitterTest, ATurnedSquareCutByARectangleHasEightCorners)
     }
 }
 
-TEST_F(ShapeEmitterTest, ShapesOutsideTheirClipOrWithoutImageRecordNothing)
+// A shape that nothing of its widget's region shows records nothing: no
+// draw, no image held.
+struct OutsideCase
 {
-    m_context.clipStack().pushClip({0, 0}, {0, 0, 120, 600}, 0.0f, {1, 1}, {0, 0}, false, false, true);
-    FShapeEmitter::pushTexturedPolygon({0, 0, 64, 32}, m_context, m_image, {500, 50}, 1, 1, 0xFFFFFFFFu, 0.0f,
-                                       0);
-    FShapeEmitter::pushTexturedPolygon({0, 0, 64, 32}, m_context, FRefT<FImage>(), {0, 0}, 1, 1, 0xFFFFFFFFu,
-                                       0.0f, 0);
-    FShapeEmitter::pushColouredPolygon(m_context, 0xFF000000u, {200, 0, 300, 10});
+    const char* name;
+    // The clip states pushed before drawing: rect, and whether it clips.
+    std::vector<std::pair<FRectI, bool>> clips;
+    std::function<void(FDrawContext&, const FRefT<FImage>&)> draw;
+};
+
+class ShapeOutsideTest : public ShapeEmitterTest, public ::testing::WithParamInterface<OutsideCase>
+{
+};
+
+TEST_P(ShapeOutsideTest, RecordsNothing)
+{
+    for (const auto& [rect, clip] : GetParam().clips)
+        m_context.clipStack().pushClip({0, 0}, rect, 0.0f, {1, 1}, {0, 0}, false, false, clip);
+    GetParam().draw(m_context, m_image);
     EXPECT_EQ(m_buffer.recordCount(), 1); // the clear
     EXPECT_EQ(m_image.holder()->count(), 1);
 }
+
+const std::pair<FRectI, bool> k_leftStrip{{0, 0, 120, 600}, true};
+
+void spriteAt(FDrawContext& c, const FRefT<FImage>& image, FPointI at, float angle = 0.0f)
+{
+    FShapeEmitter::pushTexturedPolygon({0, 0, 64, 32}, c, image, at, 1, 1, 0xFFFFFFFFu, angle, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShapeOutsideTest,
+    ::testing::Values(
+        OutsideCase{"spriteBesideItsClip",
+                    {k_leftStrip},
+                    [](FDrawContext& c, const FRefT<FImage>& image) {
+                        spriteAt(c, image, {500, 50});
+                    }},
+        OutsideCase{"spriteBeyondTheWindow",
+                    {{{0, 0, 800, 600}, false}},
+                    [](FDrawContext& c, const FRefT<FImage>& image) {
+                        spriteAt(c, image, {810, 50});
+                    }},
+        OutsideCase{"spriteAboveTheWindow",
+                    {},
+                    [](FDrawContext& c, const FRefT<FImage>& image) {
+                        spriteAt(c, image, {100, -40});
+                    }},
+        // Its corner reaches into the clip's corner, but the turned square
+        // does not: its bounding box alone would not tell.
+        OutsideCase{"turnedSpriteNearItsClipsCorner",
+                    {{{0, 0, 100, 100}, true}},
+                    [](FDrawContext& c, const FRefT<FImage>& image) {
+                        FShapeEmitter::pushTexturedPolygon({0, 0, 32, 32}, c, image, {102, 102}, 1, 1,
+                                                           0xFFFFFFFFu, 45.0f, 0);
+                    }},
+        OutsideCase{"spriteInAContainerOutsideItsParent",
+                    {k_leftStrip, {{200, 0, 400, 600}, true}},
+                    [](FDrawContext& c, const FRefT<FImage>& image) {
+                        spriteAt(c, image, {10, 10});
+                    }},
+        OutsideCase{"noImage",
+                    {k_leftStrip},
+                    [](FDrawContext& c, const FRefT<FImage>&) {
+                        spriteAt(c, FRefT<FImage>(), {0, 0});
+                    }},
+        OutsideCase{"colouredRectangle",
+                    {k_leftStrip},
+                    [](FDrawContext& c, const FRefT<FImage>&) {
+                        FShapeEmitter::pushColouredPolygon(c, 0xFF000000u, {200, 0, 300, 10});
+                    }},
+        OutsideCase{"repeatedRegion",
+                    {k_leftStrip},
+                    [](FDrawContext& c, const FRefT<FImage>& image) {
+                        FShapeEmitter::drawImageRegion(c, image, {130, 0, 400, 300}, 0xFFFFFFFFu);
+                    }},
+        OutsideCase{"glyphs",
+                    {k_leftStrip},
+                    [](FDrawContext& c, const FRefT<FImage>& image) {
+                        std::vector<FGlyphRunRecord> records;
+                        FShapeEmitter::pushTextRun(c,
+                                                   {{image, {0, 0, 8, 8}, {130, 10}, 1.0f, 0xFFFFFFFFu},
+                                                    {image, {8, 0, 16, 8}, {140, 10}, 1.0f, 0xFFFFFFFFu}},
+                                                   records);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShapeEmitterTest, AColouredRectangleAndTheOutline)
 {

@@ -48,7 +48,7 @@ public:
     void clear(uint32_t) override { calls.push_back("clear"); }
     void setBlendMode(FBlendMode mode) override
     {
-        calls.push_back(mode == k_blendAlpha ? "alpha" : "additive");
+        calls.push_back(mode == k_blendAlpha ? "alpha" : mode == k_blendAdditive ? "additive" : "opaque");
     }
     void draw(FPrimitive primitive, FVertexKind kind, uint32_t texture, const void* vertices,
               int32_t count) override

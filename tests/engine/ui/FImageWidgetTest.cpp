@@ -201,11 +201,13 @@ TEST(ImageWidgetTest, DrawRecordsBlendAndStretchedQuad)
     widget.draw(context);
     widget.setWidgetAlpha(0); // nothing drawn, hit testing unchanged
     widget.draw(context);
-    // What follows (a button's face, a label) is drawn blended as usual.
+    // What follows (a button's face, a label) is drawn blended as usual: the
+    // opaque grey square without blending, which gives the same, and alpha
+    // blending again after it.
     FShapeEmitter::pushColouredPolygon(context, 0xFF808080u, {0, 0, 4, 4});
     buffer.replay(device, *textures);
-    ASSERT_EQ(device.calls,
-              (std::vector<std::string>{"clear", "additive", "texture", "draw", "alpha", "draw"}));
+    ASSERT_EQ(device.calls, (std::vector<std::string>{"clear", "additive", "texture", "draw", "alpha",
+                                                      "opaque", "draw", "alpha"}));
     ASSERT_EQ(device.draws.size(), 2u);
     const auto [minX, maxX, minY, maxY] = texturedBounds(device.draws[0].textured);
     // y up in the recorded vertices: top 20 and bottom 24 of a 100-high picture.

@@ -1,7 +1,9 @@
 // The story screen with a level of the first world, drawn from the demo kit
 // through the OpenGL device (offscreen, llvmpipe): the level at its start,
 // a story step with the speaker and the story panel, the found pop, the
-// interrupt overlay and the level's end. Each frame must be a picture; with
+// interrupt overlay and the level's end. Each frame must be a picture, the
+// very picture its records give drawn one by one as recorded (the renderer
+// leaves out only what cannot be seen); with
 // ZIBBO_GAMEPLAY_PNG_DIR set, they are written there as "level-start.png",
 // "level-story.png", "level-found.png", "level-interrupt.png" and
 // "level-end.png" for people to look at, the hint badge as
@@ -87,15 +89,30 @@ protected:
             screen().update(step);
     }
 
-    // Draws the screen, checks that the frame is a picture and writes it.
+    // Draws the screen, checks that the frame is a picture, the same as its
+    // records drawn as recorded, and writes it.
     void drawAndKeep(const char* name)
     {
-        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen().draw(context); });
+        const FDrawCommandBuffer* records = nullptr;
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) {
+            screen().draw(context);
+            records = context.buffer();
+        });
         ASSERT_EQ(readBack.pixels.size(), 800u * 600u * 4u);
         EXPECT_GT(glrender::sampledColours(readBack.pixels), 20u) << name;
         if (const char* out = std::getenv("ZIBBO_GAMEPLAY_PNG_DIR")) {
             framepng::write(readBack.pixels, (std::filesystem::path(out) / name).string());
         }
+        ASSERT_NE(records, nullptr);
+        const std::vector<uint8_t> asRecorded = glrender::drawnAsRecorded(graph, *records);
+        ASSERT_EQ(asRecorded.size(), readBack.pixels.size());
+        size_t differing = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < asRecorded.size(); i += 4) {
+            if (std::equal(&asRecorded[i], &asRecorded[i] + 3, &readBack.pixels[i])) continue;
+            if (differing++ == 0) first = i / 4;
+        }
+        EXPECT_EQ(differing, 0u) << name << ": first at " << first % 800 << ", " << first / 800;
     }
 
     // Finds every item of the level's search, then runs to its award task.

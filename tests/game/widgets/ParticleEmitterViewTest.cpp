@@ -13,7 +13,6 @@
 #include "game/widgets/ParticleViewAssets.h"
 #include "graphics/FDrawCommandBuffer.h"
 #include "graphics/FDrawContext.h"
-#include "graphics/FTextureRegistry.h"
 #include "ui/FImageWidget.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -391,17 +391,22 @@ TEST(ParticleEmitterViewTest, RecordsPicturesAndSpritesWithTheirBlendModes)
     ASSERT_GT(added, 0);
     ASSERT_GT(shown, added);
 
-    RecordingDevice device;
-    auto textures = std::make_shared<FTextureRegistry>(&device);
     FDrawCommandBuffer buffer;
     FDrawContext context({1024, 768});
     context.beginFrame(buffer);
     backdrop.screen.draw(context);
-    buffer.replay(device, *textures);
     // The backdrop and the front picture; the back picture is transparent.
-    EXPECT_EQ(int32_t(device.draws.size()), shown + 2);
-    EXPECT_NE(std::find(device.calls.begin(), device.calls.end(), "additive"), device.calls.end());
-    EXPECT_NE(std::find(device.calls.begin(), device.calls.end(), "alpha"), device.calls.end());
+    // (Replay would leave out what the test's opaque front picture hides.)
+    int32_t draws = 0;
+    std::set<FDrawCommandBuffer::Op> blends;
+    buffer.forEachRecord([&](const FDrawCommandBuffer::Record& record) {
+        if (record.op == FDrawCommandBuffer::k_opDraw) ++draws;
+        if (record.op == FDrawCommandBuffer::k_opAlphaBlend ||
+            record.op == FDrawCommandBuffer::k_opAdditiveBlend)
+            blends.insert(record.op);
+    });
+    EXPECT_EQ(draws, shown + 2);
+    EXPECT_EQ(blends.size(), 2u);
 }
 
 TEST(ParticleEmitterViewTest, CenterFirstImagePutsThePanelOnTheCentreLine)

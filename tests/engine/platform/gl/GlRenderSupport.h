@@ -5,7 +5,9 @@
 // reference compositor that the read-back pixels are compared with.
 
 #include "graphics/FDisplayListener.h"
+#include "graphics/FDrawCommandBuffer.h"
 #include "graphics/FDrawContext.h"
+#include "graphics/FTextureRegistry.h"
 #include "platform/FGraphSdl.h"
 #include "platform/FRenderDeviceGl.h"
 #include "support/Contrast.h"
@@ -127,6 +129,44 @@ template <class Draw> const std::vector<uint8_t>& paintFrame(TestGraph& graph, R
     readBack.pixels.clear();
     graph.onPaint();
     return readBack.pixels;
+}
+
+// The pixels the frame's records give when every shape is drawn as recorded,
+// blended, none left out: what the renderer's shortcuts (opaque shapes drawn
+// without blending, shapes hidden by a later opaque rectangle left out) must
+// reproduce exactly. Drawn on graph's device and window, in place of the
+// frame painted last.
+inline std::vector<uint8_t> drawnAsRecorded(TestGraph& graph, const FDrawCommandBuffer& records)
+{
+    FRenderDevice& device = *graph.glDevice();
+    const FPointI client = graph.getWindowSize();
+    const FPointI application = graph.getApplicationSize();
+    device.beginFrame(client);
+    device.setViewport({0, 0, client.x, client.y}, application);
+    device.clear(0xFF000000u);
+    device.setViewport(graph.getViewportRect(), application);
+    records.forEachRecord([&](const FDrawCommandBuffer::Record& record) {
+        switch (record.op) {
+        case FDrawCommandBuffer::k_opClear:
+            device.clear(0xFF000000u);
+            break;
+        case FDrawCommandBuffer::k_opAlphaBlend:
+            device.setBlendMode(k_blendAlpha);
+            break;
+        case FDrawCommandBuffer::k_opAdditiveBlend:
+            device.setBlendMode(k_blendAdditive);
+            break;
+        case FDrawCommandBuffer::k_opDraw:
+        case FDrawCommandBuffer::k_opDrawHidden: {
+            const uint32_t texture = record.image != nullptr ? graph.textures().textureFor(*record.image) : 0;
+            if (record.image != nullptr && texture == 0) break;
+            device.draw(record.primitive, record.kind, texture, record.vertices, record.vertexCount);
+            break;
+        }
+        }
+    });
+    device.endFrame();
+    return graph.glDevice()->readPixels({0, 0, client.x, client.y});
 }
 
 // The colours of every 97th pixel of rgba: a drawn picture has many, an
