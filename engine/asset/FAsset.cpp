@@ -287,10 +287,17 @@ void FAsset::dropUser()
 
 void FAsset::unloadIfUnused()
 {
-    // A user that arrived on another thread since the count fell keeps the
-    // content: it may already have found it loaded.
-    FMutexLock lock(m_lock);
-    if (m_users < 1) unload(false);
+    // The last user often leaves from a destructor (a widget, a sound
+    // channel). Once the run unwinds every wait (a fatal failure, a stop held
+    // up by a slow module) the unload's waits for the source would throw out
+    // of it: the asset then stays as it is, to go with its owner.
+    try {
+        // A user that arrived on another thread since the count fell keeps
+        // the content: it may already have found it loaded.
+        FMutexLock lock(m_lock);
+        if (m_users < 1) unload(false);
+    } catch (const FDebug::TreatedException&) {
+    }
 }
 
 void FAsset::pin()
