@@ -112,8 +112,9 @@ template <class Player> void playWithEngine(Bytes& bytes, bool keepSource)
     benchmark::DoNotOptimize(target.sourceImage().get());
 }
 
-// GW video decodes every frame when the header is read, or only frame 0 when
-// the source is kept.
+// GW video decodes frame 0 with the header and each other frame when it is
+// first shown: kept from the player's own copy of the file, or, when the
+// source is kept, from there.
 void playGw(benchmark::State& state, bool keepSource)
 {
     Bytes bytes = gwClip(static_cast<GwFormat>(state.range(0)));

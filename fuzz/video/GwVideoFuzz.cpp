@@ -1,6 +1,6 @@
-// The GW video player over arbitrary bytes: the header is read with all
-// frames decoded, then again keeping the source, followed by seeks forward,
-// backward and to key frames. Failure reports are the expected answer to bad
+// The GW video player over arbitrary bytes: the header is read with the
+// frames kept as they are decoded, then again keeping the source, each
+// followed by seeks forward, backward and to key frames. Failure reports are the expected answer to bad
 // input; anything else (a crash, a hang, a sanitizer report, a huge
 // allocation) is a fault.
 #include "core/FDebug.h"
