@@ -1,5 +1,6 @@
 # The two commands everybody needs are `make run` and `make test`; both do the
-# whole set-up first (missing Debian packages, configure, build).
+# whole set-up first (missing Debian packages, configure, build), and skip
+# what an earlier run did and nothing has changed since.
 BUILD     ?= build
 JOBS      ?= $(shell nproc)
 BUILDTYPE ?= Release
@@ -9,7 +10,9 @@ FUZZ_SECONDS ?= 20
 # New build folders use Ninja, which starts a target's compiles before the
 # libraries it links are finished; a folder keeps the generator it was made with.
 GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja,))
-CMAKE_CONFIGURE = cmake -S . -B $(1) $(call GENERATOR,$(1)) -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DZIBBO_WERROR=$(WERROR) $(2) >/dev/null
+# A folder already configured with these options is left to its build tool,
+# which runs CMake again by itself when a CMakeLists.txt changes.
+CMAKE_CONFIGURE = bash scripts/configure $(1) $(call GENERATOR,$(1)) -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DZIBBO_WERROR=$(WERROR) $(2) >/dev/null
 
 .PHONY: all setup configure build kit run test bench fuzz asan tsan clean format format-check layers-check
 
@@ -23,8 +26,16 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros
 
 all: build
 
-setup:
+# scripts/setup runs again only when the package list or the script changed
+# since it last succeeded, or the machine's package database did (a package
+# installed or removed since); a new build folder runs it anew.
+SETUP_STAMP = $(BUILD)/setup.stamp
+
+setup: $(SETUP_STAMP)
+
+$(SETUP_STAMP): scripts/packages.txt scripts/setup $(wildcard /var/lib/dpkg/status)
 	@bash scripts/setup
+	@mkdir -p $(@D) && touch $@
 
 configure: setup
 	@$(call CMAKE_CONFIGURE,$(BUILD),)
@@ -32,9 +43,12 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The demo content kit is built from content/ by our own tools once it exists.
-kit: build
-	@if [ -f content/CMakeLists.txt ]; then cmake --build $(BUILD) --target demo_kit -j$(JOBS); fi
+# The demo content kit is built from content/ by our own tools once it exists,
+# in the same run of the build tool as everything else.
+KIT_TARGET = $(if $(wildcard content/CMakeLists.txt),demo_kit,)
+
+kit: configure
+	cmake --build $(BUILD) -j$(JOBS) --target all $(KIT_TARGET)
 
 run: kit
 	$(BUILD)/app/zibbo
@@ -42,9 +56,17 @@ run: kit
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
 
-bench: build
-	@set -e; for b in $$(find $(BUILD)/bench -type f -executable -name 'bench_*' | sort); do \
-	  echo "== $$b"; $$b --benchmark_counters_tabular=true; done
+# The game's benchmarks read the demo kit that `make kit` builds. Every
+# benchmark runs; one that fails or reports an error (a case it could not
+# measure) fails the target at the end, by name.
+bench: kit
+	@failed=""; log=$$(mktemp); status=$$(mktemp); \
+	for b in $$(find $(BUILD)/bench -type f -executable -name 'bench_*' | sort); do \
+	  echo "== $$b"; \
+	  { $$b --benchmark_counters_tabular=true; echo $$? >$$status; } 2>&1 | tee $$log; \
+	  if [ "$$(cat $$status)" != 0 ] || grep -q 'ERROR OCCURRED' $$log; then failed="$$failed $$b"; fi; \
+	done; rm -f $$log $$status; \
+	if [ -n "$$failed" ]; then echo "bench: failed:$$failed" >&2; exit 1; fi
 
 # AddressSanitizer + UndefinedBehaviorSanitizer over every test.
 # The sanitizer builds take the demo kit's media from the ordinary build's cache.

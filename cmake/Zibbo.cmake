@@ -112,12 +112,18 @@ function(zibbo_benchmark name)
   set_property(GLOBAL APPEND PROPERTY ZIBBO_BENCHMARKS ${name})
 endfunction()
 
-# zibbo_fuzzer(<name> DEPS targets... SOURCES harness.cpp CORPUS dir)
+# zibbo_fuzzer(<name> DEPS targets... SOURCES harness.cpp [CORPUS dir] [SEEDS writer args...])
 # With ZIBBO_FUZZ the harness is linked against libFuzzer. Otherwise it is linked
 # against a small replay driver and ctest replays its seed corpus, so the seeds
-# run on every test pass.
+# run on every test pass. The corpus is <name>.corpus next to the harness
+# (where `make fuzz` looks) unless CORPUS names another folder. SEEDS names the
+# seed writer (a target of this build) and its arguments; it writes the
+# corpus, given as its last argument, after every build of the harness.
 function(zibbo_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS" "DEPS;SOURCES;SEEDS" ${ARGN})
+  if(NOT ARG_CORPUS)
+    set(ARG_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
+  endif()
   if(ZIBBO_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
@@ -126,12 +132,15 @@ function(zibbo_fuzzer name)
   else()
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    if(ARG_CORPUS)
-      add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
-      set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "ZIBBO_HEADLESS=1")
-    endif()
+    add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
+    set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "ZIBBO_HEADLESS=1")
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/fuzz)
+  if(ARG_SEEDS)
+    add_custom_command(TARGET ${name} POST_BUILD COMMAND ${ARG_SEEDS} ${ARG_CORPUS} VERBATIM)
+    list(GET ARG_SEEDS 0 writer)
+    add_dependencies(${name} ${writer})
+  endif()
 endfunction()
 
 # Adds every folder below the current one (at any depth) that has a

@@ -1,6 +1,8 @@
 // One mixer pass (1632 frames, 37 ms of sound) over a root bus of voices that
 // play 22050 Hz samples resampled to the 44100 Hz output. "budget%" is the
-// share of the 37 ms between two passes that the pass takes on one core.
+// share of the 37 ms between two passes that the pass takes on one core, in
+// wall time; "cpu budget%" the same in the thread's CPU time, which time spent
+// waiting for a core on a busy machine leaves out.
 
 #include "engine/audio/AudioTestSupport.h"
 
@@ -12,11 +14,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 using namespace audiotest;
 
 namespace {
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 constexpr int k_passFrames = 1632;
 constexpr int k_ringFrames = 6615;
@@ -43,9 +53,12 @@ void mixPass(benchmark::State& state)
         bus.setChannelSource(bus.addChannels(1), makeSource(sample, true, 0, 22050), lock);
     int start = 0;
     double total = 0.0;
+    double cpu = 0.0;
     for (auto _ : state) {
+        const double cpuBegin = threadCpuSeconds();
         const auto begin = std::chrono::steady_clock::now();
         root.mix(start, k_passFrames);
+        cpu += threadCpuSeconds() - cpuBegin;
         benchmark::DoNotOptimize(root.output->frameAddress(0));
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -53,8 +66,10 @@ void mixPass(benchmark::State& state)
         total += seconds;
         start = (start + k_passFrames) % (k_ringFrames - k_passFrames);
     }
-    if (state.iterations() > 0)
+    if (state.iterations() > 0) {
         state.counters["budget%"] = total / static_cast<double>(state.iterations()) / 0.037 * 100.0;
+        state.counters["cpu budget%"] = cpu / static_cast<double>(state.iterations()) / 0.037 * 100.0;
+    }
 }
 
 BENCHMARK(mixPass)->Arg(8)->Arg(32)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);

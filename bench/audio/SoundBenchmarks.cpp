@@ -1,6 +1,7 @@
 // Sound loading and streaming:
 // - full decode of 60 s of 44.1 kHz stereo Vorbis through the engine's loader,
-//   beside a bare libvorbisfile decode of the same file (compare the times);
+//   beside a bare libvorbisfile decode of the same file, each alone and both
+//   in turn in one loop ("speed": libvorbisfile's CPU time over ours);
 // - one mixer pass (1632 frames) over 16 voices that stream at once, each from
 //   its own decoder on a worker: the time the mixer thread spends in the pass;
 // - the wrap of a streamed loop that starts 30 s into the minute: the Vorbis
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -74,14 +76,34 @@ FRefT<FSample> loadSample(FAssetLoader& loader, const std::vector<uint8_t>& byte
     return handle;
 }
 
+void engineDecode(FAudioVorbisModule& loader, const std::vector<uint8_t>& file)
+{
+    FRefT<FSample> sample = loadSample(loader, file, false);
+    benchmark::DoNotOptimize(sample->data());
+}
+
+// libvorbisfile's whole decode to 16-bit samples; false when it refuses the file.
+bool vorbisFileDecodeOnce(const std::vector<uint8_t>& file, std::vector<char>& pcm)
+{
+    VorbisFileCursor cursor{&file};
+    OggVorbis_File vf;
+    if (!openVorbisFile(vf, cursor)) return false;
+    size_t at = 0;
+    int section;
+    long got;
+    while ((got = ov_read(&vf, pcm.data() + at, 4096, 0, 2, 1, &section)) > 0)
+        at = std::min(at + static_cast<size_t>(got), pcm.size() - 4096);
+    ov_clear(&vf);
+    benchmark::DoNotOptimize(pcm.data());
+    return true;
+}
+
 void vorbisEngineDecode(benchmark::State& state)
 {
     const std::vector<uint8_t>& file = minuteOfVorbis();
     FAudioVorbisModule loader;
-    for (auto _ : state) {
-        FRefT<FSample> sample = loadSample(loader, file, false);
-        benchmark::DoNotOptimize(sample->data());
-    }
+    for (auto _ : state)
+        engineDecode(loader, file);
 }
 
 void vorbisFileDecode(benchmark::State& state)
@@ -89,20 +111,44 @@ void vorbisFileDecode(benchmark::State& state)
     const std::vector<uint8_t>& file = minuteOfVorbis();
     std::vector<char> pcm(60 * 44100 * 4 + 65536);
     for (auto _ : state) {
-        VorbisFileCursor cursor{&file};
-        OggVorbis_File vf;
-        if (!openVorbisFile(vf, cursor)) {
+        if (!vorbisFileDecodeOnce(file, pcm)) {
             state.SkipWithError("libvorbisfile refused the file");
             break;
         }
-        size_t at = 0;
-        int section;
-        long got;
-        while ((got = ov_read(&vf, pcm.data() + at, 4096, 0, 2, 1, &section)) > 0)
-            at = std::min(at + static_cast<size_t>(got), pcm.size() - 4096);
-        ov_clear(&vf);
-        benchmark::DoNotOptimize(pcm.data());
     }
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Both decodes in turn on every iteration, so that both see the same load;
+// their times in the thread's CPU time.
+void vorbisSideBySide(benchmark::State& state)
+{
+    const std::vector<uint8_t>& file = minuteOfVorbis();
+    FAudioVorbisModule loader;
+    std::vector<char> pcm(60 * 44100 * 4 + 65536);
+    double engine = 0;
+    double vorbisFile = 0;
+    for (auto _ : state) {
+        const double c0 = threadCpuSeconds();
+        engineDecode(loader, file);
+        const double c1 = threadCpuSeconds();
+        if (!vorbisFileDecodeOnce(file, pcm)) {
+            state.SkipWithError("libvorbisfile refused the file");
+            break;
+        }
+        vorbisFile += threadCpuSeconds() - c1;
+        engine += c1 - c0;
+    }
+    if (state.iterations() == 0 || engine <= 0) return;
+    state.counters["engine ms"] = engine * 1000 / static_cast<double>(state.iterations());
+    state.counters["vorbisfile ms"] = vorbisFile * 1000 / static_cast<double>(state.iterations());
+    state.counters["speed"] = vorbisFile / engine;
 }
 
 constexpr int k_passFrames = 1632;
@@ -152,7 +198,7 @@ void vorbisLoopSeek(benchmark::State& state)
     const std::vector<uint8_t>& file = minuteOfVorbis();
     FVorbisDecoder decoder(bytesReader(file, 0));
     decoder.readHeaders();
-    std::vector<int16_t> chunk;
+    FPcmBlock chunk;
     for (auto _ : state) {
         state.PauseTiming();
         decoder.seek(50 * 44100);
@@ -187,6 +233,7 @@ void gwSampleLoopSeek(benchmark::State& state)
 
 BENCHMARK(vorbisEngineDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(vorbisFileDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(vorbisSideBySide)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(vorbisLoopSeek)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(gwSampleLoopSeek)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(streamedVoicesPass)->Arg(16)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,7 @@ return {
     { id = 2403, kind = "font", member = "bodyFont", role = "the font of the page bodies and notices", chosen = true,
       recipe = { kind = "font", face = "sans", size = 20 } },
     { id = 2404, kind = "image", member = "pulseBandImage", role = "the pulsing hint that a press leaves", chosen = true,
-      recipe = { kind = "panel", w = 260, h = 44, palette = "menu", label = "Click to continue" } },
+      recipe = { kind = "panel", w = 260, h = 44, palette = "menu", tone = "dark", label = "Click to continue" } },
     { id = 2405, kind = "image", member = "videoFrameImage", role = "a frame for the slide show", chosen = true,
       recipe = { kind = "frame", w = 200, h = 150, border = 10 } },
     { id = 2406, kind = "font", member = "titleFont", role = "the font of the hidden title", chosen = true,
@@ -212,17 +212,21 @@ return {
   },
   widgets = {
     { id = 0x7B04C46D, type = 0x39C4B436, member = "backdrop", parent = 0, rect = { 0, 0, 800, 600 }, image = 2400 },
-    { id = 0x98FD7688, type = 0xB177E041, member = "videoSprite", parent = 0, rect = { 240, 30, 320, 240 } },
+    -- The slide show plays the loading pictures of folder 16, which carry a clear margin that puts their picture
+    -- 201 pixels left of and 78 above the clip's centre (for the loading screen); centred here, the pictures show in
+    -- the middle of the screen above the text panel.
+    { id = 0x98FD7688, type = 0xB177E041, member = "videoSprite", parent = 0, rect = { 441, 108, 320, 240 } },
     { id = 0xF6B1B28F, type = 0x39C4B436, member = "textPanel", parent = 0, rect = { 40, 290, 720, 250 },
       image = 2401 },
     { id = 0x770CA36C, type = 0x6187C023, member = "hiddenLabel", parent = 0, rect = { 0, 0, 800, 30 }, text = 40,
       font = 2406 },
+    -- Pages and notices are paragraphs: they wrap and sit centred.
     { id = 0xA615CE2D, type = 0x6187C023, member = "headingLabel", parent = 0, rect = { 60, 320, 680, 44 },
-      text = 125, font = 2402 },
+      text = 125, font = 2402, wrap = true, align = "centre" },
     { id = 0x7598CD19, type = 0x6187C023, member = "bodyLabel", parent = 0, rect = { 60, 370, 680, 150 }, text = 41,
-      font = 2403 },
+      font = 2403, wrap = true, align = "centre" },
     { id = 0x6E417616, type = 0x6187C023, member = "noticeLabel", parent = 0, rect = { 60, 300, 680, 230 },
-      text = 209, font = 2403 },
+      text = 209, font = 2403, wrap = true, align = "centre" },
     { id = 0x9125F75E, type = 0x39C4B436, member = "pulseImage", parent = 0, rect = { 270, 548, 260, 44 },
       image = 2404 },
   },

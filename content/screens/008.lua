@@ -12,14 +12,20 @@ return {
   assets = {
     { id = 7213, kind = "font", member = "choiceFont", role = "every caption of the screen", chosen = true,
       recipe = { kind = "font", face = "sans-bold", size = 28 } },
+    -- A choice's caption is laid over its click area, raised by a tenth of the area's height. The click areas are
+    -- 120 high with the 84-high face at their top and a clear strip below it, so that the caption's middle falls on
+    -- the face's middle; the skin's insets keep the clear strip out of the click. The back button, 84 high, shows
+    -- the face alone.
     { id = 7214, kind = "image", member = "choiceFace", role = "the face of a choice", chosen = true,
-      recipe = { kind = "button", w = 360, h = 84, label = "", state = "normal", palette = "menu" } },
-    -- The choices' click areas draw no caption (alpha 0): the animated button's own label shows the words.
+      recipe = { kind = "button", w = 360, h = 120, label = "", state = "normal", palette = "menu",
+                 margin = { 0, 0, 0, 36 } } },
+    -- The choices' click areas draw no caption (alpha 0): the animated button's own label shows the words. A skin
+    -- state without a picture draws no face at all, so the face serves under the pointer and pressed too.
     { id = 7216, kind = "skin", member = "choiceSkin", role = "the skin of the choices' click areas", chosen = true,
-      recipe = { kind = "skin", normal = 7214, font = 7213, insets = { 8, 6, 8, 6 },
+      recipe = { kind = "skin", normal = 7214, hover = 7214, pressed = 7214, font = 7213, insets = { 8, 6, 8, 42 },
                  text = { 250, 245, 220, 0 } } },
     { id = 7217, kind = "skin", member = "backSkin", role = "the skin of the back button", chosen = true,
-      recipe = { kind = "skin", normal = 7214, font = 7213, insets = { 8, 6, 8, 6 },
+      recipe = { kind = "skin", normal = 7214, hover = 7214, pressed = 7214, font = 7213, insets = { 8, 6, 8, 6 },
                  text = { 250, 245, 220 } } },
     { id = 7221, kind = "image", member = "panelFace", role = "the face of the backdrop's panel and its caps", chosen = true,
       recipe = { kind = "panel", w = 480, h = 250, palette = "menu" } },
@@ -42,12 +48,13 @@ return {
     { id = 0x7AF684AE, type = 0xB7F8BDB2, member = "backdropPanel", parent = 0, rect = { 160, 180, 480, 250 } },
     { id = 0xA2171716, type = 0x39C4B436, member = "panelFaceImage", parent = 0x7AF684AE, rect = { 0, 0, 480, 250 },
       image = 7221 },
-    { id = 0x53B0C122, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 140, 166, 520, 26 }, image = 7221 },
-    { id = 0x057BC29C, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 140, 418, 520, 26 }, image = 7221 },
+    -- The backdrop sets its caps on the panel's top and bottom edges, from the panel's left: as wide as the panel.
+    { id = 0x53B0C122, type = 0x39C4B436, member = "topCap", parent = 0, rect = { 160, 154, 480, 26 }, image = 7221 },
+    { id = 0x057BC29C, type = 0x39C4B436, member = "bottomCap", parent = 0, rect = { 160, 430, 480, 26 }, image = 7221 },
     { id = 0x6E064ACC, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 70, 600, 60 }, text = 7259,
-      font = 7213 },
+      font = 7213, align = "centre" },
     { id = 0xFC8536B1, type = 0x6187C023, member = "hintLabel", parent = 0, rect = { 100, 466, 600, 34 }, text = 7260,
-      font = 7213 },
+      font = 7213, align = "centre" },
     { id = 0x5AA6DF77, type = 0x39C4B436, member = "regularPictureImage", parent = 0, rect = { 40, 196, 110, 110 },
       image = 7223 },
     { id = 0x2DA1EFE1, type = 0x39C4B436, member = "kidsPictureImage", parent = 0, rect = { 650, 300, 110, 110 },
@@ -55,7 +62,7 @@ return {
     { id = 0x92FE9E8C, type = 0x39C4B436, member = "cornerPicture", parent = 0, rect = { 700, 20, 60, 60 },
       image = 7224 },
     { id = 0x9EDFDF46, type = 0x797A1743, member = "regularButton", parent = 0, rect = { 220, 200, 360, 84 } },
-    { id = 0x4219A2B3, type = 0x36DF9795, member = "regularClickArea", parent = 0x9EDFDF46, rect = { 0, 0, 360, 84 },
+    { id = 0x4219A2B3, type = 0x36DF9795, member = "regularClickArea", parent = 0x9EDFDF46, rect = { 0, 0, 360, 120 },
       skin = 7216, text = 7256 },
     { id = 0xF60D99FC, type = 0xB177E041, member = "regularClip", parent = 0x9EDFDF46, rect = { 0, 0, 360, 84 } },
     { id = 0x3B1E46AC, type = 0x39C4B436, member = "regularImageAnchor", parent = 0x9EDFDF46,
@@ -65,7 +72,7 @@ return {
     { id = 0x9FB20FB9, type = 0xB7F8BDB2, member = "regularBadgeHolder", parent = 0x9EDFDF46,
       rect = { 0, 0, 360, 84 } },
     { id = 0x5275DFD8, type = 0x797A1743, member = "kidsButton", parent = 0, rect = { 220, 320, 360, 84 } },
-    { id = 0x351E9225, type = 0x36DF9795, member = "kidsClickArea", parent = 0x5275DFD8, rect = { 0, 0, 360, 84 },
+    { id = 0x351E9225, type = 0x36DF9795, member = "kidsClickArea", parent = 0x5275DFD8, rect = { 0, 0, 360, 120 },
       skin = 7216, text = 7257 },
     { id = 0xCB6DB04C, type = 0xB177E041, member = "kidsClip", parent = 0x5275DFD8, rect = { 0, 0, 360, 84 } },
     { id = 0x4C19763A, type = 0x39C4B436, member = "kidsImageAnchor", parent = 0x5275DFD8, rect = { 0, 0, 360, 84 },

@@ -1,4 +1,5 @@
 -- Folder 10: The intro slides screen: one slide fades in over a cover, stays and fades out; then the cover fades out.
+-- The slide's words stand in the open sky above the lighthouse.
 return {
   folder = 10,
   hint = 10,
@@ -7,7 +8,7 @@ return {
   size = { 800, 600 },
   assets = {
     { id = 6169, kind = "image", member = "slideImage", role = "the slide's picture",
-      recipe = { kind = "background", w = 800, h = 600, palette = "harbor", seed = 10,
+      recipe = { kind = "background", w = 800, h = 600, palette = "harbor", seed = 10, label_y = 0.1,
                  label = "Search twelve worlds for hidden things" } },
     { id = 6170, kind = "image", member = "coverImage", role = "the cover that fades out at the end", chosen = true,
       recipe = { kind = "background", w = 800, h = 600, palette = "space", seed = 4 } },

@@ -1,5 +1,7 @@
 -- Folder 13: The story prologue: a scene behind the title, the caption that is typed out below while its voice
 -- speaks, the clip player in the middle (clear until a clip fades in) and the white flash over everything.
+-- The caption is typed on a dark band below the clips, from its top-left corner down, its lines breaking at word
+-- ends inside the band; the band's corner says that a press goes on, since each caption waits for one.
 return {
   folder = 13,
   hint = 26,
@@ -31,6 +33,10 @@ return {
       recipe = { kind = "speech", text = "Now every world hides its treasures among everyday things." } },
     { id = 6619, kind = "sample", member = "voice4", role = "the voice of caption 4",
       recipe = { kind = "speech", text = "Find what is hidden, and the map will come together again!" } },
+    { id = 6690, kind = "image", member = "captionBandImage", role = "the band behind the caption", chosen = true,
+      recipe = { kind = "panel", w = 660, h = 128, palette = "menu", tone = "dark", corner = 16 } },
+    { id = 6691, kind = "font", member = "hintFont", role = "the hint that a press goes on", chosen = true,
+      recipe = { kind = "font", face = "sans", size = 16 } },
     { id = 6620, kind = "video", member = "secondClip", role = "the clip after caption 2",
       recipe = { kind = "clip", w = 420, h = 260, frames = 24, fps = 12, format = "gwvideo", pictures = "jpg",
                  palette = "world06", label = "Pieces everywhere", seed = 16 } },
@@ -45,15 +51,20 @@ return {
                                                  "Chaque monde cache desormais ses tresors parmi les objets de tous les jours." } },
     { id = 267, member = "caption4", strings = { "Find what is hidden, and the map will come together again!",
                                                  "Trouvez ce qui est cache, et la carte se reformera !" } },
+    { id = 268, member = "pressHint", strings = { "Click to go on", "Cliquez pour continuer" } },
   },
   widgets = {
     { id = 0xC70F5351, type = 0x39C4B436, member = "sceneBackground", parent = 0, rect = { 0, 0, 800, 600 },
       image = 6610 },
     { id = 0x5C003DAD, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 24, 600, 56 }, text = 263,
-      font = 6611 },
+      font = 6611, align = "centre" },
     { id = 0xD8822A68, type = 0xB177E041, member = "clipPlayer", parent = 0, rect = { 190, 100, 420, 260 } },
-    { id = 0xD34C8A67, type = 0x6187C023, member = "captionLabel", parent = 0, rect = { 80, 400, 640, 150 },
-      font = 6614 },
+    { id = 0x5C003DAE, type = 0x39C4B436, member = "captionBand", parent = 0, rect = { 70, 440, 660, 128 },
+      image = 6690 },
+    { id = 0xD34C8A67, type = 0x6187C023, member = "captionLabel", parent = 0, rect = { 90, 456, 620, 96 },
+      font = 6614, wrap = true, valign = "top", origin = { 0, 0 } },
+    { id = 0x5C003DAF, type = 0x6187C023, member = "pressHintLabel", parent = 0, rect = { 90, 540, 620, 24 },
+      text = 268, font = 6691, align = "right", valign = "middle" },
     { id = 0xA82EC4FF, type = 0xCE6776C7, member = "flashSprite", parent = 0, rect = { 0, 0, 800, 600 } },
   },
 }

@@ -361,9 +361,10 @@ set(0xf426ff6e, { type = k_button, member = "menuButton", parent = 0, rect = { 1
                   text = 0x10C })
 set(PANEL, { type = k_container, member = "scrollPanel", parent = 0, rect = { 190, 90, 420, 420 }, visible = false })
 set(CONTENT, { type = k_container, member = "scrollContent", parent = PANEL, rect = { 0, 0, 420, 420 } })
-set(0xb6d26ff0, { type = k_button, member = "playButton", parent = CONTENT, rect = { 40, 350, 160, 44 },
+-- The play and close buttons sit on the paper, clear of the description above them and of the roller below.
+set(0xb6d26ff0, { type = k_button, member = "playButton", parent = CONTENT, rect = { 40, 324, 160, 44 },
                   skin = 0x117C, text = 0x10F })
-set(0x8595707d, { type = k_button, member = "closeScrollButton", parent = CONTENT, rect = { 220, 350, 160, 44 },
+set(0x8595707d, { type = k_button, member = "closeScrollButton", parent = CONTENT, rect = { 220, 324, 160, 44 },
                   skin = 0x117C, text = 0x112 })
 set(0x46e43224, { type = k_video, member = "endingSprite", parent = 0, rect = { 0, 0, 800, 600 }, visible = false })
 -- The guides: Vessa (A) on the right, Starmantle (B) on the left; each a talking clip under a frame, with a name plate.
@@ -418,7 +419,10 @@ end
 set(0x6421371e, { type = k_image, member = "scrollRollerB", parent = PANEL, rect = { 0, 0, 420, 40 }, image = 0x10D6 })
 set(0xe729af3b, { type = k_image, member = "scrollRollerA", parent = PANEL, rect = { 0, 380, 420, 40 }, image = 0x10D6 })
 set(0x040a902e, { type = k_image, member = "scrollBand", parent = PANEL, rect = { 10, 20, 400, 380 }, image = 0x117E })
-set(0xd9165de2, { type = k_image, member = "scrollCover", parent = PANEL, rect = { 10, 20, 400, 380 }, image = 0x117E })
+-- The cover is the whole sheet; shown, it would hide the band growing between the parting rollers on the first
+-- unrolling (the map hides it for good once the content shows), so it waits hidden.
+set(0xd9165de2, { type = k_image, member = "scrollCover", parent = PANEL, rect = { 10, 20, 400, 380 }, image = 0x117E,
+                  visible = false })
 set(0xfee4c246, { type = k_image, member = "scrollTitle", parent = CONTENT, rect = { 60, 50, 300, 60 } })
 set(0x9c110ce9, { type = k_label, member = "scrollDescription", parent = CONTENT, rect = { 50, 130, 320, 180 },
                   text = 0x132, font = 0x117D })

@@ -1,4 +1,5 @@
--- Folder 17: The intro animation screen: a short clip with its music; the screen goes on when the clip ends.
+-- Folder 17: The intro animation screen: a short clip with its music; the screen goes on when the clip ends. Its
+-- title stands in the open sky, clear of the boats and the lighthouse, in the harbour's dark ink.
 return {
   folder = 17,
   hint = 8,
@@ -10,7 +11,8 @@ return {
       recipe = { kind = "music", bars = 2, tempo = 96, loop = false, seed = 17 } },
     { id = 6633, kind = "video", member = "introAnimation", role = "the intro animation",
       recipe = { kind = "clip", w = 800, h = 600, frames = 100, fps = 20, format = "gwvideo", pictures = "jpg",
-                 palette = "harbor", label = "Zibbo Far Afield", seed = 17 } },
+                 palette = "harbor", label = "Zibbo Far Afield", label_y = 0.12,
+                 label_tone = "dark", seed = 17 } },
   },
   texts = {},
   widgets = {

@@ -14,10 +14,12 @@ return {
                  palette = "meadow", label = "Seek and find", seed = 31 } },
     { id = 6605, kind = "font", member = "labelFont", role = "the font of the press label", chosen = true,
       recipe = { kind = "font", face = "sans-bold", size = 24 } },
+    -- The two pan images show this one scene side by side: it repeats without a seam.
     { id = 6606, kind = "image", member = "panImage", role = "the panning scene", chosen = true,
-      recipe = { kind = "background", w = 800, h = 600, palette = "meadow", seed = 31 } },
+      recipe = { kind = "background", w = 800, h = 600, palette = "meadow", seed = 31, seamless = true } },
+    -- Dark, so that the gold press label and the light wait label read on it.
     { id = 6607, kind = "image", member = "labelBandImage", role = "the band behind the press label", chosen = true,
-      recipe = { kind = "panel", w = 440, h = 70, palette = "menu" } },
+      recipe = { kind = "panel", w = 440, h = 70, palette = "menu", tone = "dark" } },
     { id = 6608, kind = "video", member = "titleLoopClip", role = "the title animation's endless loop",
       recipe = { kind = "clip", w = 480, h = 180, frames = 24, fps = 12, format = "gwvideo", pictures = "jpg",
                  palette = "harbor", label = "Zibbo Far Afield", seed = 32 } },
@@ -46,13 +48,14 @@ return {
     { id = 0x3390373C, type = 0xB7F8BDB2, member = "shownOnActivation", parent = 0, rect = { 180, 470, 440, 70 } },
     { id = 0x5C1E0B31, type = 0x39C4B436, member = "waitBand", parent = 0x3390373C, rect = { 0, 0, 440, 70 },
       image = 6607 },
+    -- Both lines of the band sit in its middle, the one that waits and the one that blinks.
     { id = 0x5C1E0B32, type = 0x6187C023, member = "waitLabel", parent = 0x3390373C, rect = { 0, 0, 440, 70 },
-      text = 779, font = 6605 },
+      text = 779, font = 6605, align = "centre", valign = "middle" },
     { id = 0xF242255B, type = 0xB7F8BDB2, member = "readyGroup", parent = 0, rect = { 180, 470, 440, 70 },
       visible = false },
     { id = 0x5C1E0B33, type = 0x39C4B436, member = "readyBand", parent = 0xF242255B, rect = { 0, 0, 440, 70 },
       image = 6607 },
     { id = 0xA23F5874, type = 0x6187C023, member = "pressLabel", parent = 0xF242255B, rect = { 0, 0, 440, 70 },
-      text = 778, font = 6605 },
+      text = 778, font = 6605, align = "centre", valign = "middle" },
   },
 }

@@ -183,10 +183,17 @@ bool inside(const FAudioBuffer& buffer, int position)
     return index >= 0 && index < buffer.frames();
 }
 
-bool readsSilence(const FAudioBuffer& buffer, const FVoiceState& voice)
+// The address of frame 0, null when the buffer has no data: loops look it up
+// once, not at every frame.
+const std::uint8_t* framesOf(const FAudioBuffer& buffer)
+{
+    return buffer.hasData() ? buffer.frameAddress(0) : nullptr;
+}
+
+bool readsSilence(const FAudioBuffer& buffer, const FVoiceState& voice, const std::uint8_t* frames)
 {
     return (voice.gainLeft == 0 && voice.gainRight == 0) || !inside(buffer, voice.position) ||
-           buffer.m_silent || !buffer.hasData();
+           buffer.m_silent || frames == nullptr;
 }
 
 // One step of a voice with its loop rules; false when it leaves the buffer.
@@ -217,16 +224,18 @@ bool stepVoice(FAudioBuffer& buffer, FVoiceState& voice)
     return inside(buffer, voice.position);
 }
 
-template <class F> bool fetchVoice(FAudioBuffer& buffer, FVoiceState& voice)
+// `frames` as framesOf gives it.
+template <class F> bool fetchFrom(const std::uint8_t* frames, FAudioBuffer& buffer, FVoiceState& voice)
 {
     FAudioFrame& out = *voice.outFrame;
-    if (readsSilence(buffer, voice)) {
+    if (readsSilence(buffer, voice, frames)) {
         voice.silent = true;
         out = FAudioFrame{};
     } else {
         voice.silent = false;
         if (voice.readPointer == nullptr)
-            voice.readPointer = buffer.frameAddress(voice.position - buffer.firstFrame());
+            voice.readPointer =
+                frames + (static_cast<std::size_t>(voice.position - buffer.firstFrame()) << buffer.shift());
         const std::uint8_t* pointer = voice.readPointer;
         FAudioFrame frame;
         F::readFrame(pointer, frame);
@@ -236,13 +245,75 @@ template <class F> bool fetchVoice(FAudioBuffer& buffer, FVoiceState& voice)
     return stepVoice(buffer, voice);
 }
 
+template <class F> bool fetchVoice(FAudioBuffer& buffer, FVoiceState& voice)
+{
+    return fetchFrom<F>(framesOf(buffer), buffer, voice);
+}
+
 bool skipVoice(FAudioBuffer& buffer, FVoiceState& voice, int steps)
 {
+    const std::uint8_t* frames = framesOf(buffer);
     for (int n = 0; n < steps; ++n) {
-        voice.silent = readsSilence(buffer, voice);
+        voice.silent = readsSilence(buffer, voice, frames);
         if (!stepVoice(buffer, voice)) return false;
     }
     return true;
+}
+
+// The interpolation of FVoiceRenderer::render with the source's fetch (S) and
+// the output's write (O) inlined.
+template <class S, class O>
+bool renderFrames(FAudioBuffer& source, FVoiceState& voice, FAudioBuffer& out, FAudioSpan& span, int step,
+                  int& remaining)
+{
+    const std::uint8_t* frames = framesOf(source);
+    FAudioFrame& written = *span.frame;
+    bool in = true;
+    while (remaining > 0 && in) {
+        const FAudioFrame& a = voice.frames[voice.toggle];
+        const FAudioFrame& b = voice.frames[voice.toggle ^ 1];
+        const std::int64_t t = voice.phase;
+        voice.phase += step;
+        // Weights t and 65535 - t; 64-bit products, as a loud voice times the
+        // phase does not fit in 32 bits.
+        written.left = static_cast<int>((t * b.left + a.left * (65535 - t)) >> 16);
+        written.right = static_cast<int>((a.right * (65535 - t) + t * b.right) >> 16);
+        O::writeFrame(out, span);
+        if (voice.phase > 65535) {
+            const int p = voice.phase;
+            voice.phase = p & 65535;
+            if (p - 65536 > 65535) {
+                // Two frames or more on: skip to the new A, fetch A and B.
+                if (p > 196607) in = skipVoice(source, voice, (p >> 16) - 2);
+                if (in) {
+                    voice.outFrame = &voice.frames[voice.toggle];
+                    in = fetchFrom<S>(frames, source, voice);
+                }
+                if (in) {
+                    voice.outFrame = &voice.frames[voice.toggle ^ 1];
+                    in = fetchFrom<S>(frames, source, voice);
+                }
+            } else {
+                // One frame on: B becomes A, and the old A's slot takes the new B.
+                voice.toggle ^= 1;
+                voice.outFrame = &voice.frames[voice.toggle ^ 1];
+                in = fetchFrom<S>(frames, source, voice);
+            }
+        }
+        --remaining;
+    }
+    return in;
+}
+
+template <class S>
+bool renderVoice(FAudioBuffer& source, FVoiceState& voice, FAudioBuffer& out, FAudioSpan& span, int step,
+                 int& remaining)
+{
+    bool in = true;
+    withFormat(out.kind(), out.channels(), [&]<class T, int Channels>() {
+        in = renderFrames<S, Format<T, Channels>>(source, voice, out, span, step, remaining);
+    });
+    return in;
 }
 
 } // namespace
@@ -285,6 +356,7 @@ void FAudioBuffer::chooseConverters()
         m_mixAdd = &F::mixAdd;
         m_mixCopy = &F::mixCopy;
         m_fetchVoice = &::fetchVoice<F>;
+        m_renderVoice = &::renderVoice<F>;
         m_shift = (sizeof(T) == 1 ? 0 : sizeof(T) == 2 ? 1 : 2) + (Channels == 2 ? 1 : 0);
     };
     withFormat(m_kind, m_channels, use);

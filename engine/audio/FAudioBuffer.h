@@ -25,6 +25,8 @@ public:
     using WriteFrame = void (*)(FAudioBuffer& buffer, FAudioSpan& span);
     using Mix = void (*)(FAudioBuffer& buffer, const FAudioSpan& span, FAudioBuffer& source,
                          const FVoiceState& gain);
+    using RenderVoice = bool (*)(FAudioBuffer& source, FVoiceState& voice, FAudioBuffer& out,
+                                 FAudioSpan& span, int step, int& remaining);
 
     // Over existing bytes: frame 0 at `offset` in `data`.
     FAudioBuffer(FRef data, std::size_t offset, int channels, float rate, int frames, int firstFrame,
@@ -74,6 +76,15 @@ public:
     {
         m_mixCopy(*this, span, source, gain);
     }
+    // Plays a primed voice over this buffer's frames into `out` for up to
+    // `remaining` frames, interpolating between its frames A and B at `step`
+    // (16.16 source frames an output frame): what writeFrame and fetchVoice
+    // do frame by frame, in one loop per pair of formats. False when a fetch
+    // left this buffer.
+    bool renderVoice(FVoiceState& voice, FAudioBuffer& out, FAudioSpan& span, int step, int& remaining)
+    {
+        return m_renderVoice(*this, voice, out, span, step, remaining);
+    }
 
     FVolumeFader* m_fader = nullptr; // the channel rendering into this buffer
     bool m_silent = false;
@@ -96,5 +107,6 @@ private:
     WriteFrame m_writeFrame = nullptr;
     Mix m_mixAdd = nullptr;
     Mix m_mixCopy = nullptr;
+    RenderVoice m_renderVoice = nullptr;
     int m_shift = 0;
 };

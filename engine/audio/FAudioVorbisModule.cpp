@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 namespace {
+
+// Far more than music or speech at the lowest bit rates; a stream that says
+// it holds more is taken as damaged and grows its buffer as it decodes.
+constexpr int64_t k_mostFramesPerByte = 64;
 
 // "name=" followed by at most nine characters of a decimal number.
 bool readTag(const char* comment, int length, const char* name, int& value)
@@ -27,15 +30,6 @@ bool readTag(const char* comment, int length, const char* name, int& value)
     std::memcpy(digits, comment + nameLength, static_cast<size_t>(length - nameLength));
     value = std::atoi(digits);
     return true;
-}
-
-FRefT<FAudioBuffer> bufferOf(const std::vector<int16_t>& samples, int channels, float rate, int firstFrame)
-{
-    const int frames = static_cast<int>(samples.size() / static_cast<size_t>(channels));
-    FRefT<FAudioBuffer> data = FAudioBuffer::make(FAudioBuffer::k_int16, channels, rate, frames, firstFrame);
-    if (data.get() == nullptr) ZIBBO_FAIL(msgSystemError, "PCM buffer (" << frames << ") != NULL");
-    if (frames > 0) std::memcpy(data->frameAddress(0), samples.data(), samples.size() * sizeof(int16_t));
-    return data;
 }
 
 } // namespace
@@ -73,6 +67,7 @@ void FAudioVorbisModule::load(FAsset& asset)
     FInStream* stream = asset.waitSource();
     if (stream == nullptr) ZIBBO_FAIL(msgIllegalOperation, "source of asset (" << asset.id() << ") != NULL");
     const std::streamoff start = stream->tellg();
+    const int64_t size = stream->remaining();
     FVorbisDecoder decoder([stream, start](int64_t offset, void* buffer, int64_t size) {
         stream->seekg(start + offset);
         stream->read(static_cast<char*>(buffer), size);
@@ -92,10 +87,19 @@ void FAudioVorbisModule::load(FAsset& asset)
                                 << ".." << decoder.info().bitrate_upper
                                 << " - window = " << decoder.info().bitrate_window
                                 << "), channels = " << decoder.info().channels;
-    std::vector<int16_t> samples;
+    // Decoded straight into the sample's own memory, sized from the length
+    // the stream states (within what any Vorbis stream of its size could
+    // hold), so that it is not moved as it grows.
+    FPcmBlock samples;
+    const int64_t stated = decoder.statedFrames(size);
+    if (stated > 0)
+        samples.reserve(static_cast<std::size_t>(std::min(stated, size * k_mostFramesPerByte)) *
+                            static_cast<std::size_t>(decoder.channels()) +
+                        decoder.packetSamples());
     while (decoder.decode(samples, std::numeric_limits<int>::max())) {
     }
-    sample->setData(bufferOf(samples, decoder.channels(), static_cast<float>(decoder.rate()), 0));
+    samples.shrinkToFit();
+    sample->setData(samples.toBuffer(decoder.channels(), static_cast<float>(decoder.rate()), 0));
 }
 
 void FAudioVorbisModule::decodeStream(FAudioStreamTask& task)
@@ -113,17 +117,19 @@ void FAudioVorbisModule::decodeStream(FAudioStreamTask& task)
         decoder.seek(start);
         reached = start;
         for (bool more = true; more && reached < end;) {
-            std::vector<int16_t> chunk;
+            // Sized once: the chunk's second and the packet that passes it.
+            FPcmBlock chunk;
+            chunk.reserve(static_cast<size_t>(decoder.rate()) + decoder.packetSamples());
             more = decoder.decode(chunk, static_cast<size_t>(decoder.rate()));
             // A pass ends at the loop end, inside the chunk that holds it.
             const auto frames = std::min(static_cast<int64_t>(chunk.size() / static_cast<size_t>(channels)),
                                          int64_t{end} - reached);
-            chunk.resize(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+            chunk.truncate(static_cast<size_t>(frames) * static_cast<size_t>(channels));
             // An empty last chunk takes no ring entry.
             if (chunk.empty()) break;
             FRefT<FAudioBuffer>* entry = task.nextEntry();
             if (entry == nullptr) return;
-            FRefT<FAudioBuffer> data = bufferOf(chunk, channels, rate, reached);
+            FRefT<FAudioBuffer> data = chunk.toBuffer(channels, rate, reached);
             reached += data->frames();
             *entry = static_cast<FRefT<FAudioBuffer>&&>(data);
             task.deliver();

@@ -54,31 +54,7 @@ bool FVoiceRenderer::render(FVoiceState& voice, FAudioBuffer& source, FAudioBuff
         out.m_silent = false;
     }
     prime(voice, source);
-    bool inside = true;
-    while (remaining > 0 && inside) {
-        const FAudioFrame& a = voice.frames[voice.toggle];
-        const FAudioFrame& b = voice.frames[voice.toggle ^ 1];
-        const std::int64_t t = voice.phase;
-        voice.phase += step;
-        // Weights t and 65535 - t; 64-bit products, as a loud voice times the
-        // phase does not fit in 32 bits.
-        local.left = static_cast<int>((t * b.left + a.left * (65535 - t)) >> 16);
-        local.right = static_cast<int>((a.right * (65535 - t) + t * b.right) >> 16);
-        out.writeFrame(span);
-        if (voice.phase > 65535) {
-            const int p = voice.phase;
-            voice.phase = p & 65535;
-            if (p - 65536 > 65535) {
-                if (p > 196607) inside = source.skipVoice(voice, (p >> 16) - 2);
-                if (inside) inside = fetchPair(voice, source);
-            } else {
-                voice.toggle ^= 1;
-                voice.outFrame = &voice.frames[voice.toggle ^ 1];
-                inside = source.fetchVoice(voice);
-            }
-        }
-        --remaining;
-    }
+    const bool inside = source.renderVoice(voice, out, span, step, remaining);
     span.frame = nullptr;
     if (out.m_fader != nullptr && out.m_fader->ramp == 0) {
         out.m_fader->lastLeft = out.m_lastLeft;

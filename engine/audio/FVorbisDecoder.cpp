@@ -5,6 +5,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+int16_t toSample(float value)
+{
+    value *= 32767.0f;
+    if (value > 32767.0f) value = 32767.0f;
+    if (value < -32768.0f) value = -32768.0f;
+    return static_cast<int16_t>(value); // truncates toward zero
+}
+
+#if defined(__SSE2__)
+// Four samples of a channel, scaled, saturated and truncated as toSample
+// does, in the four 32-bit lanes.
+__m128i toSamples(const float* at)
+{
+    const __m128 scaled = _mm_mul_ps(_mm_loadu_ps(at), _mm_set1_ps(32767.0f));
+    const __m128 clamped = _mm_max_ps(_mm_min_ps(scaled, _mm_set1_ps(32767.0f)), _mm_set1_ps(-32768.0f));
+    return _mm_cvttps_epi32(clamped);
+}
+#endif
+
+} // namespace
+
+void FVorbisDecoder::interleave(const float* const* pcm, int channels, int frames, int16_t* out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight frames a step; the values are in range, so the saturating packs
+    // only pack.
+    if (channels == 2) {
+        for (; i + 4 <= frames; i += 4) {
+            const __m128i left = toSamples(pcm[0] + i);
+            const __m128i right = toSamples(pcm[1] + i);
+            const __m128i pairs =
+                _mm_packs_epi32(_mm_unpacklo_epi32(left, right), _mm_unpackhi_epi32(left, right));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), pairs);
+        }
+    } else if (channels == 1) {
+        for (; i + 8 <= frames; i += 8) {
+            const __m128i samples = _mm_packs_epi32(toSamples(pcm[0] + i), toSamples(pcm[0] + i + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), samples);
+        }
+    }
+#endif
+    for (; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out[i * channels + c] = toSample(pcm[c][i]);
+}
 
 FVorbisDecoder::FVorbisDecoder(ReadAt read) : m_read(static_cast<ReadAt&&>(read))
 {
@@ -103,7 +157,7 @@ void FVorbisDecoder::readHeaders()
                    "channels (" << m_info.channels << ") in 1..2, rate (" << m_info.rate << ") > 0");
 }
 
-void FVorbisDecoder::takePcm(std::vector<int16_t>& out)
+void FVorbisDecoder::takePcm(FPcmBlock& out)
 {
     float** pcm = nullptr;
     int frames;
@@ -115,24 +169,42 @@ void FVorbisDecoder::takePcm(std::vector<int16_t>& out)
             m_frame += dropped;
             continue;
         }
-        const int channels = m_info.channels;
-        const std::size_t base = out.size();
-        out.resize(base + static_cast<std::size_t>(frames) * channels);
-        int16_t* to = out.data() + base;
-        for (int i = 0; i < frames; ++i) {
-            for (int c = 0; c < channels; ++c) {
-                float value = pcm[c][i] * 32767.0f;
-                if (value > 32767.0f) value = 32767.0f;
-                if (value < -32768.0f) value = -32768.0f;
-                *to++ = static_cast<int16_t>(value); // truncates toward zero
-            }
-        }
+        interleave(pcm, m_info.channels, frames,
+                   out.append(static_cast<std::size_t>(frames) * m_info.channels));
         vorbis_synthesis_read(&m_dsp, frames);
         m_frame += frames;
     }
 }
 
-void FVorbisDecoder::step(std::vector<int16_t>& out)
+int64_t FVorbisDecoder::statedFrames(int64_t size) const
+{
+    // The last page is at most 27 + 255 + 255 x 255 bytes long.
+    constexpr int64_t k_tail = 65307;
+    const int64_t from = std::max<int64_t>(0, size - k_tail);
+    std::vector<unsigned char> tail(static_cast<std::size_t>(size - from));
+    const int64_t got = m_read(from, tail.data(), static_cast<int64_t>(tail.size()));
+    for (int64_t at = got - 27; at >= 0; --at) {
+        const unsigned char* page = tail.data() + at;
+        if (page[0] != 'O' || page[1] != 'g' || page[2] != 'g' || page[3] != 'S' || page[4] != 0) continue;
+        int64_t granule = 0;
+        for (int i = 13; i >= 6; --i)
+            granule = granule << 8 | page[i];
+        uint32_t serial = 0;
+        for (int i = 17; i >= 14; --i)
+            serial = serial << 8 | page[i];
+        if (serial == static_cast<uint32_t>(m_stream.serialno) && granule >= 0) return granule;
+    }
+    return -1;
+}
+
+std::size_t FVorbisDecoder::packetSamples() const
+{
+    // A long block gives half its length in frames.
+    return static_cast<std::size_t>(vorbis_info_blocksize(const_cast<vorbis_info*>(&m_info), 1) / 2) *
+           static_cast<std::size_t>(std::max(m_info.channels, 1));
+}
+
+void FVorbisDecoder::step(FPcmBlock& out)
 {
     if (!m_decoding) {
         if (vorbis_synthesis_init(&m_dsp, &m_info) != 0)
@@ -161,10 +233,10 @@ void FVorbisDecoder::step(std::vector<int16_t>& out)
     // result < 0: a gap in the packets; go on with the next one.
 }
 
-bool FVorbisDecoder::decode(std::vector<int16_t>& out, std::size_t minSamples)
+bool FVorbisDecoder::decode(FPcmBlock& out, std::size_t minSamples)
 {
     const std::size_t target = out.size() + minSamples;
-    out.insert(out.end(), m_carry.begin(), m_carry.end());
+    out.append(m_carry.begin(), m_carry.size());
     m_carry.clear();
     while (!m_ended && out.size() < target)
         step(out);
@@ -187,7 +259,7 @@ void FVorbisDecoder::seek(int64_t frame)
     const auto channels = static_cast<std::size_t>(m_info.channels);
     const std::size_t carried =
         std::min(m_carry.size() / channels, static_cast<std::size_t>(frame - this->frame()));
-    m_carry.erase(m_carry.begin(), m_carry.begin() + static_cast<std::ptrdiff_t>(carried * channels));
+    m_carry.dropFront(carried * channels);
     if (!m_carry.empty()) return;
     m_skip = frame - m_frame;
     while (m_skip > 0 && !m_ended)

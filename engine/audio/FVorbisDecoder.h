@@ -1,11 +1,12 @@
 #pragma once
 
+#include "audio/FPcmBlock.h"
+
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 // One pass over an Ogg Vorbis stream through libogg and libvorbis: finds the
 // Vorbis logical stream, reads its three header packets (across as many pages
@@ -34,7 +35,16 @@ public:
 
     // Decodes until `out` holds at least `minSamples` more samples (all
     // channels together) or the data ends; false once the data has ended.
-    bool decode(std::vector<int16_t>& out, std::size_t minSamples);
+    bool decode(FPcmBlock& out, std::size_t minSamples);
+    // The most samples one packet gives (all channels together).
+    std::size_t packetSamples() const;
+    // The frames the stream says it holds: the granule position of its last
+    // page, found in the last bytes of the `size` bytes of data; -1 when none
+    // is found. Only a hint for sizing buffers: nothing else relies on it.
+    int64_t statedFrames(int64_t size) const;
+    // Float samples of each channel to interleaved 16-bit ones: times 32767,
+    // saturated to -32768..32767, truncated toward zero.
+    static void interleave(const float* const* pcm, int channels, int frames, int16_t* out);
     // The frame the next decode starts at.
     int64_t frame() const
     {
@@ -51,9 +61,9 @@ private:
     // Reads one block into the sync layer; the bytes read.
     int64_t readBlock();
     // One packet, page or block further; sets m_ended at the end of the data.
-    void step(std::vector<int16_t>& out);
+    void step(FPcmBlock& out);
     // Takes the decoded frames, first dropping those a seek skips.
-    void takePcm(std::vector<int16_t>& out);
+    void takePcm(FPcmBlock& out);
 
     ReadAt m_read;
     int64_t m_offset = 0; // of the next block to read
@@ -61,7 +71,7 @@ private:
     int64_t m_skip = 0;   // frames still to drop
     // What the packet that ended a seek held after the seek's frame: the
     // decoder hands it out first, as it cannot keep it once it goes on.
-    std::vector<int16_t> m_carry;
+    FPcmBlock m_carry;
 
     ogg_sync_state m_sync{};
     ogg_stream_state m_stream{};

@@ -1,5 +1,6 @@
 #include "core/FThread.h"
 
+#include "core/FDebug.h"
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
 #include "core/FThreadTask.h"
@@ -53,6 +54,11 @@ void FThread::give(FThreadTask* task)
 {
     m_shared->task = task;
     m_shared->wake.release();
+    // A thread that has ended runs nothing more: a task it did not take is
+    // done without running, rather than waited for as running for ever.
+    if (!m_shared->alive.load()) {
+        if (FThreadTask* untaken = m_shared->task.exchange(nullptr)) untaken->endUnrun();
+    }
 }
 
 void FThread::threadProc(std::shared_ptr<Shared> shared)
@@ -73,7 +79,16 @@ int FThread::threadBody(Shared& shared)
     do {
         ZIBBO_LOG(k_logThreads, false) << "Thread ID " << hexText(shared.id) << " is available";
         shared.available.release();
-        FUtilPlatform::wait(&shared.wake, FUtilPlatform::k_infinite);
+        try {
+            FUtilPlatform::wait(&shared.wake, FUtilPlatform::k_infinite);
+        } catch (const FDebug::TreatedException&) {
+            // The application stops. A task handed over before the thread
+            // came to its wait still runs (its own waits unwind at once),
+            // so that whoever waits for its end is not left waiting.
+            shared.alive = false;
+            if (FThreadTask* handed = shared.task.exchange(nullptr)) handed->execute();
+            throw;
+        }
         shared.available.release();
         FThreadTask* task = shared.task.load();
         if (!task) break;
@@ -83,7 +98,7 @@ int FThread::threadBody(Shared& shared)
         // the task, so that whoever sees it idle also sees it ending and
         // never pools a thread that will run nothing more.
         if (result != 0) shared.alive = false;
-        shared.task = nullptr;
+        shared.task.compare_exchange_strong(task, nullptr);
     } while (result == 0);
     return result;
 }

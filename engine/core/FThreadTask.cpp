@@ -104,6 +104,12 @@ void FThreadTask::start()
         m_worker->give(this);
 }
 
+void FThreadTask::endUnrun()
+{
+    FMutexLock lock(m_lock);
+    if (state() == k_running) m_state = k_done;
+}
+
 int FThreadTask::execute()
 {
     int result = 0;

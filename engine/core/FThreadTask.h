@@ -50,6 +50,9 @@ public:
     // Runs the task on the calling thread; 0 when it ended normally, 1 when
     // it failed.
     int execute();
+    // Ends a running task that its worker will never run (the worker ended
+    // before it took the task): it is done, so nothing waits for it.
+    void endUnrun();
 
     State state() const { return static_cast<State>(m_state.load()); }
     bool isInline() const { return m_isInline; }

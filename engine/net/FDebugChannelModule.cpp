@@ -3,9 +3,11 @@
 #include "core/FApplication.h"
 #include "core/FLogChannel.h"
 #include "core/FLogStream.h"
+#include "core/FOperatingSystem.h"
 #include "net/FNetworkAddress.h"
 #include "net/FNetworkEndPoint.h"
 
+#include <charconv>
 #include <sstream>
 
 namespace {
@@ -50,7 +52,7 @@ FDebugChannelModule::~FDebugChannelModule()
 
 void FDebugChannelModule::connect(FSocketSystem& sockets, const FString& host, int32_t sendTimeoutMs)
 {
-    const FNetworkAddress address(sockets, makeSharedStringCopy(host), k_port);
+    const FNetworkAddress address(sockets, makeSharedStringCopy(host), viewerPort());
     if (!address.isValid()) return;
     auto endPoint = std::make_unique<FNetworkEndPoint>(sockets);
     if (!endPoint->connect(address)) return;
@@ -106,6 +108,18 @@ std::string FDebugChannelModule::objectText(const void* object)
     std::ostringstream text;
     text << object;
     return text.str();
+}
+
+int FDebugChannelModule::viewerPort()
+{
+    const std::string text = FOperatingSystem::current().environment(k_portVariable);
+    if (text.empty()) return k_port;
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error == std::errc() && end == text.data() + text.size() && port >= 1 && port <= 65535) return port;
+    ZIBBO_LOG(k_logRelease, false) << k_portVariable << " is not a port number (" << text.c_str()
+                                   << "): the debug channel uses port " << k_port << ".";
+    return k_port;
 }
 
 void FDebugChannelModule::send(const std::string& message)

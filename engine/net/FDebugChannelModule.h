@@ -4,6 +4,8 @@
 // program starts with "/debug:<host>" as its first argument: one TCP
 // connection to the host's port 11111, decided once at construction and
 // never read from. Each message is its text followed by one zero byte.
+// ZIBBO_DEBUG_PORT names another port, so that a test's viewer can listen on
+// whichever port is free while another program (a viewer) holds 11111.
 //
 // Log lines arrive under the log lock, so a viewer that stops reading must
 // not hold every logging thread: a message that cannot go out within the send
@@ -29,6 +31,7 @@ class FDebugChannelModule : public FModule
 public:
     static constexpr int k_priority = 2;
     static constexpr int k_port = 11111;
+    static constexpr const char* k_portVariable = "ZIBBO_DEBUG_PORT";
     static constexpr int32_t k_sendTimeoutMs = 250;
 
     FDebugChannelModule(FSocketSystem& sockets, const FRefT<FString>& commandLine,
@@ -47,6 +50,9 @@ public:
     static std::string composeMessage(std::string_view name, std::initializer_list<std::string_view> fields);
     // The text that identifies an object in messages.
     static std::string objectText(const void* object);
+    // The port the channel connects to: k_port, unless k_portVariable holds
+    // a port number (1 to 65535).
+    static int viewerPort();
 
 private:
     class Service final : public FDebugChannelService

@@ -30,6 +30,26 @@ std::string firstFolder(const std::string& list, const std::string& fallback)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Every program installs this system, so the address-sanitizer build of each
+// one (the game, the tools, the test binaries) carries these options however
+// it is started; ASAN_OPTIONS still overrides them.
+//
+// The sanitizer runtime of GCC 12 watches __tls_get_addr to learn where each
+// thread's thread-local block of a library loaded with dlopen lies (the GL
+// driver's libLLVM, which compiles on our main thread). It takes a block that
+// starts 16 bytes past a page boundary for one of an old glibc's, and reads
+// its "address" and "size" from the allocator's header in front of it: the
+// leak check at exit then scans that made-up range and its tracer dies of
+// SIGSEGV, in a run that leaked nothing. Where the driver's block lands
+// varies from run to run. Without the watch the leak check still sees what
+// those blocks hold: each thread's table of its blocks points to them.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 std::string FOperatingSystemLinux::variable(const char* name)
 {
     const char* value = std::getenv(name);

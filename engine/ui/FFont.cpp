@@ -17,6 +17,13 @@ int32_t truncate(float value)
     return static_cast<int32_t>(value);
 }
 
+// value / divisor rounded down (towards minus infinity), for a position left
+// of the origin.
+int32_t floorDivide(int32_t value, int32_t divisor)
+{
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
 } // namespace
 
 FFont::FFont()
@@ -240,6 +247,8 @@ void FFont::layout(FLaidOutString& out)
         auto kern = m_kerning.find(key);
         if (kern != m_kerning.end()) out.penX += g * static_cast<float>(kern->second);
         const int32_t placement = truncate(out.penX);
+        const float inkLeft = out.penX + g * glyph.leftOffset;
+        const float inkRight = out.penX + g * glyph.rightEdge;
         const float saved[4] = {out.minimumX, out.minimumY, out.penX, out.maximumY};
         if (out.penX - out.minimumX < -g * glyph.leftOffset) out.minimumX = out.penX + g * glyph.leftOffset;
         out.minimumY = std::min(out.minimumY, g * glyph.topOffset);
@@ -253,7 +262,10 @@ void FFont::layout(FLaidOutString& out)
             break;
         }
         overhang = truncate(g * glyph.rightEdge - g * static_cast<float>(glyph.advance));
-        out.glyphs.push_back({start, placement / divisor});
+        const int32_t right = std::max(truncate(out.penX), truncate(inkRight));
+        const int32_t left = std::min(placement, truncate(inkLeft));
+        out.glyphs.push_back(
+            {start, placement / divisor, floorDivide(left, divisor), (right + divisor - 1) / divisor});
         previous = code;
     }
     out.box[0] = static_cast<float>(truncate(out.minimumX) / divisor);
@@ -311,27 +323,35 @@ std::vector<FString> FFont::wrapText(const FString& text, const std::vector<int3
         while (first < placed.size()) {
             const int32_t width = widthOf(lineNumber++);
             const int32_t lineStart = placed[first].index;
+            // A glyph belongs on the line only when it ends inside the width,
+            // counted from where the line's first glyph's ink begins (as the
+            // label lays the line out): one that merely starts inside would
+            // be cut at the label's edge. The first glyph stays, however wide.
+            const int32_t left = std::min(placed[first].x, placed[first].inkLeft);
             std::size_t over = first + 1;
-            while (over < placed.size() && placed[over].x - placed[first].x <= width)
+            while (over < placed.size() && placed[over].end - left <= width)
                 ++over;
             lineStarts.push_back(offset + lineStart);
             if (over >= placed.size()) {
                 lines.emplace_back(view.substr(static_cast<std::size_t>(lineStart)));
                 break;
             }
-            // Break at the nearest space before the glyph that does not fit,
-            // looking from two glyphs before it; none: break before that glyph.
+            // Break at the nearest space from the glyph that does not fit
+            // backwards (the space itself is left out); none: break before
+            // that glyph, inside the word.
             std::size_t breakAt = over;
-            for (std::size_t k = over >= 2 ? over - 2 : 0; k > first; --k) {
+            bool atSpace = false;
+            for (std::size_t k = over; k > first; --k) {
                 if (view[static_cast<std::size_t>(placed[k].index)] == k_space) {
                     breakAt = k;
+                    atSpace = true;
                     break;
                 }
             }
             const int32_t end = placed[breakAt].index;
             lines.emplace_back(
                 view.substr(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(end - lineStart)));
-            first = breakAt == over ? over : breakAt + 1;
+            first = atSpace ? breakAt + 1 : breakAt;
         }
     }
     return lines;

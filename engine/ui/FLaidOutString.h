@@ -8,11 +8,15 @@
 #include <vector>
 
 // One glyph of a laid-out line: where its read starts in the text (so a
-// replay from there repeats the colour escapes before it) and its x in pixels.
+// replay from there repeats the colour escapes before it), its x in pixels,
+// where its ink begins (left of x when it overhangs its pen position) and
+// where it ends (its advance or its ink, whichever reaches further right).
 struct FPlacedGlyph
 {
     int32_t index = 0;
     int32_t x = 0;
+    int32_t inkLeft = 0;
+    int32_t end = 0;
 };
 
 // A line of text as the font lays it out and draws it, with the reading

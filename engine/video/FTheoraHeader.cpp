@@ -73,11 +73,12 @@ void FTheoraHeader::read()
     // Frame buffers are allocated from these sizes: a few header bytes must
     // not ask for gigabytes.
     if (m_info.frame_width > k_maximumDimension || m_info.frame_height > k_maximumDimension ||
-        m_info.pic_width == 0 || m_info.pic_height == 0)
-        ZIBBO_FAIL(msgFileCorrupted, "frame (" << m_info.frame_width << " x " << m_info.frame_height
-                                               << ") within " << k_maximumDimension << ", picture ("
-                                               << m_info.pic_width << " x " << m_info.pic_height
-                                               << ") not empty");
+        uint64_t{m_info.frame_width} * m_info.frame_height > k_maximumFrameArea || m_info.pic_width == 0 ||
+        m_info.pic_height == 0)
+        ZIBBO_FAIL(msgFileCorrupted,
+                   "frame (" << m_info.frame_width << " x " << m_info.frame_height << ") within "
+                             << k_maximumDimension << " and " << k_maximumFrameArea << " pixels, picture ("
+                             << m_info.pic_width << " x " << m_info.pic_height << ") not empty");
 }
 
 void FTheoraHeader::findTheoraStream()

@@ -15,6 +15,10 @@ class FTheoraHeader
 {
 public:
     static constexpr uint32_t k_maximumDimension = 16384;
+    // The decoder keeps three frames and its coefficients for every block,
+    // and each picture becomes a 32-bit image: a 4096 x 4096 frame already
+    // takes some hundred megabytes.
+    static constexpr uint64_t k_maximumFrameArea = 4096 * 4096;
 
     explicit FTheoraHeader(FRefT<FInStream> source);
     ~FTheoraHeader();

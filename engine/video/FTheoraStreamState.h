@@ -47,7 +47,12 @@ public:
     int serial() const { return m_serial; }
 
     th_dec_ctx* decoder() const { return m_decoder; }
+    // Takes over a fresh decoder, which holds no picture yet.
     void setDecoder(th_dec_ctx* decoder);
+    // True once the decoder took a frame packet: only then does it have a
+    // picture to hand out.
+    bool hasPicture() const { return m_hasPicture; }
+    void setHasPicture() { m_hasPicture = true; }
 
 private:
     FRefT<FInStream> m_source;
@@ -57,4 +62,5 @@ private:
     bool m_hasStream = false;
     int m_serial = 0;
     th_dec_ctx* m_decoder = nullptr;
+    bool m_hasPicture = false;
 };

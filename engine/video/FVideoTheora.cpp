@@ -25,6 +25,15 @@ void FVideoTheora::readHeader()
     unload();
     auto header = std::make_unique<FTheoraHeader>(m_host.sourceStreamHandle());
     header->read();
+    // A clip is damaged, as a GW video without its first picture is, when
+    // not even its first frame decodes: find that out on load rather than
+    // when a sprite shows it.
+    {
+        FTheoraStreamState probe(header->source(), header->dataStart());
+        probe.initStream(header->serial());
+        startPlayback(probe, *header);
+        decodeNext(probe);
+    }
     const th_info& info = header->info();
     m_host.setFrameRate(info.fps_numerator / info.fps_denominator);
     m_host.setPictureSize(static_cast<int32_t>(info.pic_width), static_cast<int32_t>(info.pic_height));
@@ -62,28 +71,42 @@ bool FVideoTheora::nextPacket(FTheoraStreamState& state, ogg_packet& packet)
     }
 }
 
+void FVideoTheora::startPlayback(FTheoraStreamState& state, const FTheoraHeader& header)
+{
+    state.restart(header.dataStart());
+    th_dec_ctx* decoder = th_decode_alloc(&header.info(), header.setup());
+    if (decoder == nullptr) ZIBBO_FAIL(msgFileCorrupted, "th_decode_alloc (NULL)");
+    state.setDecoder(decoder);
+}
+
+bool FVideoTheora::decodeNext(FTheoraStreamState& state)
+{
+    ogg_packet packet;
+    if (!nextPacket(state, packet)) {
+        // The decoder has no picture before its first frame: a clip that
+        // ends (or is cut off) before one has nothing to show at all.
+        if (!state.hasPicture()) ZIBBO_FAIL(msgFileCorrupted, "Theora frames (0) >= 1");
+        return false;
+    }
+    ogg_int64_t granule = 0;
+    const int result = th_decode_packetin(state.decoder(), &packet, &granule);
+    if (result < 0 && result != TH_DUPFRAME)
+        ZIBBO_FAIL(msgFileCorrupted, "th_decode_packetin (" << result << ") >= 0");
+    state.setHasPicture();
+    return true;
+}
+
 int32_t FVideoTheora::seekFrame(FVideoTarget& target, int32_t frame, bool noOutput)
 {
     m_host.complete();
     m_host.requestRedraw();
     if (m_header == nullptr) ZIBBO_FAIL(msgIllegalOperation, "Theora header read");
     FTheoraStreamState& state = targetState(target);
-    if (frame == 0 || state.decoder() == nullptr) {
-        // A fresh decoder: playback restarts with the first key frame.
-        state.restart(m_header->dataStart());
-        th_dec_ctx* decoder = th_decode_alloc(&m_header->info(), m_header->setup());
-        if (decoder == nullptr) ZIBBO_FAIL(msgFileCorrupted, "th_decode_alloc (NULL)");
-        state.setDecoder(decoder);
-    }
-    ogg_packet packet;
-    const bool more = nextPacket(state, packet);
-    if (more) {
-        ogg_int64_t granule = 0;
-        const int result = th_decode_packetin(state.decoder(), &packet, &granule);
-        if (result < 0 && result != TH_DUPFRAME)
-            ZIBBO_FAIL(msgFileCorrupted, "th_decode_packetin (" << result << ") >= 0");
-    }
-    // At the end the decoder still holds the last picture, shown once more.
+    // A fresh decoder: playback restarts with the first key frame.
+    if (frame == 0 || state.decoder() == nullptr) startPlayback(state, *m_header);
+    // At the end the decoder still holds the last picture, shown once more:
+    // a clip cut short plays the frames it has and then ends.
+    const bool more = decodeNext(state);
     if (!noOutput) showPicture(target, state);
     return more ? frame : k_endOfVideo;
 }
@@ -94,6 +117,8 @@ FVideoPlanes FVideoTheora::planesOf(const th_info& info, const th_ycbcr_buffer& 
     for (int p = 0; p < 3; ++p) {
         planes.m_data[p] = buffer[p].data;
         planes.m_stride[p] = buffer[p].stride;
+        planes.m_planeWidth[p] = buffer[p].width;
+        planes.m_planeHeight[p] = buffer[p].height;
     }
     planes.m_xShift = info.pixel_fmt == TH_PF_444 ? 0 : 1;
     planes.m_yShift = info.pixel_fmt == TH_PF_420 ? 1 : 0;
@@ -110,6 +135,13 @@ void FVideoTheora::showPicture(FVideoTarget& target, FTheoraStreamState& state)
     if (th_decode_ycbcr_out(state.decoder(), buffer) != 0)
         ZIBBO_FAIL(msgFileCorrupted, "th_decode_ycbcr_out (0)");
     const FVideoPlanes planes = planesOf(m_header->info(), buffer);
+    // The conversion trusts the planes to hold the picture the header
+    // describes; planes that do not are refused rather than read past.
+    if (!planes.holdsPicture())
+        ZIBBO_FAIL(msgFileCorrupted, "picture (" << planes.m_pictureX << ", " << planes.m_pictureY << ", "
+                                                 << planes.m_width << " x " << planes.m_height
+                                                 << ") within the decoded planes (" << planes.m_planeWidth[0]
+                                                 << " x " << planes.m_planeHeight[0] << ")");
 
     const int32_t pitch = planes.m_width * 4;
     auto* pixels = static_cast<uint8_t*>(

@@ -18,7 +18,9 @@ class FVideoHost;
 // plays the video from the start with a reader and decoder of its own, one
 // frame per call, into a new 32-bit B, G, R, A picture. There is no random
 // access: asking for frame 0 restarts, any other number takes the next frame.
-// At the end every call answers k_endOfVideo and shows the last picture again.
+// At the end every call answers k_endOfVideo and shows the last picture again;
+// a clip cut short ends where its last whole page ends. A clip without a
+// single decodable frame fails to load, as a damaged file.
 class FVideoTheora : public FVideoPlayer
 {
 public:
@@ -46,6 +48,11 @@ public:
 
 private:
     FTheoraStreamState& targetState(FVideoTarget& target);
+    // Reads from the first frame again with a fresh decoder.
+    static void startPlayback(FTheoraStreamState& state, const FTheoraHeader& header);
+    // Decodes the next frame packet; false at the end of the stream. A stream
+    // that ends before its first frame fails as a damaged file.
+    bool decodeNext(FTheoraStreamState& state);
     bool nextPacket(FTheoraStreamState& state, ogg_packet& packet);
     void showPicture(FVideoTarget& target, FTheoraStreamState& state);
 

@@ -10,6 +10,7 @@
 #include "game/core/PlayerProfile.h"
 #include "game/core/SaveManager.h"
 #include "platform/FDurableStoragePosix.h"
+#include "platform/FOperatingSystemLinux.h"
 #include "support/QuietErrorHandler.h"
 
 #include "core/FErrorHandler.h"
@@ -52,6 +53,9 @@ SaveManager& saveManager()
             std::filesystem::remove_all(scratchFolder(), ignored);
         });
         setenv("XDG_DATA_HOME", base.c_str(), 1);
+        // Without the operating system the data folder has no root: every
+        // file went to the current folder and no load found its file.
+        FOperatingSystemLinux::install();
         static FDurableStoragePosix s_storage;
         auto* manager = new SaveManager(&s_storage);
         manager->attachDefaultFileSystem();

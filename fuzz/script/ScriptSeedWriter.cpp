@@ -33,7 +33,8 @@ int main(int argc, char** argv)
         {"doubling", "local s = 'x'\nwhile true do s = s .. s end"},
         {"pattern", "string.find(string.rep('a', 400), string.rep('.-', 4) .. 'b')"},
         {"deep-pattern", "string.find(string.rep('a', 1000), string.rep('a?', 1000))"},
-        {"sort", "local s = string.rep('x', 2^20)\nlocal t = {}\nfor i = 1, 100 do t[i] = s end\ntable.sort(t)"},
+        {"sort",
+         "local s = string.rep('x', 2^20)\nlocal t = {}\nfor i = 1, 100 do t[i] = s end\ntable.sort(t)"},
         {"concat", "local t = {}\nfor i = 1, 1e6 do t[i] = 'abc' end\nx = #table.concat(t)"},
         {"finalizer", "local p = newproxy(true)\ngetmetatable(p).__gc = function() while true do end end"},
         {"metatables", "setmetatable(_G, { __index = function() while true do end end })\n"

@@ -1,11 +1,14 @@
-// Writes the seed corpus of the GW video harness: small videos with every
-// record kind, sequences and key frames, made by our own writers.
-// Usage: video_seed_writer DIR.
+// Writes the seed corpus of a video harness with our own writers: for the GW
+// video harness small videos with every record kind, sequences and key
+// frames; for the Theora harness clips of every chroma layout, odd sizes and
+// picture offsets, another stream first, several pages, and clips cut short.
+// Usage: video_seed_writer gw|theora DIR.
 #include "tools/videowriters/GwVideoWriter.h"
+#include "tools/videowriters/TheoraWriter.h"
+
+#include "fuzz/SeedFolder.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,7 @@ PngPicture withDeltaKeys(PngPicture p)
     return p;
 }
 
-std::vector<Bytes> seeds()
+std::vector<Bytes> gwSeeds()
 {
     std::vector<Bytes> out;
     GwVideoFile plain;
@@ -60,25 +63,60 @@ std::vector<Bytes> seeds()
     return out;
 }
 
+TheoraClip theoraClip(TheoraClip::Sampling sampling, int32_t width, int32_t height, int32_t frames)
+{
+    TheoraClip clip = movingClip(width, height, frames, 3);
+    clip.sampling = sampling;
+    return clip;
+}
+
+Bytes cutShort(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<Bytes> theoraSeeds()
+{
+    std::vector<Bytes> out;
+    const Bytes plain = writeTheora(theoraClip(TheoraClip::k420, 32, 24, 3));
+    out.push_back(plain);
+
+    TheoraClip offset = theoraClip(TheoraClip::k422, 21, 13, 4);
+    offset.pictureX = 3;
+    offset.pictureY = 5;
+    out.push_back(writeTheora(offset));
+
+    TheoraClip foreign = theoraClip(TheoraClip::k444, 16, 16, 2);
+    foreign.foreignStreamFirst = true;
+    foreign.fpsNumerator = 30000;
+    foreign.fpsDenominator = 1001;
+    out.push_back(writeTheora(foreign));
+
+    // Frames over several pages, with key frames among them.
+    TheoraClip pages = theoraClip(TheoraClip::k420, 48, 32, 12);
+    pages.keyFrameInterval = 4;
+    pages.quality = 63;
+    const Bytes paged = writeTheora(pages);
+    out.push_back(paged);
+
+    // Cut short: the whole page of frames lost (the clip once crashed the
+    // player), and a clip that ends inside a later page.
+    out.push_back(cutShort(plain, plain.size() - 5));
+    out.push_back(cutShort(paged, paged.size() / 2));
+    out.push_back(writeForeignOggStream());
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: video_seed_writer DIR\n");
+    const std::string kind = argc == 3 ? argv[1] : "";
+    if (kind != "gw" && kind != "theora") {
+        std::fprintf(stderr, "usage: video_seed_writer gw|theora DIR\n");
         return 2;
     }
-    const std::filesystem::path dir(argv[1]);
-    std::filesystem::create_directories(dir);
-    const std::vector<Bytes> files = seeds();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::ofstream out(dir / ("seed-" + std::to_string(i)), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(files[i].data()),
-                  static_cast<std::streamsize>(files[i].size()));
-        if (!out) {
-            std::fprintf(stderr, "video_seed_writer: cannot write into %s\n", argv[1]);
-            return 1;
-        }
-    }
+    writeSeedFolder(argv[2], kind == "gw" ? gwSeeds() : theoraSeeds());
     return 0;
 }

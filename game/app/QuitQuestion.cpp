@@ -37,6 +37,13 @@ void QuitQuestion::withdraw(const FRefT<FScreen>& current)
     m_screen = nullptr;
 }
 
+void QuitQuestion::forget()
+{
+    releaseSaved();
+    m_screen = nullptr;
+    m_pending = false;
+}
+
 void QuitQuestion::releaseSaved()
 {
     freeAndNull(m_savedConfirmHandler);

@@ -46,6 +46,10 @@ public:
     // puts the saved handlers back, when `current` is the screen that was
     // asked; the saved handlers are dropped in any case.
     void withdraw(const FRefT<FScreen>& current);
+    // The screen that was asked went away unanswered (it took the question
+    // and its buttons with it): the request is no longer pending and the
+    // saved handlers, which belonged to that screen, are dropped.
+    void forget();
     // The screen asked, while the question stands (not owned: the module
     // keeps its current screen alive).
     const FScreen* askedScreen() const { return m_screen; }

@@ -426,6 +426,15 @@ void ZibboUserInterface::cancelQuit()
     resumeAudioAndCursor(false);
 }
 
+void ZibboUserInterface::dropQuitQuestion()
+{
+    if (!m_quitQuestion.isPending()) return;
+    m_quitQuestion.forget();
+    // The system pause ends whatever paused it last: the next screen must
+    // not stand still behind a question that is gone.
+    resumeAudioAndCursor(true);
+}
+
 // ---- what the system-message screens ask ----
 
 void ZibboUserInterface::pauseAudioAndCursor(bool stopEffects)

@@ -149,6 +149,11 @@ public:
     virtual void finishQuit();
     // Withdraws the quit question and resumes what the question paused.
     virtual void cancelQuit();
+    // The screen that shows the quit question is going away without an
+    // answer (the loading screen moves on by itself): the request is dropped
+    // and the pause the question made ends, so that the next screen runs and
+    // the next close asks again. Nothing happens while no quit is pending.
+    void dropQuitQuestion();
     // Set once the splash screen has shown.
     void setQuitNeedsConfirmation(bool needs) { m_quitQuestion.setNeedsConfirmation(needs); }
     bool isQuitPending() const { return m_quitQuestion.isPending(); }

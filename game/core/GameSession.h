@@ -119,6 +119,10 @@ public:
     void setMode(std::int32_t mode) noexcept { m_mode = mode; }
     bool isPenaltyEnabled() const noexcept { return m_penaltyEnabled; }
     void setPenaltyEnabled(bool enabled) noexcept { m_penaltyEnabled = enabled; }
+    // Asks the gameplay screen to end the current task at the player's next
+    // release; the end of a level clears it.
+    bool isTaskEndRequested() const noexcept { return m_taskEndRequested; }
+    void setTaskEndRequested(bool requested) noexcept { m_taskEndRequested = requested; }
     std::int32_t wrongClickCount(std::int32_t player) const { return m_wrongCounts.at(player); }
     std::int32_t wrongClickTimer(std::int32_t player) const { return m_wrongTimers.at(player); }
 
@@ -145,4 +149,5 @@ private:
     std::array<std::int32_t, k_playerCount> m_wrongTimers{};
     std::int32_t m_nextPowerUpId = 0;
     bool m_penaltyEnabled = true;
+    bool m_taskEndRequested = false;
 };

@@ -45,6 +45,7 @@ GameSoundChannels::~GameSoundChannels()
         effect = nullptr;
     }
     freeAndNull(m_voiceFinished);
+    freeAndNull(m_ambientEnded);
 }
 
 void GameSoundChannels::initAudio()
@@ -135,6 +136,18 @@ void GameSoundChannels::playAmbientSound(const FRefT<FAudioNode>& sound)
     if (sound.get() == nullptr) return;
     m_ambient.stop();
     m_ambient.play(sound, m_ambientVolume);
+    const FObjectDelegate<GameSoundChannels, void()> ended(this, &GameSoundChannels::onAmbientEnded);
+    m_ambient.setEndCallback(&ended);
+}
+
+void GameSoundChannels::onAmbientEnded()
+{
+    if (m_ambientEnded == nullptr) return;
+    // A clone runs: the callback may replace the stored one (playing the
+    // ambience again leaves it in place, but another owner may not).
+    Callback* callback = m_ambientEnded->clone();
+    callback->invoke();
+    freeAndNull(callback);
 }
 
 SoundChannel& GameSoundChannels::playVoice(const FRefT<FAudioNode>& sound, bool restoreMusic)

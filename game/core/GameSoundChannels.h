@@ -72,6 +72,16 @@ public:
     const Callback* voiceFinishedCallback() const { return m_voiceFinished; }
     // Counts the calls above, for a `CallbackTicket`.
     std::uint32_t voiceFinishedSets() const { return m_voiceFinishedSets; }
+    // The second sound-end callback: it runs each time an ambient sound ends
+    // by itself (a stop runs nothing) and stays set until replaced, so that
+    // a level can start its ambience again.
+    void setAmbientEndedCallback(const Callback* callback)
+    {
+        Callback::assign(m_ambientEnded, callback);
+        ++m_ambientEndedSets;
+    }
+    const Callback* ambientEndedCallback() const { return m_ambientEnded; }
+    std::uint32_t ambientEndedSets() const { return m_ambientEndedSets; }
 
     // Pauses music, ambient and voice for a prompt or an overlay; effects are
     // stopped (`stopEffects`) or frozen. The dialogue channel goes on.
@@ -120,6 +130,8 @@ private:
     SoundChannel& crossFadeTo(const FRefT<FAudioNode>& sound, bool toTwo);
     // End callback of the voice channel.
     void onVoiceFinished();
+    // End callback of the ambient channel.
+    void onAmbientEnded();
     void stopEffects();
     // Stops the fading-out track once its volume reached 0.
     void endFade(SoundChannel& silent, SoundChannel& kept, const char* message);
@@ -150,6 +162,8 @@ private:
     std::int16_t m_sfxScale = k_defaultSfxScale;
     Callback* m_voiceFinished = nullptr;
     std::uint32_t m_voiceFinishedSets = 0;
+    Callback* m_ambientEnded = nullptr;
+    std::uint32_t m_ambientEndedSets = 0;
     bool m_paused = false;
     bool m_pauseStoppedEffects = false;
 };

@@ -47,11 +47,6 @@ LegalScreen::LegalScreen()
     m_videoPlayer = dynamic_cast<VideoSprite*>(m_videoSprite.get());
     if (m_videoPlayer == nullptr)
         ZIBBO_FAIL(msgIllegalOperation, "the slide show of folder 7 is no video sprite");
-    // Pages and notices are paragraphs: they wrap and sit centred.
-    for (FLabel* label : {m_headingText, m_bodyText, m_noticeText}) {
-        label->setHorizontalAlignment(2);
-        label->enableWordWrap();
-    }
     const FRectI& r = m_videoPlayer->rect();
     m_videoCentre = {r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
     m_videos.entries = {

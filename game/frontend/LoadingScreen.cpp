@@ -39,7 +39,14 @@ LoadingScreen::LoadingScreen()
     m_pictureSprite->setWidgetRect(FRectI{left, top, left + width, top + height});
 }
 
-LoadingScreen::~LoadingScreen() = default;
+LoadingScreen::~LoadingScreen()
+{
+    // The countdown runs on while a quit question shows, so the screen can
+    // leave with the question unanswered; the request and its pause go with
+    // it, or the next screen would stand still and never ask again.
+    if (ZibboUserInterface* game = ZibboUserInterface::getInstance(); game != nullptr)
+        game->dropQuitQuestion();
+}
 
 FPointI LoadingScreen::pictureCentre() const
 {

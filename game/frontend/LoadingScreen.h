@@ -14,7 +14,8 @@ class VideoSprite;
 // than 750 ms the screen asks for the pending screen, or, with none, for the
 // level when the play session is in the normal mode. With no pending screen
 // and any other mode there is nowhere sound to go: it goes to the main menu
-// rather than wait for ever.
+// rather than wait for ever. Its countdown does not wait for a quit question
+// either: leaving with one unanswered drops the request and its pause.
 class LoadingScreen : public ScreenLayout15
 {
 public:

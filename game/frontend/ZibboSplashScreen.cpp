@@ -41,13 +41,8 @@ ZibboSplashScreen::ZibboSplashScreen()
     m_second->setFrameRate(20);
     m_second->setFrameTime(50);
     if (auto* label = dynamic_cast<FLabel*>(m_pressLabel.get())) label->setColor(k_labelColour);
-    // Both lines of the band sit in its middle, the one that waits and the one that blinks.
-    // Dark on the light band, so that the wait reads as clearly as the call to press.
-    m_waitLabel->setColor(0xFF303848u);
-    for (FLabel* label : {m_pressLabel.get(), m_waitLabel.get()}) {
-        label->setHorizontalAlignment(2);
-        label->setVerticalAlignment(2);
-    }
+    // Light on the dark band, so that the wait reads as clearly as the gold call to press.
+    m_waitLabel->setColor(k_waitColour);
     m_panTweens[0].setTarget(m_panImageA.get());
     FTween::Completion* panned = makeMemberDelegate(this, &ZibboSplashScreen::onPanFinished);
     m_panTweens[0].setCompletion(panned);

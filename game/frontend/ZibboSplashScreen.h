@@ -21,6 +21,7 @@ public:
     static constexpr int32_t k_panMs = 25000;
     static constexpr int32_t k_blinkMs = 750;
     static constexpr uint32_t k_labelColour = 0xFFC48C17u;
+    static constexpr uint32_t k_waitColour = 0xFFF0ECE2u;
 
     ZibboSplashScreen();
     ~ZibboSplashScreen() override;

@@ -106,6 +106,12 @@ public:
     virtual void holdPanel(int32_t, bool) {}
     // The photo of the current photo task (0 the first); none here.
     virtual FRef getStepImage(int32_t) const { return {}; }
+    // The view marker with its frame, and the overlay image with its group of
+    // the screen that plays the level (the bare widgets); none here.
+    virtual FWidget* getViewMarker(int32_t) const { return nullptr; }
+    virtual FContainer* getOverlayImageGroup(int32_t) const { return nullptr; }
+    virtual FWidget* getOverlayImage(int32_t) const { return nullptr; }
+    virtual FWidget* getViewMarkerFrame(int32_t) const { return nullptr; }
 
     // Player cursor effects: the click marker, the found effect and its
     // commit, the found report through the pop, the fly particles, the

@@ -115,13 +115,21 @@ void FoundItemFlow::reportSpriteFound(int32_t player, SearchableSprite& sprite)
             pop->rewindBurst();
         }
         GameSession* play = m_screen.session();
-        if (m_screen.currentTaskType() == FoundItemPop::k_photoTaskType && play != nullptr) {
+        // A difference is shown across both views: the pop (as large as the
+        // map view, which the differences lay out on the map area) stands
+        // from the middle of the area.
+        const FWidget* area = m_screen.m_mapArea.get();
+        const bool difference = m_screen.currentTaskType() == FoundItemPop::k_photoTaskType &&
+                                play != nullptr && play->currentQuest() != nullptr;
+        if (difference) {
             FRefT<SearchListGenerator> generator = play->getSearchListGenerator();
             if (generator.get() != nullptr) pop->setPhotoNumber(generator->getRemainingCount());
         }
         LevelTimer* timer = play != nullptr ? play->getLevelTimer() : nullptr;
         pop->setItemPicture(sprite.getKindEffect());
         pop->start(sprite.item(), player, timer != nullptr ? timer->comboLevel() : 0);
+        if (difference && area != nullptr)
+            pop->setWidgetPosition(area->rect().left + area->width() / 2, area->rect().top);
     }
     queueCursorReaction();
     if (m_screen.currentTaskType() == k_taskFindStarmantle && m_screen.questType() == 6)
@@ -137,14 +145,14 @@ void FoundItemFlow::sendTimerParticles(int32_t x, int32_t y, int32_t voiceKind)
         if (type == k_taskFindZibbo || voiceKind == 1) {
             StoryAudio::playVoice(foundFlowRandomLine(m_screen.m_zibboFoundVoices));
         } else if (voiceKind == 2) {
-            const auto& pool = m_screen.m_vessaLinePool;
+            const std::vector<FRef>& pool = m_screen.vessaLinePool();
             if (!pool.empty())
                 StoryAudio::playVoice(pool[static_cast<std::size_t>(GameRandom::rand()) % pool.size()]);
         } else {
             StoryAudio::playVoice(foundFlowRandomLine(m_screen.m_starmantleFoundVoices));
             if (CharacterVideoSprite* character = m_screen.characterSprite()) character->playPose(1, true);
             auto* ended = makeMemberDelegate(this, &FoundItemFlow::onVoiceEnded);
-            StoryAudio::setVoiceFinishedCallback(ended);
+            m_screen.storyAudio().setVoiceFinishedCallback(ended);
             engineFree(ended);
         }
     } else if (!m_timerStreamSent && !m_screen.m_interruptRunning) {
@@ -312,6 +320,11 @@ void FoundItemFlow::toggleFlip()
         m_screen.m_flipState = StoryModeScreen::k_flipTurning;
     } else if (m_screen.m_flipState == StoryModeScreen::k_flipUpsideDown) {
         m_screen.m_flipState = StoryModeScreen::k_flipTurningBack;
+    } else {
+        // Mid-turn: the map turns the other way once this turn is over (a
+        // Flip that ends while its map still turns over must still bring it
+        // back); a second call cancels the first.
+        m_screen.m_flipPending = !m_screen.m_flipPending;
     }
 }
 

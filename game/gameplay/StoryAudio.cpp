@@ -4,6 +4,8 @@
 #include "game/app/ZibboUserInterface.h"
 #include "game/core/GameSoundChannels.h"
 
+#include <utility>
+
 namespace {
 
 GameSoundChannels* storyAudioChannels()
@@ -13,6 +15,16 @@ GameSoundChannels* storyAudioChannels()
 }
 
 } // namespace
+
+const StoryAudio::Slot StoryAudio::k_voiceFinishedSlot{&GameSoundChannels::setVoiceFinishedCallback,
+                                                       &GameSoundChannels::voiceFinishedSets};
+const StoryAudio::Slot StoryAudio::k_ambientEndedSlot{&GameSoundChannels::setAmbientEndedCallback,
+                                                      &GameSoundChannels::ambientEndedSets};
+
+StoryAudio::~StoryAudio()
+{
+    releaseCallbacks();
+}
 
 void StoryAudio::playMusic(const FRef& track, bool loop)
 {
@@ -47,5 +59,32 @@ void StoryAudio::stopVoice()
 
 void StoryAudio::setVoiceFinishedCallback(const Callback* callback)
 {
-    if (GameSoundChannels* channels = storyAudioChannels()) channels->setVoiceFinishedCallback(callback);
+    hand(m_voiceFinished, k_voiceFinishedSlot, callback);
+}
+
+void StoryAudio::setAmbientEndedCallback(const Callback* callback)
+{
+    hand(m_ambientEnded, k_ambientEndedSlot, callback);
+}
+
+void StoryAudio::releaseCallbacks()
+{
+    GameSoundChannels* channels = storyAudioChannels();
+    for (auto [ticket, slot] :
+         {std::pair{&m_voiceFinished, k_voiceFinishedSlot}, std::pair{&m_ambientEnded, k_ambientEndedSlot}}) {
+        if (channels != nullptr && ticket->isStillOurs((channels->*slot.sets)()))
+            (channels->*slot.set)(nullptr);
+        ticket->drop();
+    }
+}
+
+void StoryAudio::hand(CallbackTicket& ticket, const Slot& slot, const Callback* callback)
+{
+    GameSoundChannels* channels = storyAudioChannels();
+    if (channels == nullptr) {
+        ticket.drop();
+        return;
+    }
+    (channels->*slot.set)(callback);
+    ticket.take(callback != nullptr, (channels->*slot.sets)());
 }

@@ -128,12 +128,7 @@ void StoryAwards::playVoice(const FRefT<FAudioNode>& voice)
 
 void StoryAwards::setVoiceFinishedCallback(const Callback* callback)
 {
-    StoryAudio::setVoiceFinishedCallback(callback);
-    GameSoundChannels* channels = storyAwardsChannels();
-    if (channels != nullptr)
-        m_voiceCallback.take(callback != nullptr, channels->voiceFinishedSets());
-    else
-        m_voiceCallback.drop();
+    m_audio.setVoiceFinishedCallback(callback);
 }
 
 void StoryAwards::stopAllSounds()
@@ -149,8 +144,4 @@ void StoryAwards::stopAmbientSound()
 void StoryAwards::releaseCallbacks()
 {
     clearMusicEndCallback();
-    GameSoundChannels* channels = storyAwardsChannels();
-    if (channels != nullptr && m_voiceCallback.isStillOurs(channels->voiceFinishedSets()))
-        channels->setVoiceFinishedCallback(nullptr);
-    m_voiceCallback.drop();
 }

@@ -8,13 +8,15 @@
 
 class ScreenLayout29;
 class SoundChannel;
+class StoryAudio;
 
 // The story mode screen's side of the awards ceremony: the host items taken
 // from the screen's layout (folder 29 with its folder-5 part) and the sound
 // calls the viewport makes through the game module. It remembers the music
-// channel and the voice-finished callback it handed a callback to, so that
-// they can be taken back when the ceremony's viewport is gone (while the
-// screen is being destroyed the viewport cannot reach its host any more).
+// channel it handed an end call to, so that the call can be taken back when
+// the ceremony's viewport is gone (while the screen is being destroyed the
+// viewport cannot reach its host any more); its voice-finished calls go
+// through the screen's `StoryAudio`, which takes them back.
 class StoryAwards
 {
 public:
@@ -23,7 +25,7 @@ public:
     // The general presenter lines are filed under these keys.
     static constexpr int32_t k_firstGeneralVoiceKey = 1;
 
-    StoryAwards() = default;
+    explicit StoryAwards(StoryAudio& audio) : m_audio(audio) {}
     ~StoryAwards();
     StoryAwards(const StoryAwards&) = delete;
     StoryAwards& operator=(const StoryAwards&) = delete;
@@ -45,15 +47,15 @@ public:
     void setVoiceFinishedCallback(const Callback* callback);
     static void stopAllSounds();
     static void stopAmbientSound();
-    // Takes back the callbacks this ceremony handed out and still holds.
+    // Takes back the music's end call while it is still this ceremony's.
     void releaseCallbacks();
 
 private:
+    StoryAudio& m_audio;
     AwardsHost::Items m_items;
-    // The channel given the music's end call and the voice-finished call are
-    // taken back only while still this ceremony's own: the next screen is
-    // active before this one goes and may have put its own in their place.
+    // The channel given the music's end call; the call is taken back only
+    // while still this ceremony's own: the next screen is active before this
+    // one goes and may have put its own in its place.
     SoundChannel* m_musicChannel = nullptr;
     CallbackTicket m_musicCallback;
-    CallbackTicket m_voiceCallback;
 };

@@ -11,6 +11,7 @@
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/CharacterVideoSprite.h"
+#include "game/widgets/EffectSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudEntryPanel.h"
 #include "game/widgets/MapView.h"
@@ -65,8 +66,10 @@ StoryModeScreen::StoryModeScreen()
 
 StoryModeScreen::~StoryModeScreen()
 {
-    // The awards viewport cannot reach this host from its destructor.
+    // The awards viewport cannot reach this host from its destructor; the
+    // module keeps no call of the level's once it is gone.
     m_awards.releaseCallbacks();
+    m_audio.releaseCallbacks();
     m_endFade.setCompletion(nullptr);
     m_finishTimer.setCompletion(nullptr);
     m_photoTimer.setCompletion(nullptr);
@@ -220,6 +223,11 @@ HudPanel* StoryModeScreen::hudPanel() const
 FactoryContainerWidget* StoryModeScreen::timerBar() const
 {
     return storyWidget<FactoryContainerWidget>(m_timerBar);
+}
+
+EffectSprite* StoryModeScreen::hintBadge() const
+{
+    return storyWidget<EffectSprite>(m_hintBadge);
 }
 
 QueuedVideoSprite* StoryModeScreen::getCursorSprite()

@@ -11,6 +11,7 @@
 #include "game/gameplay/LevelItemImages.h"
 #include "game/gameplay/LevelItems.h"
 #include "game/gameplay/LevelItemsHost.h"
+#include "game/gameplay/StoryAudio.h"
 #include "game/gameplay/StoryAwards.h"
 #include "game/gameplay/StoryCharacterClips.h"
 #include "game/gameplay/StoryTasks.h"
@@ -22,8 +23,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 class CharacterVideoSprite;
+class EffectSprite;
 class FactoryContainerWidget;
 class FImageWidget;
 class FlashSprite;
@@ -128,6 +131,12 @@ public:
     FRefT<FWidget> getCursorSprite(int32_t player) const;
     bool isHintCursorOn() const override { return m_hintCursor; }
     std::deque<FRefT<SearchableSprite>>* getTaskSprites() { return &m_taskSprites; }
+    // The common screen's hint sprites (the level's hint items).
+    std::deque<FRef>* getHintSprites() override { return CommonUIScreen::getHintSprites(); }
+    FWidget* getViewMarker(int32_t) const override { return m_viewMarker.get(); }
+    FContainer* getOverlayImageGroup(int32_t) const override { return m_overlayImageGroup.get(); }
+    FWidget* getOverlayImage(int32_t) const override { return m_overlayImage.get(); }
+    FWidget* getViewMarkerFrame(int32_t) const override { return m_viewMarkerFrame.get(); }
     bool isInterruptRunning() const override { return m_interruptRunning; }
     void setInterruptRunning(bool running) { m_interruptRunning = running; }
     bool allowsPanelFlight() const { return m_panelFlight; }
@@ -144,6 +153,10 @@ public:
     // records made other widgets).
     HudPanel* hudPanel() const;
     FactoryContainerWidget* timerBar() const;
+    // The hint badge beside the strip: the hints the player has left.
+    EffectSprite* hintBadge() const;
+    // Its burst sparkles with the tier effect's sparkle.
+    FRefT<FImage> getBadgeSparkleImage() override { return FRefT<FImage>(m_tierSparkle); }
 
     // HudPanelHost: the strip's questions. The hint target, the entry
     // refreshes and the bonus item's end are the story's hint operations
@@ -231,9 +244,13 @@ public:
     FoundItemFlow& foundItemFlow() { return m_foundFlow; }
     // The story's lines and steps (the story teller does the work).
     StoryTeller* storyTeller() const { return m_teller; }
+    // The Vessa lines a find of hers draws from (the dialog's pool).
+    const std::vector<FRef>& vessaLinePool() const;
     void speakWithSpeaker(const FRef& sample);
     void hideSpeaker();
     void replayReminderVoice();
+    // The world's ambience once more (the end call of its last run).
+    void replayAmbientSound();
     void cancelReminderVoice() override;
     void playVoiceLine(const FRef& sound) override;
     void playRandomComment() override;
@@ -274,6 +291,8 @@ public:
     // The failure presentation's button ends the award task.
     void onAwardsFailureButton(FLayoutButton& button) override;
     StoryAwards& awards() { return m_awards; }
+    // The callbacks the level hands the game module's sound channels.
+    StoryAudio& storyAudio() { return m_audio; }
 
     // CharacterClipHost: the small character's clip sets of this layout.
     FRefT<FVideo> characterClip(bool alternateSet, CharacterClipHost::Clip clip) override
@@ -303,6 +322,8 @@ public:
     using SearchListListener = StoryTaskStepper;
     SearchListListener* m_listener = nullptr;
     int32_t m_flipState = k_flipUpright;
+    // A flip asked for while the map turned: it runs when the turn is over.
+    bool m_flipPending = false;
     bool m_levelReady = false;
     bool m_panelPassThrough = false;
     bool m_hintCursor = false;
@@ -337,8 +358,6 @@ public:
     std::deque<FRef> m_stepImages;
     bool m_closeRequest = false;
     bool m_type15Handled = false;
-    // The Vessa lines a find of hers draws from; the dialog fills it.
-    std::deque<FRef> m_vessaLinePool;
     // Set for the longer sparkle over the scroll.
     bool m_longHint = false;
 
@@ -398,6 +417,7 @@ private:
     void updateInterruptDial(int32_t elapsedMs);
     void updateWorriedPose();
     void updateMapFlip();
+    void runPendingFlip();
     int32_t currentTaskType() const;
     int32_t questType() const;
     CharacterVideoSprite* characterSprite() const;
@@ -418,6 +438,7 @@ private:
     InterruptSequence m_interruptSequence{*this};
     StoryTasks m_tasks{*this};
     FoundItemFlow m_foundFlow{*this};
-    StoryAwards m_awards;
+    StoryAudio m_audio;
+    StoryAwards m_awards{m_audio};
     StoryCharacterClips m_characterClips;
 };

@@ -42,6 +42,7 @@ void StoryModeScreen::finishQuest()
         play->checkSearchProgress();
         play->structure().recordQuestResult(play->currentQuest()->questId(), stars);
     }
+    if (play != nullptr) play->setTaskEndRequested(false);
     ZibboUserInterface* module = ZibboUserInterface::getInstance();
     if (module == nullptr) return;
     module->setPendingScreen(k_worldMapScreen);

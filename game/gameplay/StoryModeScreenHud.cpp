@@ -5,6 +5,7 @@
 
 #include "game/core/TaskType.h"
 #include "game/gameplay/HudPanel.h"
+#include "game/gameplay/StoryTeller.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
 #include "ui/FLabel.h"
@@ -62,6 +63,7 @@ void StoryModeScreen::placeHintOnSprite(SearchableSprite& sprite)
 
 void StoryModeScreen::setHintTarget(SearchableSprite* sprite, int32_t)
 {
+    if (m_panelFlight && sprite != nullptr && m_teller != nullptr) m_teller->dropTutorialArtForHint();
     m_entryRefresh.setHintTarget(sprite);
 }
 

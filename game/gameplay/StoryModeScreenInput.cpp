@@ -61,6 +61,9 @@ void StoryModeScreen::onPointerUp(int32_t pointer, int32_t button, const FPointI
         if (task == k_taskVoiceThenSearch || m_forcedClickStep) {
             dismissClickCover();
         } else if (task == k_taskSpotDifferences) {
+            // The click stands for the line's end: its own end must not
+            // count a second time.
+            m_audio.setVoiceFinishedCallback(nullptr);
             onVoiceDone();
         } else if (task == k_taskOverlayAnimation) {
             endTask();
@@ -77,16 +80,18 @@ void StoryModeScreen::onPointerUp(int32_t pointer, int32_t button, const FPointI
             }
             if (task == k_taskVoiceThenSearch && !m_type15Handled) {
                 m_type15Handled = true;
-                if (module != nullptr) module->stopDialogue();
+                StoryAudio::stopVoice();
                 if (CharacterVideoSprite* character = characterSprite()) character->playPose(0, true);
                 endTask();
             }
         }
-        m_panelPassThrough = false;
+        // Every release ends the hint cursor's tier sparkle.
+        setPanelPassThrough(false);
         if (m_reminderCancel && inHudPanel(point)) {
             m_reminderCancel = false;
             m_reminderTimer.setActive(false);
         }
+        if (GameSession* play = session(); play != nullptr && play->isTaskEndRequested()) endTask();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "game/gameplay/StoryScript.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/CharacterVideoSprite.h"
+#include "game/widgets/EffectSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/FadeSwapWidget.h"
 #include "game/widgets/FlashSprite.h"
@@ -147,6 +148,11 @@ void StoryModeScreen::setUpLevel()
             m_script->buildWorldTaskScript(quest == k_storyTutorialQuest ? 0 : play->currentWorldIndex(),
                                            play->isSpecialQuest(), true);
         buildDimmer();
+        if (EffectSprite* badge = hintBadge()) {
+            // The differences are found without hints: no count to show.
+            badge->setup();
+            if (quest == k_storyDifferenceQuest) badge->setVisible(false);
+        }
         if (m_storyArtImage.get() != nullptr) m_storyArtImage->setVisible(false);
         if (m_storyArtOverlay.get() != nullptr) m_storyArtOverlay->setVisible(false);
         buildMessageLabel();
@@ -189,8 +195,17 @@ void StoryModeScreen::setUpLevel()
     if (m_storyPanel.get() != nullptr) m_storyPanel->setVisible(false);
     if (currentTaskType() != k_taskDimmedPause && m_dimmerHost.get() != nullptr) m_dimmerHost->bringToFront();
     if (ZibboUserInterface* module = ZibboUserInterface::getInstance()) module->stopAllSounds();
+    // The world's ambience plays again each time it ends.
+    auto* ambience = makeMemberDelegate(this, &StoryModeScreen::replayAmbientSound);
+    m_audio.setAmbientEndedCallback(ambience);
+    engineFree(ambience);
     m_levelReady = true;
     onSearchListReady();
+}
+
+void StoryModeScreen::replayAmbientSound()
+{
+    if (const WorldScene* scene = levelWorldScene()) StoryAudio::playAmbientSound(scene->getAmbientSound());
 }
 
 void StoryModeScreen::buildPenaltySprites()
@@ -204,6 +219,9 @@ void StoryModeScreen::buildPenaltySprites()
         marker->setVisible(false);
         marker->setWidgetPosition(marker->rect().left, marker->rect().top - map->height() / 8);
         m_foundMarkers[0] = marker;
+        // Loaded now, so that the first find shows its marker at once.
+        if (auto* clip = m_foundMarkerClip.as<FAsset>(); clip != nullptr && !clip->isLoaded())
+            clip->loadNow();
     }
     FRefT<VideoSprite> cursor = makeRef(engineNew<VideoSprite>(k_memObject, this, true));
     cursor->setVideo(FRefT<FVideo>(m_penaltyCursorClip), true);

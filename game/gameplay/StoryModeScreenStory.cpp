@@ -9,6 +9,8 @@
 #include "game/core/TaskType.h"
 #include "game/gameplay/StoryScript.h"
 #include "game/gameplay/StoryTeller.h"
+#include "game/widgets/ParticleEmitter.h"
+#include "game/widgets/WidgetGeometry.h"
 
 void StoryModeScreen::playStoryCue()
 {
@@ -110,6 +112,12 @@ bool StoryModeScreen::isInterruptSequenceActive() const
     return step == 1 || step == 2 || step == 3;
 }
 
+const std::vector<FRef>& StoryModeScreen::vessaLinePool() const
+{
+    static const std::vector<FRef> none;
+    return m_teller != nullptr ? m_teller->dialog().vessaLines() : none;
+}
+
 void StoryModeScreen::onSwapMidpoint()
 {
     startSwapSparkles();
@@ -117,6 +125,9 @@ void StoryModeScreen::onSwapMidpoint()
 
 void StoryModeScreen::onSwapDone()
 {
+    if (ParticleEmitter* sparkles = m_foundFlow.emitter(FoundItemFlow::k_swap)) sparkles->stop();
+    // Hidden now, it must not stay over the widgets it was brought above.
+    if (FWidget* swap = m_fadeSwap.get()) sendToBack(*swap);
     if (m_dimmer.get() != nullptr) setDimmed(false, 0);
 }
 

@@ -15,6 +15,7 @@
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/CharacterVideoSprite.h"
+#include "game/widgets/EffectSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/FadeSwapWidget.h"
 #include "game/widgets/FlashSprite.h"
@@ -62,7 +63,7 @@ void StoryModeScreen::update(int32_t elapsedMs)
         if (recordRunning && m_closeRequest) {
             m_closeRequest = false;
             if (!m_closeTimer.isActive()) {
-                if (module != nullptr) module->stopDialogue();
+                StoryAudio::stopVoice();
                 if (CharacterVideoSprite* character = characterSprite()) character->playPose(0, true);
                 if (m_script->recordHasSpeaker()) {
                     if (VideoSprite* speaker = largeCharacter()) {
@@ -89,6 +90,7 @@ void StoryModeScreen::update(int32_t elapsedMs)
         if (swap != nullptr) swap->updateTweens(elapsedMs);
         if (GameSession* play = session()) play->update(elapsedMs);
         if (HudPanel* panel = hudPanel()) panel->update(elapsedMs);
+        if (EffectSprite* badge = hintBadge()) badge->update(elapsedMs);
         if (FactoryContainerWidget* bar = timerBar()) bar->update(elapsedMs);
         if (auto* sprite = storyWidget<SearchableSprite>(m_searchableSprite)) sprite->update(elapsedMs);
         m_reminderTimer.update(elapsedMs);
@@ -126,6 +128,7 @@ void StoryModeScreen::update(int32_t elapsedMs)
         if (auto* viewport = storyWidget<AwardsViewport>(m_awardsViewport)) viewport->update(elapsedMs);
     }
     if (VideoSprite* speaker = largeCharacter()) speaker->update(elapsedMs);
+    if (m_teller != nullptr) m_teller->dialog().update(elapsedMs);
 }
 
 void StoryModeScreen::updateOverlayClipSound(int32_t elapsedMs)
@@ -194,6 +197,7 @@ void StoryModeScreen::updateMapFlip()
             map->setRotation(map->rotation() + k_flipStepDegrees);
         } else {
             m_flipState = k_flipUpsideDown;
+            runPendingFlip();
         }
     } else if (m_flipState == k_flipTurningBack) {
         if (map->rotation() > 0.0f) {
@@ -201,6 +205,14 @@ void StoryModeScreen::updateMapFlip()
         } else {
             m_flipState = k_flipUpright;
             map->setPivot({map->width() / 2, map->height() / 2});
+            runPendingFlip();
         }
     }
+}
+
+void StoryModeScreen::runPendingFlip()
+{
+    if (!m_flipPending) return;
+    m_flipPending = false;
+    m_foundFlow.toggleFlip();
 }

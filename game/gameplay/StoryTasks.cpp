@@ -272,8 +272,9 @@ void StoryTasks::startTask()
     case k_taskSpotDifferences:
         buildTaskItems(m_screen.m_levelItems.taskTable());
         setTimerRunning(true);
-        if (m_screen.m_overlayImageGroup.get() != nullptr) m_screen.m_overlayImageGroup->setVisible(false);
-        if (m_screen.m_overlayImage.get() != nullptr) m_screen.m_overlayImage->setVisible(false);
+        for (FWidget* overlay :
+             {static_cast<FWidget*>(m_screen.getOverlayImageGroup(0)), m_screen.getOverlayImage(0)})
+            if (overlay != nullptr) overlay->setVisible(false);
         if (MapView* second = m_screen.m_secondMapView.get();
             second != nullptr && m_screen.mapView() != nullptr)
             second->placeBelow(*m_screen.mapView());
@@ -400,7 +401,7 @@ void StoryTasks::startDialogLine()
             return;
         }
         auto* done = makeMemberDelegate(&m_screen, &StoryModeScreen::onVoiceDone);
-        StoryAudio::setVoiceFinishedCallback(done);
+        m_screen.storyAudio().setVoiceFinishedCallback(done);
         engineFree(done);
         return;
     }

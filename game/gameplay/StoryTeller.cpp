@@ -8,6 +8,7 @@
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SearchListGenerator.h"
+#include "game/core/TaskType.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryPanel.h"
 #include "game/widgets/CharacterVideoSprite.h"
@@ -50,11 +51,7 @@ StoryTeller::~StoryTeller()
     m_screen.m_shownTimer.setCompletion(nullptr);
     m_screen.m_closeTimer.setCompletion(nullptr);
     m_artFade.setCompletion(nullptr);
-    if (m_voiceEnd != StoryVoiceEnd::k_none) {
-        if (ZibboUserInterface* module = ZibboUserInterface::getInstance();
-            module != nullptr && module->sounds() != nullptr)
-            module->sounds()->setVoiceFinishedCallback(nullptr);
-    }
+    // A line's end call it handed out goes back with the screen's audio.
 }
 
 void StoryTeller::bindParts()
@@ -244,6 +241,16 @@ void StoryTeller::closeRecord(bool chain)
     m_screen.bringInterruptItem();
 }
 
+void StoryTeller::dropTutorialArtForHint()
+{
+    GameSession* play = m_screen.session();
+    if (play == nullptr || play->getCurrentTaskType() != k_taskPictureSearch ||
+        play->currentWorldIndex() != 0 || !artShowsFirstKind())
+        return;
+    const StoryTaskRecord* running = m_script.runningRecord();
+    showStoryArt(running != nullptr ? running->m_artKind : 0, false);
+}
+
 bool StoryTeller::artShowsFirstKind() const
 {
     FImageWidget* art = m_screen.m_storyArtImage.get();
@@ -313,7 +320,6 @@ void StoryTeller::markTutorialSeen()
 void StoryTeller::update(int32_t elapsedMs)
 {
     if (StoryPanel* storyPanel = panel()) storyPanel->update(elapsedMs);
-    m_dialog.update(elapsedMs);
     m_artFade.update(elapsedMs);
 }
 
@@ -328,10 +334,8 @@ void StoryTeller::playStoryVoice(const FRef& sample, StoryVoiceEnd end)
 void StoryTeller::setStoryVoiceEnd(StoryVoiceEnd end)
 {
     m_voiceEnd = end;
-    ZibboUserInterface* module = ZibboUserInterface::getInstance();
-    if (module == nullptr || module->sounds() == nullptr) return;
     auto* ended = makeMemberDelegate(this, &StoryTeller::onVoiceEnded);
-    module->sounds()->setVoiceFinishedCallback(end == StoryVoiceEnd::k_none ? nullptr : ended);
+    m_screen.storyAudio().setVoiceFinishedCallback(end == StoryVoiceEnd::k_none ? nullptr : ended);
     engineFree(ended);
 }
 

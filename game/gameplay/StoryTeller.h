@@ -47,8 +47,13 @@ public:
     void requestCloseRecord();
     void onRecordShown();
     void showStoryArt(int32_t artKind, bool show);
+    // The first world's tutorial picture, kept up after its step, goes when
+    // the picture search's hint cursor takes a target.
+    void dropTutorialArtForHint();
     // The player has seen the tutorial: the next profile save keeps it.
     void markTutorialSeen();
+    // The story panel and the art's blink; the speaker's fades advance with
+    // the dialog, in every frame of the screen (the awards' too).
     void update(int32_t elapsedMs);
 
     // StoryScriptHost.

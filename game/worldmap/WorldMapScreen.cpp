@@ -144,11 +144,6 @@ FPointI WorldMapScreen::screenSize() const
     return {width() > 0 ? width() : logicalWidth(), height() > 0 ? height() : logicalHeight()};
 }
 
-FPointI WorldMapScreen::pictureSize() const
-{
-    return m_mapPicture.get() != nullptr ? m_mapPicture->getWidgetSize() : FPointI{0, 0};
-}
-
 FPointI WorldMapScreen::mapOffset() const
 {
     return m_mapContainer->scrollOffset();

@@ -50,6 +50,9 @@ public:
     };
 
     static constexpr int32_t k_worldCount = GameStructure::k_worldCount;
+    // The world of a quest record that belongs to no world: nothing on the
+    // map shows it.
+    static constexpr int32_t k_noWorld = -1;
     static constexpr int32_t k_soundVolume = 63;
     static constexpr int32_t k_launchDelayMs = 500;
     static constexpr int32_t k_openTimerMs = 550;
@@ -141,6 +144,9 @@ public:
     void onScrollRollerAArrived();
     void onScrollRollerBArrived();
     std::array<FWidget*, 3> questButtons() const;
+    // Rollers A and B of the quest scroll, and the band stretched between them.
+    std::array<FWidget*, 2> scrollRollers() const;
+    void stretchScrollBand();
     int32_t middleQuest() const { return m_middleQuest; }
     const std::array<std::deque<FRef>, 4>& questDescriptions() const { return m_questDescriptions; }
     bool questScrollShown() const { return m_questScrollShown; }
@@ -306,7 +312,6 @@ private:
     void placeMapPicture();
     void decideNewData();
     FPointI screenSize() const;
-    FPointI pictureSize() const;
 
     Mode m_mode = k_modePhases;
     int32_t m_phase = k_phaseLoading;
@@ -358,6 +363,8 @@ private:
     std::array<FPointI, 2> m_rollerClosed{};
     std::array<FMoveTween, 2> m_rollerMoves;
     std::array<bool, 2> m_rollerArrived{};
+    // Which of rollers A (0) and B (1) rests above the other when open.
+    std::size_t m_upperRoller = 0;
     int32_t m_awardStarIndex = 0;
     WidgetFadeTween m_awardStarFade;
     WidgetFadeTween m_awardIconFade;

@@ -281,19 +281,41 @@ void WorldMapScreen::pickQuest(int32_t quest)
     openQuestScroll();
 }
 
+std::array<FWidget*, 2> WorldMapScreen::scrollRollers() const
+{
+    return {m_scrollRollerA.get(), m_scrollRollerB.get()};
+}
+
 void WorldMapScreen::prepareQuestScroll()
 {
-    m_rollerOpen = {FPointI{m_scrollRollerA->rect().left, m_scrollRollerA->rect().top},
-                    FPointI{m_scrollRollerB->rect().left, m_scrollRollerB->rect().top}};
+    const std::array<FWidget*, 2> rollers = scrollRollers();
+    for (std::size_t r = 0; r < 2; ++r)
+        m_rollerOpen[r] = {rollers[r]->rect().left, rollers[r]->rect().top};
+    // The scroll closes on the chooser's middle line and opens from it: the
+    // roller that rests above closes just above the line, the other just
+    // below, so that they part and never pass through each other, whichever
+    // of the two the layout puts on top.
+    m_upperRoller = m_rollerOpen[1].y < m_rollerOpen[0].y ? 1 : 0;
+    const std::size_t lower = 1 - m_upperRoller;
     const int32_t c = m_questChooserPanel->rect().top + m_questChooserPanel->height() / 2;
-    m_rollerClosed = {FPointI{0, c - m_scrollRollerA->height() / 2},
-                      FPointI{0, c + m_scrollRollerB->height() / 2}};
-    m_scrollRollerA->setWidgetPosition(m_rollerClosed[0].x, m_rollerClosed[0].y);
-    m_scrollRollerB->setWidgetPosition(m_rollerClosed[1].x, m_rollerClosed[1].y);
-    const int32_t bandTop = m_scrollRollerA->rect().top + m_scrollRollerA->height() / 2;
-    m_scrollBand->setWidgetRect({0, bandTop, m_scrollBand->width(), bandTop + m_scrollRollerB->height()});
-    m_rollerMoves[0].setTarget(m_scrollRollerA.get());
-    m_rollerMoves[1].setTarget(m_scrollRollerB.get());
+    m_rollerClosed[m_upperRoller] = {0, c - rollers[m_upperRoller]->height() / 2};
+    m_rollerClosed[lower] = {0, c + rollers[lower]->height() / 2};
+    for (std::size_t r = 0; r < 2; ++r) {
+        rollers[r]->setWidgetPosition(m_rollerClosed[r].x, m_rollerClosed[r].y);
+        m_rollerMoves[r].setTarget(rollers[r]);
+    }
+    stretchScrollBand();
+}
+
+void WorldMapScreen::stretchScrollBand()
+{
+    const std::array<FWidget*, 2> rollers = scrollRollers();
+    const FWidget& upper = *rollers[m_upperRoller];
+    const FWidget& lower = *rollers[1 - m_upperRoller];
+    // From the upper roller's middle down to the lower roller.
+    const int32_t top = upper.rect().top + upper.height() / 2;
+    const int32_t length = std::max(0, lower.rect().top - upper.rect().top);
+    m_scrollBand->setWidgetRect({0, top, m_scrollBand->width(), top + length});
 }
 
 void WorldMapScreen::onScrollRollerAArrived()
@@ -329,10 +351,7 @@ void WorldMapScreen::updateQuestScroll(int32_t elapsed)
     for (FMoveTween& move : m_rollerMoves) {
         if (move.isActive()) move.update(elapsed);
     }
-    // The band stretches between the rollers.
-    const int32_t top = m_scrollRollerB->rect().top + m_scrollRollerB->height() / 2;
-    const int32_t length = std::max(0, m_scrollRollerA->rect().top - m_scrollRollerB->rect().top);
-    m_scrollBand->setWidgetRect({0, top, m_scrollBand->width(), top + length});
+    stretchScrollBand();
     if (!arrived) return;
     const FPointI at{m_scrollRollerA->rect().left, m_scrollRollerA->rect().top};
     if (at.x == m_rollerOpen[0].x && at.y == m_rollerOpen[0].y) {
@@ -341,7 +360,9 @@ void WorldMapScreen::updateQuestScroll(int32_t elapsed)
         m_scrollPanel->setVisible(false);
         const bool reminder = m_activeNode.get() != nullptr && m_activeNode->m_hasQuestReminder;
         m_mode = reminder ? k_modeBrowse : k_modeQuestChooser;
-        if (m_mode == k_modeBrowse) m_dragEnabled = true;
+        // Back to browsing the map may be dragged again, but not on the long
+        // trip: there the map stays where the far place's picture shows it.
+        if (m_mode == k_modeBrowse && !m_longTrip) m_dragEnabled = true;
     }
 }
 

@@ -259,7 +259,7 @@ void WorldMapScreen::beginReminderPass()
         // the walk below does not present it again.
         for (auto it = m_newOpenQuests.begin(); it != m_newOpenQuests.end(); ++it) {
             Quest* quest = game != nullptr ? game->findQuestByKey(it->questId) : nullptr;
-            if (quest != nullptr && quest->questType() == 0) {
+            if (quest != nullptr && quest->questType() == 0 && it->world != k_noWorld) {
                 newWorldQuest = *it;
                 presented = &newWorldQuest;
                 m_newOpenQuests.erase(it);
@@ -268,9 +268,14 @@ void WorldMapScreen::beginReminderPass()
         }
     }
     // The reminder index is the one owner of the walk: it moves on only here,
-    // when a reminder is presented.
+    // when a reminder is presented. A quest of no world has no place on the
+    // map to point at: it is passed over, as the restores pass it over.
     if (presented == nullptr) {
-        if (m_reminderIndex < 0 || m_reminderIndex >= static_cast<int32_t>(m_newOpenQuests.size())) {
+        const auto count = static_cast<int32_t>(m_newOpenQuests.size());
+        while (m_reminderIndex >= 0 && m_reminderIndex < count &&
+               m_newOpenQuests[static_cast<std::size_t>(m_reminderIndex)].world == k_noWorld)
+            ++m_reminderIndex;
+        if (m_reminderIndex < 0 || m_reminderIndex >= count) {
             endPhaseTutorial();
             endPhase();
             return;

@@ -63,7 +63,9 @@ void WorldMapScreen::setMapOffset(int32_t x, int32_t y)
 void WorldMapScreen::clampMapOffset()
 {
     const FPointI scroll = m_mapContainer->scrollOffset();
-    const FPointI clamped = WorldMapScroll::clampOffset(scroll, screenSize(), pictureSize());
+    if (m_mapPicture.get() == nullptr) return;
+    const FPointI clamped =
+        WorldMapScroll::clampOffset(scroll, screenSize(), m_mapPicture->rect(), m_mapContainer->scale());
     if (clamped.x != scroll.x || clamped.y != scroll.y) setMapOffset(clamped.x, clamped.y);
 }
 

@@ -77,7 +77,7 @@ void WorldMapScreen::restoreQuestTags()
     if (game == nullptr) return;
     for (const QuestProgress& quest : m_seenOpenQuests) {
         Quest* found = game->findQuestByKey(quest.questId);
-        if (found == nullptr || quest.world == -1) continue;
+        if (found == nullptr || quest.world == k_noWorld) continue;
         WorldMapNode& target = node(quest.world, "the profile's open quests");
         target.setTag(found->questType());
         if (m_activeNode.get() != nullptr) m_activeNode->m_isActive = false;
@@ -89,7 +89,7 @@ bool WorldMapScreen::revealResultMapPiece()
 {
     if (m_revealSparkle.get() != nullptr) m_revealSparkle->setVisible(true);
     GameSession* game = session();
-    if (game == nullptr || m_lastResult.world == -1) return false;
+    if (game == nullptr || m_lastResult.world == k_noWorld) return false;
     WorldMapNode& target = node(m_lastResult.world, "the last result");
     Quest* quest = game->findQuestByKey(m_lastResult.questId);
     if (quest == nullptr) return false;
@@ -110,7 +110,7 @@ void WorldMapScreen::restoreMapPieces()
         if (pending != progress.end()) progress.erase(pending);
     }
     for (const QuestProgress& record : progress) {
-        if (record.state != QuestProgress::k_maxState || record.world == -1) continue;
+        if (record.state != QuestProgress::k_maxState || record.world == k_noWorld) continue;
         Quest* quest = game->findQuestByKey(record.questId);
         if (quest == nullptr) continue;
         FWidget* piece = node(record.world, "the profile's quest records").pickMapPiece(quest->questType());

@@ -9,19 +9,16 @@ int32_t margin(int32_t screenWidth)
     return static_cast<int32_t>(static_cast<int64_t>(screenWidth) * 300 / 640);
 }
 
-FPointI clampOffset(FPointI offset, FPointI screen, FPointI picture)
+FPointI clampOffset(FPointI offset, FPointI screen, const FRectI& picture, FPointF zoom)
 {
-    const int32_t m = margin(screen.x);
-    const int32_t right = picture.x - screen.x + m;
-    const int32_t bottom = picture.y - screen.y + m;
-    // A picture narrower than the screen leaves no room: the lower limit wins,
-    // as the clamp tests it first.
-    FPointI result = offset;
-    if (result.x < -m) result.x = -m;
-    if (result.y < -m) result.y = -m;
-    if (result.x > right) result.x = std::max(right, -m);
-    if (result.y > bottom) result.y = std::max(bottom, -m);
-    return result;
+    const auto limit = [](int32_t value, int32_t nearEdge, int32_t farEdge, float scale, int32_t window) {
+        const auto low = static_cast<int32_t>(static_cast<float>(nearEdge) * scale);
+        const int32_t high =
+            std::max(low, static_cast<int32_t>(static_cast<float>(farEdge) * scale) - window);
+        return std::clamp(value, low, high);
+    };
+    return {limit(offset.x, picture.left, picture.right, zoom.x, screen.x),
+            limit(offset.y, picture.top, picture.bottom, zoom.y, screen.y)};
 }
 
 FPointI glideTarget(FPointI mapPoint, FPointF scale, const FRectI& container)

@@ -25,9 +25,15 @@ inline constexpr int32_t k_coastStop = 3;
 // side (both axes use the width): trunc(width x 300 / 640).
 int32_t margin(int32_t screenWidth);
 
-// The offset moved inside [-m, Wc - W + m] x [-m, Hc - H + m], with the
-// screen size W x H and the map picture size Wc x Hc.
-FPointI clampOffset(FPointI offset, FPointI screen, FPointI picture);
+// The offset moved so that the window (`screen`, W x H) stays on the map
+// picture (`picture`, its rectangle in the map container's space) at the
+// map's zoom: per axis inside [trunc(zoom x near edge), trunc(zoom x far
+// edge) - W (or H)], the offset being in zoomed pixels as the glide's
+// targets are. The picture extends the container by the margin on every
+// side, so at zoom 1 that is [-m, Wc - W + m] x [-m, Hc - H + m] for a
+// container of Wc x Hc: the map scrolls into its margin and never past it.
+// A picture smaller than the window keeps its near edge on the window's.
+FPointI clampOffset(FPointI offset, FPointI screen, const FRectI& picture, FPointF zoom);
 
 // The scroll position that puts a map point at the centre of the container:
 // trunc(point x scale) - trunc(container size / 2), per axis.

@@ -262,6 +262,31 @@ TEST(GameSoundChannelsTest, AnEndedSoundIsFreedOnTheNextUiFrameWhereItsCallbackR
     EXPECT_EQ(finished.count, 1);
 }
 
+// The second sound-end callback runs each time the ambience ends by itself
+// and stays for the next run; a stopped ambience runs nothing.
+TEST(GameSoundChannelsTest, TheAmbiencesEndCallbackRunsAtEveryEndButNotAtAStop)
+{
+    SoundRig rig;
+    GameSoundChannels& s = rig.sounds;
+    Counter ended;
+    const FObjectDelegate<Counter, void()> callback(&ended, &Counter::hit);
+    s.setAmbientEndedCallback(&callback);
+    EXPECT_EQ(s.ambientEndedSets(), 1u);
+    for (int run = 1; run <= 2; ++run) {
+        s.playAmbientSound(tone(50));
+        ASSERT_TRUE(rig.runUntilEnded(s.ambientChannel()));
+        s.finishEndedSounds();
+        EXPECT_EQ(ended.count, run);
+    }
+    ASSERT_NE(s.ambientEndedCallback(), nullptr);
+    s.playAmbientSound(tone(5000));
+    s.stopAllSounds();
+    s.finishEndedSounds();
+    EXPECT_EQ(ended.count, 2);
+    s.setAmbientEndedCallback(nullptr);
+    EXPECT_EQ(s.ambientEndedCallback(), nullptr);
+}
+
 TEST(GameSoundChannelsTest, AStoppedLineDropsItsEndCallbackAndTheNextLineKeepsItsOwn)
 {
     SoundRig rig;

@@ -7,6 +7,7 @@
 #include "game/core/GameDataAssets.h"
 #include "io/FDigest.h"
 #include "tools/contentwriters/ScreenFileWriter.h"
+#include "tools/jobs/ToolJobs.h"
 #include "tools/kittool/KitCommand.h"
 #include "tools/kittool/KitDemoRecipe.h"
 #include "tools/kittool/KitManifest.h"
@@ -16,15 +17,11 @@
 #include "tools/zipwriter/ZipWriter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -114,29 +111,10 @@ std::vector<std::vector<AssetFile>> assetFiles(const std::vector<ScreenManifest>
         for (std::size_t a = 0; a < manifests[m].assets.size(); ++a)
             jobs.emplace_back(m, a);
     }
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            const auto [m, a] = jobs[i];
-            try {
-                files[m][a] = assetFile(manifests[m], manifests[m].assets[a], gameData, cache);
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure) failure = std::current_exception();
-                next = jobs.size();
-            }
-        }
-    };
-    const unsigned count = std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < count && t < jobs.size(); ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-    if (failure) std::rethrow_exception(failure);
+    runToolJobs(jobs.size(), toolThreadsForEveryCore(), [&](std::size_t i) {
+        const auto [m, a] = jobs[i];
+        files[m][a] = assetFile(manifests[m], manifests[m].assets[a], gameData, cache);
+    });
     return files;
 }
 

@@ -44,6 +44,21 @@ std::string optionalText(const LuaTable& table, const char* key)
     return table.has(key) ? table.text(key) : std::string();
 }
 
+// The engine's alignment code of a word of the manifest (`align`, `valign`),
+// or `fallback` when the key is absent.
+int32_t alignmentOf(const LuaTable& entry, const char* key, const std::map<std::string, int32_t>& words,
+                    int32_t fallback)
+{
+    if (!entry.has(key)) return fallback;
+    const std::string word = entry.text(key);
+    const auto found = words.find(word);
+    if (found != words.end()) return found->second;
+    std::string known;
+    for (const auto& [name, code] : words)
+        known += (known.empty() ? "" : ", ") + name;
+    throw std::runtime_error(std::string("x.") + key + ": '" + word + "' is none of " + known);
+}
+
 // Reads one entry of a list; a LuaTable failure is reported with the entry's
 // id, which the caller names.
 template <class Read> void readEntry(const ScreenManifest& m, const std::string& what, Read read)
@@ -136,6 +151,17 @@ void readLists(const LuaTable& root, ScreenManifest& m)
         widget.image = entry.integer("image", 0);
         widget.skin = entry.integer("skin", 0);
         widget.wrap = entry.has("wrap") && entry.boolean("wrap");
+        widget.horizontalAlignment = alignmentOf(entry, "align", {{"left", 1}, {"centre", 2}, {"right", 3}},
+                                                 widget.horizontalAlignment);
+        widget.verticalAlignment =
+            alignmentOf(entry, "valign", {{"top", 1}, {"middle", 2}, {"baseline", 3}, {"bottom", 5}},
+                        widget.verticalAlignment);
+        if (entry.has("origin")) {
+            const std::vector<int32_t> origin = entry.integers("origin");
+            if (origin.size() != 2) throw std::runtime_error("x.origin: two numbers (x, y) expected");
+            widget.explicitOrigin = true;
+            std::copy(origin.begin(), origin.end(), widget.origin);
+        }
         m.widgets.push_back(widget);
     });
     readList(root, "buttons", "widget", true, "button", m, [&](const LuaTable& entry, const std::string&) {
@@ -213,6 +239,10 @@ void checkIds(const ScreenManifest& m)
             if (!isContainerType(parent->second->type))
                 fault(m, what, "parent", hexId(w.parent) + " is no container");
         }
+        const bool textWidget = w.type == FWidgetTypes::k_label || w.type == FWidgetTypes::k_editBox;
+        if (!textWidget &&
+            (w.horizontalAlignment != 1 || w.verticalAlignment != 3 || w.explicitOrigin || w.wrap))
+            fault(m, what, "align", "only labels and edit boxes align, wrap or place their text");
         if (w.text != 0 && texts.count(w.text) == 0)
             fault(m, what, "text", std::to_string(w.text) + " is no text of the manifest");
         for (auto [key, id] : {std::pair{"font", w.font}, {"image", w.image}, {"skin", w.skin}}) {

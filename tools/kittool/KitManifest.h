@@ -59,6 +59,14 @@ struct ManifestWidget
     int32_t image = 0; // image widgets
     int32_t skin = 0;  // buttons
     bool wrap = false; // labels: lines break at word ends to fit the width
+    // Labels and edit boxes: the engine's alignments of the text against its
+    // origin (horizontal 1 left, 2 centred, 3 right; vertical 1 top, 2
+    // middle, 3 base line, 5 bottom) and the origin, relative to the label's
+    // top-left, or automatic (the alignments' edge or middle, 16 pixels in).
+    int32_t horizontalAlignment = 1;
+    int32_t verticalAlignment = 3;
+    bool explicitOrigin = false;
+    int32_t origin[2] = {0, 0};
 };
 
 struct ManifestButton

@@ -55,6 +55,12 @@ LabelRecord labelOf(const ManifestWidget& w)
     record.fontId = static_cast<int16_t>(w.font);
     record.textId = static_cast<int16_t>(w.text);
     record.wordWrap = w.wrap ? 1 : 0;
+    record.horizontalAlignment = static_cast<uint8_t>(w.horizontalAlignment);
+    record.verticalAlignment = static_cast<uint8_t>(w.verticalAlignment);
+    if (w.explicitOrigin) {
+        record.originX = w.origin[0];
+        record.originY = w.origin[1];
+    }
     return record;
 }
 
@@ -87,8 +93,10 @@ std::vector<uint8_t> recordOf(const ScreenManifest& m, const ManifestWidget& w,
     case WidgetType::k_videoSprite:
     case WidgetType::k_characterVideoSprite:
     case WidgetType::k_queuedVideoSprite:
-    // So is a flash sprite's; the screen gives it its colour.
+    // So is a flash sprite's (the screen gives it its colour) and the hint
+    // badge's (its count is a label of its own).
     case WidgetType::k_flashSprite:
+    case WidgetType::k_effectSprite:
         return writeImageRecord({partOf(w), static_cast<int16_t>(w.image)});
     case WidgetType::k_label:
         return writeLabelRecord(labelOf(w));

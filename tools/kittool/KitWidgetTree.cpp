@@ -68,8 +68,8 @@ FRefT<FWidget> createStandInButton(FContainer& parent)
     return FRefT<FWidget>(makeRef<StandInButton>(engineNew<StandInButton>(k_memObject, &parent)));
 }
 
-// A video or flash sprite's record is an image widget's: where the game's
-// class is not registered, an image widget reads it.
+// A video, flash or effect sprite's record is an image widget's: where the
+// game's class is not registered, an image widget reads it.
 FRefT<FWidget> createStandInVideoSprite(FContainer& parent)
 {
     return FRefT<FWidget>(makeRef<FImageWidget>(engineNew<FImageWidget>(k_memObject, &parent, true)));
@@ -123,9 +123,22 @@ KitWidgetTree::Node describe(FWidget& widget, uint32_t type, const std::map<cons
              << ", \"scale\": " << button->imageScale() << ", \"enabled\": " << enabled;
         text << " skin " << skin << " placement " << button->imagePlacement() << " scale "
              << button->imageScale() << (button->isEnabled() ? " enabled" : " disabled");
-    } else if (auto* label = dynamic_cast<FLabel*>(&widget); label != nullptr && label->wordWrap()) {
-        json << ", \"wrap\": true";
-        text << " wrap";
+    } else if (auto* label = dynamic_cast<FLabel*>(&widget)) {
+        if (label->wordWrap()) {
+            json << ", \"wrap\": true";
+            text << " wrap";
+        }
+        // Only what differs from a plain label: left on the base line, the
+        // origin following the alignments.
+        if (label->horizontalAlignment() != 1 || label->verticalAlignment() != 3) {
+            json << ", \"align\": [" << label->horizontalAlignment() << ", " << label->verticalAlignment()
+                 << "]";
+            text << " align " << label->horizontalAlignment() << "," << label->verticalAlignment();
+        }
+        if (label->origin().x != FLabel::k_automaticOrigin) {
+            json << ", \"origin\": [" << label->origin().x << ", " << label->origin().y << "]";
+            text << " origin " << label->origin().x << "," << label->origin().y;
+        }
     }
     node.jsonFields = json.str();
     node.textFields = text.str();
@@ -175,8 +188,9 @@ void KitWidgetTree::loadWidgetTree(FInStream& reader, FScreenRegistry& registry,
         if (FWidgetFactory::find(container) == nullptr)
             FWidgetFactory::registerType(container, &FWidgetFactory::createChild<FContainer>);
     }
-    for (uint32_t video : {FWidgetTypes::k_videoSprite, FWidgetTypes::k_characterVideoSprite,
-                           FWidgetTypes::k_queuedVideoSprite, FWidgetTypes::k_flashSprite}) {
+    for (uint32_t video :
+         {FWidgetTypes::k_videoSprite, FWidgetTypes::k_characterVideoSprite,
+          FWidgetTypes::k_queuedVideoSprite, FWidgetTypes::k_flashSprite, FWidgetTypes::k_effectSprite}) {
         if (FWidgetFactory::find(video) == nullptr)
             FWidgetFactory::registerType(video, &createStandInVideoSprite);
     }
@@ -194,6 +208,7 @@ void KitWidgetTree::loadWidgetTree(FInStream& reader, FScreenRegistry& registry,
     wrap<FWidgetTypes::k_awardsViewport>();
     wrap<FWidgetTypes::k_factoryContainer>();
     wrap<FWidgetTypes::k_flashSprite>();
+    wrap<FWidgetTypes::k_effectSprite>();
     wrap<FWidgetTypes::k_marker>();
     wrap<FWidgetTypes::k_label>();
     wrap<FWidgetTypes::k_button>();

@@ -9,6 +9,7 @@
 #include "tools/recipes/RecipeCanvas.h"
 #include "tools/recipes/RecipeLabel.h"
 #include "tools/recipes/RecipePalette.h"
+#include "tools/recipes/RecipePicture.h"
 #include "tools/recipes/RecipeRandom.h"
 #include "tools/videowriters/GwVideoWriter.h"
 #include "tools/videowriters/TheoraWriter.h"
@@ -31,26 +32,11 @@ struct Sparkle
     double x, y, dx, dy, radius, phase;
 };
 
-// The part of a `w` x `h` clip that its picture fills: all of it, or what the
-// `margin` key (left, top, right, bottom) leaves. A clip that a screen centres
-// on a point of its own carries a margin so that its picture shows elsewhere.
-RecipeRect clipPictureArea(const Recipe& recipe, int32_t w, int32_t h)
-{
-    if (!recipe.has("margin")) return {0, 0, w, h};
-    const std::vector<double> m = recipe.numbers("margin");
-    if (m.size() != 4) recipe.fail("margin", "needs 4 numbers (left, top, right, bottom)");
-    for (double v : m)
-        if (v < 0 || v != std::floor(v)) recipe.fail("margin", "needs whole numbers of 0 or more");
-    const RecipeRect area{static_cast<int32_t>(m[0]), static_cast<int32_t>(m[1]),
-                          w - static_cast<int32_t>(m[0] + m[2]), h - static_cast<int32_t>(m[1] + m[3])};
-    if (area.w < 16 || area.h < 16) recipe.fail("margin", "leaves less than 16 x 16 for the picture");
-    return area;
-}
-
 // Frame n of the clip into `canvas`.
 void drawFrame(const RecipeCanvas& canvas, const RecipeCanvas& scene, const RecipePalette& p,
                const std::vector<Sparkle>& sparkles, int32_t n, int32_t frames, const std::string& caption,
-               const EmojiGlyph* figure, double bob, bool backdrop)
+               double captionHeight, const RecipeColour& captionColour, const EmojiGlyph* figure, double bob,
+               bool backdrop)
 {
     cairo_t* cr = canvas.cr();
     const double w = canvas.width(), h = canvas.height();
@@ -80,7 +66,7 @@ void drawFrame(const RecipeCanvas& canvas, const RecipeCanvas& scene, const Reci
         figure->paint(cr, std::min(w, h) * 0.6 / std::max(figure->width, figure->height));
         cairo_restore(cr);
     }
-    drawRecipeLabel(cr, caption, w / 2, h * 0.82, h * 0.09, p.light);
+    drawRecipeLabel(cr, caption, w / 2, h * captionHeight, h * 0.09, captionColour);
 }
 
 RecipeAsset clip(const Recipe& recipe)
@@ -96,7 +82,14 @@ RecipeAsset clip(const Recipe& recipe)
     const EmojiGlyph* figure = recipe.has("emoji") ? &EmojiGlyphs::of(recipe) : nullptr;
     const double bob = recipe.integer("bob", 0, 64, 0);
     const bool backdrop = recipe.choice("backdrop", {"scene", "none"}) == "scene";
-    const RecipeRect area = clipPictureArea(recipe, w, h);
+    // A clip that a screen centres on a point of its own carries a margin so
+    // that its picture shows elsewhere.
+    const RecipeRect area = recipeMargin(recipe, w, h);
+    // The caption is light for the scene's water and ground; `label_tone` =
+    // dark sets it in the palette's ink, for a caption up in the sky.
+    const double captionHeight = recipeLabelHeight(recipe, 0.82);
+    const RecipeColour captionColour =
+        recipe.choice("label_tone", {"light", "dark"}) == "dark" ? p.ink : p.light;
     const int32_t pw = area.w, ph = area.h;
 
     RecipeCanvas scene(pw + pw / 4, ph);
@@ -125,7 +118,8 @@ RecipeAsset clip(const Recipe& recipe)
     if (recipe.has("margin") && (format != "gwvideo" || jpegFrames))
         recipe.fail("margin", "needs format gwvideo with png pictures");
     for (int32_t n = 0; n < frames; ++n) {
-        drawFrame(picture, scene, p, sparkles, n, frames, caption, figure, bob, backdrop);
+        drawFrame(picture, scene, p, sparkles, n, frames, caption, captionHeight, captionColour, figure, bob,
+                  backdrop);
         cairo_t* cr = canvas.cr();
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

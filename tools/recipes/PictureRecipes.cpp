@@ -2,6 +2,7 @@
 // and maps, each in its palette's colours.
 #include "tools/recipes/RecipeKinds.h"
 
+#include "tools/recipes/EmojiGlyphs.h"
 #include "tools/recipes/RecipeLabel.h"
 #include "tools/recipes/RecipeMotif.h"
 #include "tools/recipes/RecipePalette.h"
@@ -29,10 +30,30 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
     cairo_close_path(cr);
 }
 
+// Draws one piece of a scene with `draw`(random) and, for a scene that
+// repeats side by side, the same piece again one width to the left and to the
+// right with the same random draws, so that what leaves one edge comes back
+// in at the other.
+template <class Draw> void drawRepeated(cairo_t* cr, RecipeRandom& random, double w, bool periodic, Draw draw)
+{
+    if (periodic) {
+        for (const double dx : {-w, w}) {
+            RecipeRandom same = random;
+            cairo_save(cr);
+            cairo_translate(cr, dx, 0);
+            draw(same);
+            cairo_restore(cr);
+        }
+    }
+    draw(random);
+}
+
 // A world's scene over w x h logical pixels: a sky gradient, the theme's
 // backdrop, three layers of hills, and the theme's motif scattered over them. Tiles cut pieces of the
-// same scene, so its look depends only on the palette, the seed and the size.
-void drawScene(cairo_t* cr, const RecipePalette& p, uint32_t seed, double w, double h)
+// same scene, so its look depends only on the palette, the seed and the size. A periodic scene has
+// whole waves of hills and its things drawn again beyond both edges: two copies side by side meet
+// without a seam.
+void drawScene(cairo_t* cr, const RecipePalette& p, uint32_t seed, double w, double h, bool periodic = false)
 {
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgb(sky, 0, p.sky.r, p.sky.g, p.sky.b);
@@ -44,12 +65,13 @@ void drawScene(cairo_t* cr, const RecipePalette& p, uint32_t seed, double w, dou
     cairo_pattern_destroy(sky);
 
     RecipeRandom random(seed);
-    drawRecipeBackdrop(cr, p, random, w, h);
+    drawRepeated(cr, random, w, periodic, [&](RecipeRandom& r) { drawRecipeBackdrop(cr, p, r, w, h); });
     for (int layer = 0; layer < 3; ++layer) {
         const double base = h * (0.45 + 0.15 * layer);
         const double amplitude = h * random.uniform(0.03, 0.08);
         const double phase = random.uniform(0, 2 * M_PI);
-        const double waves = random.uniform(1.5, 4.0);
+        const double drawn = random.uniform(1.5, 4.0);
+        const double waves = periodic ? std::round(drawn) : drawn;
         setRecipeColour(cr, p.ground.mix(p.sky, 0.45 - 0.2 * layer).mix(p.dark, 0.1 * layer));
         cairo_move_to(cr, 0, h);
         for (int i = 0; i <= 64; ++i) {
@@ -70,7 +92,8 @@ void drawScene(cairo_t* cr, const RecipePalette& p, uint32_t seed, double w, dou
     }
     std::stable_sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
     for (const auto& [x, y, size] : spots)
-        drawRecipeMotif(cr, p, random, x, y, size);
+        drawRepeated(cr, random, w, periodic,
+                     [&](RecipeRandom& r) { drawRecipeMotif(cr, p, r, x, y, size); });
 }
 
 int32_t side(const Recipe& recipe, const char* key)
@@ -82,9 +105,9 @@ RecipeAsset background(const Recipe& recipe)
 {
     const RecipePalette& p = RecipePalette::of(recipe);
     RecipeCanvas canvas(side(recipe, "w"), side(recipe, "h"));
-    drawScene(canvas.cr(), p, recipe.seed(), canvas.width(), canvas.height());
-    drawRecipeLabel(canvas.cr(), recipe.text("label", ""), canvas.width() / 2.0, canvas.height() * 0.2,
-                    canvas.height() * 0.08, p.ink);
+    drawScene(canvas.cr(), p, recipe.seed(), canvas.width(), canvas.height(), recipe.flag("seamless", false));
+    drawRecipeLabel(canvas.cr(), recipe.text("label", ""), canvas.width() / 2.0,
+                    canvas.height() * recipeLabelHeight(recipe, 0.2), canvas.height() * 0.08, p.ink);
     return encodeRecipePicture(recipe, canvas);
 }
 
@@ -103,7 +126,7 @@ RecipeAsset tile(const Recipe& recipe)
 }
 
 void face(cairo_t* cr, const RecipePalette& p, const RecipeColour& top, double w, double h, double radius,
-          double border)
+          double border, const RecipeColour* borderColour = nullptr)
 {
     roundedRect(cr, border / 2, border / 2, w - border, h - border, radius);
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, 0, 0, h);
@@ -113,7 +136,7 @@ void face(cairo_t* cr, const RecipePalette& p, const RecipeColour& top, double w
     cairo_set_source(cr, fill);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(fill);
-    setRecipeColour(cr, p.dark);
+    setRecipeColour(cr, borderColour != nullptr ? *borderColour : p.dark);
     cairo_set_line_width(cr, border);
     cairo_stroke(cr);
 }
@@ -127,8 +150,13 @@ RecipeAsset panel(const Recipe& recipe)
     // `corner`: the corners' radius in hundredths of the shorter side; 50 on a
     // square makes a round face, which looks the same however it is turned.
     const double corner = recipe.integer("corner", 0, 50, 12) / 100.0;
-    face(canvas.cr(), p, p.light, w, h, std::min(w, h) * corner, border);
-    drawRecipeLabel(canvas.cr(), recipe.text("label", ""), w / 2, h / 2, std::min(h * 0.3, w * 0.12), p.ink);
+    // `tone` = dark: a dark face with light words, which stay readable however
+    // far the panel is faded over a dark screen.
+    const bool dark = recipe.choice("tone", {"light", "dark"}) == "dark";
+    face(canvas.cr(), p, dark ? p.dark : p.light, w, h, std::min(w, h) * corner, border,
+         dark ? &p.accent : nullptr);
+    drawRecipeLabel(canvas.cr(), recipe.text("label", ""), w / 2, h / 2, std::min(h * 0.3, w * 0.12),
+                    dark ? p.light : p.ink);
     return encodeRecipePicture(recipe, canvas);
 }
 
@@ -138,18 +166,33 @@ RecipeAsset button(const Recipe& recipe)
     const RecipePalette& p = RecipePalette::of(recipe);
     const std::string state = recipe.choice("state", {"normal", "hover", "pressed", "disabled"});
     RecipeCanvas canvas(side(recipe, "w"), side(recipe, "h"));
-    const double w = canvas.width(), h = canvas.height();
+    // `margin`: clear pixels around the face, for a button whose caption the
+    // screen places against a rectangle larger than the face.
+    const RecipeRect area = recipeMargin(recipe, canvas.width(), canvas.height());
+    const double w = area.w, h = area.h;
     RecipeColour top = p.accent;
     if (state == "hover") top = p.accent.mix(p.light, 0.35);
     if (state == "pressed") top = p.accent.mix(p.dark, 0.3);
     if (state == "disabled") top = p.accent.mix({0.6, 0.6, 0.6}, 0.8);
     const double border = std::max(1.0, std::min(w, h) * 0.06);
-    cairo_save(canvas.cr());
-    if (state == "pressed") cairo_translate(canvas.cr(), 0, border / 2);
-    face(canvas.cr(), p, top, w, h - border / 2, h * 0.3, border);
-    drawRecipeLabel(canvas.cr(), recipe.text("label", ""), w / 2, h / 2, h * 0.42,
+    cairo_t* cr = canvas.cr();
+    cairo_save(cr);
+    cairo_translate(cr, area.x, area.y);
+    if (state == "pressed") cairo_translate(cr, 0, border / 2);
+    face(cr, p, top, w, h - border / 2, h * 0.3, border);
+    // `emoji`: a picture on the face's left end, which belongs to the button
+    // (shown, hidden and pressed with it).
+    if (recipe.has("emoji")) {
+        const EmojiGlyph& glyph = EmojiGlyphs::of(recipe);
+        const double side = h * 0.66;
+        cairo_save(cr);
+        cairo_translate(cr, h * 0.5, (h - border / 2) / 2);
+        glyph.paint(cr, side / std::max(glyph.width, glyph.height));
+        cairo_restore(cr);
+    }
+    drawRecipeLabel(cr, recipe.text("label", ""), w / 2, h / 2, h * 0.42,
                     state == "disabled" ? p.dark : p.ink);
-    cairo_restore(canvas.cr());
+    cairo_restore(cr);
     return encodeRecipePicture(recipe, canvas);
 }
 

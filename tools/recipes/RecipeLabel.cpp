@@ -52,3 +52,10 @@ void drawRecipeLabel(cairo_t* cr, const std::string& text, double cx, double cy,
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
     cairo_show_text(cr, text.c_str());
 }
+
+double recipeLabelHeight(const Recipe& recipe, double fallback)
+{
+    const double y = recipe.number("label_y", fallback);
+    if (y < 0 || y > 1) recipe.fail("label_y", "a fraction of the height from 0 to 1");
+    return y;
+}

@@ -5,6 +5,7 @@
 // through the system's font configuration, so the same text always draws
 // the same pixels and nothing is left held at exit).
 
+#include "tools/recipes/Recipe.h"
 #include "tools/recipes/RecipePalette.h"
 
 #include <string>
@@ -15,3 +16,8 @@ typedef struct _cairo cairo_t;
 // empty text.
 void drawRecipeLabel(cairo_t* cr, const std::string& text, double cx, double cy, double size,
                      const RecipeColour& colour);
+
+// Where a picture's label stands: the recipe's `label_y` (the label's middle
+// as a fraction 0 .. 1 of the picture's height, to set it on a clear part of
+// the scene), or `fallback`.
+double recipeLabelHeight(const Recipe& recipe, double fallback);

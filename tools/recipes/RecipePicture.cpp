@@ -4,6 +4,8 @@
 #include "tools/imagewriters/JpegWriter.h"
 #include "tools/imagewriters/PngWriter.h"
 
+#include <cmath>
+
 namespace {
 
 const std::vector<std::string> k_formats = {"png", "jpg", "j32"};
@@ -62,4 +64,18 @@ RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas
     return encode(
         recipe, canvas, area,
         placementTrailer(placement.offsetX, placement.offsetY, placement.fullWidth, placement.fullHeight));
+}
+
+RecipeRect recipeMargin(const Recipe& recipe, int32_t width, int32_t height)
+{
+    if (!recipe.has("margin")) return {0, 0, width, height};
+    const std::vector<double> m = recipe.numbers("margin");
+    if (m.size() != 4) recipe.fail("margin", "needs 4 numbers (left, top, right, bottom)");
+    for (double v : m)
+        if (v < 0 || v != std::floor(v)) recipe.fail("margin", "needs whole numbers of 0 or more");
+    const RecipeRect area{static_cast<int32_t>(m[0]), static_cast<int32_t>(m[1]),
+                          width - static_cast<int32_t>(m[0] + m[2]),
+                          height - static_cast<int32_t>(m[1] + m[3])};
+    if (area.w < 16 || area.h < 16) recipe.fail("margin", "leaves less than 16 x 16 for the picture");
+    return area;
 }

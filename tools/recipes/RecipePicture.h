@@ -24,3 +24,8 @@ RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas
 // `area` of the canvas, placed in a logical picture by `placement`.
 RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas, const RecipeRect& area,
                                 const RecipePlacement& placement);
+
+// The part of a `width` x `height` picture left inside the recipe's `margin`
+// key (left, top, right, bottom: whole pixels kept clear), or all of it
+// without one; a margin that leaves less than 16 x 16 fails on the key.
+RecipeRect recipeMargin(const Recipe& recipe, int32_t width, int32_t height);

@@ -1,18 +1,19 @@
 // Spoken lines: the recipe's text said by espeak-ng, synthesised into memory
 // (synchronous output, no sound device) and encoded like every other sound.
 //
-// espeak-ng carries its voice state (the pitch flutter's phase, the wave
-// generator's position) from one utterance to the next and has no call that
-// resets it, so the same text said twice in one process gives different
-// samples. Each line is therefore spoken by a child process of its own, in
-// which it is the first utterance: the same recipe always gives the same
-// samples, and lines may be spoken on several threads at once.
+// Each line is the first utterance of a process of its own, the small
+// `speechline` helper (see tools/recipes/SpeechLine.h for why), so the same
+// recipe always gives the same samples and lines may be spoken on several
+// threads at once. The helper is started with posix_spawn, which does not
+// copy the calling program: a fork of a large program whose other threads
+// keep writing their memory would stall them all on copied pages.
 #include "tools/recipes/RecipeKinds.h"
 
 #include "tools/recipes/RecipeSound.h"
+#include "tools/recipes/SpeechLine.h"
 
-#include <espeak-ng/speak_lib.h>
-
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +21,12 @@
 #include <cstring>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace {
 
-// What the child reports before the samples.
-enum ChildStatus : int32_t { k_spoken = 0, k_noEspeak = 1, k_noVoice = 2, k_notSaid = 3 };
+// The helper's path in the build tree, set by the build.
+const char* const k_speechLinePath = ZIBBO_SPEECHLINE_PATH;
 
 struct Line
 {
@@ -33,88 +36,70 @@ struct Line
     int pitch = 50;
 };
 
-int collect(short* wav, int count, espeak_EVENT* events)
+std::runtime_error cannotSpeak(const std::string& what, int error)
 {
-    auto* out = static_cast<std::vector<int16_t>*>(events->user_data);
-    if (wav != nullptr && count > 0) out->insert(out->end(), wav, wav + count);
-    return 0; // go on
+    return std::runtime_error("cannot speak: " + what + ": " + std::strerror(error));
 }
 
-bool writeAll(int fd, const void* data, std::size_t size)
+// Starts the helper with its standard output on a new pipe; answers its
+// process and the pipe's reading end.
+std::pair<pid_t, int> startHelper(const Line& line)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
+    // Close-on-exec: a helper that another thread starts meanwhile must not
+    // hold this pipe's writing end open, or this reader would wait for it.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw cannotSpeak("pipe", errno);
+    posix_spawn_file_actions_t actions;
+    int error = posix_spawn_file_actions_init(&actions);
+    if (error == 0) {
+        // The copy on standard output is not closed on exec.
+        error = posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const std::string speed = std::to_string(line.wordsPerMinute);
+        const std::string pitch = std::to_string(line.pitch);
+        char* const argv[] = {const_cast<char*>(k_speechLinePath),  const_cast<char*>(line.voice.c_str()),
+                              const_cast<char*>(speed.c_str()),     const_cast<char*>(pitch.c_str()),
+                              const_cast<char*>(line.text.c_str()), nullptr};
+        pid_t child = -1;
+        if (error == 0) error = ::posix_spawn(&child, k_speechLinePath, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error == 0) {
+            ::close(fds[1]);
+            return {child, fds[0]};
+        }
     }
-    return true;
-}
-
-// The child: status, rate, then the samples, all native-endian.
-[[noreturn]] void speakInChild(int fd, const Line& line)
-{
-    std::vector<int16_t> samples;
-    int32_t status = k_spoken;
-    int32_t rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
-    if (rate <= 0) {
-        status = k_noEspeak;
-    } else if (espeak_SetVoiceByName(line.voice.c_str()) != EE_OK) {
-        status = k_noVoice;
-    } else {
-        espeak_SetSynthCallback(collect);
-        espeak_SetParameter(espeakRATE, line.wordsPerMinute, 0);
-        espeak_SetParameter(espeakPITCH, line.pitch, 0);
-        espeak_SetParameter(espeakRANGE, 50, 0);
-        espeak_SetParameter(espeakVOLUME, 100, 0);
-        if (espeak_Synth(line.text.c_str(), line.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                         nullptr, &samples) != EE_OK)
-            status = k_notSaid;
-    }
-    const bool written = writeAll(fd, &status, sizeof status) && writeAll(fd, &rate, sizeof rate) &&
-                         writeAll(fd, samples.data(), samples.size() * sizeof(int16_t));
-    ::_exit(written ? 0 : 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    throw cannotSpeak(k_speechLinePath, error);
 }
 
 RecipeSound speak(const Recipe& recipe, const Line& line)
 {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error(std::string("cannot speak: ") + std::strerror(errno));
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throw std::runtime_error(std::string("cannot speak: ") + std::strerror(errno));
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        speakInChild(fds[1], line);
-    }
-    ::close(fds[1]);
+    const auto [child, input] = startHelper(line);
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
+    int readError = 0;
     for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(input, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
         if (n <= 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    ::close(fds[0]);
+    ::close(input);
     int wait = 0;
     while (::waitpid(child, &wait, 0) < 0 && errno == EINTR) {
     }
-    int32_t status = -1;
-    int32_t rate = 0;
+    if (readError != 0) throw cannotSpeak("reading from speechline", readError);
     if (!WIFEXITED(wait) || WEXITSTATUS(wait) != 0 || bytes.size() < 8)
         throw std::runtime_error("espeak-ng ended without speaking recipe " + recipe.name());
+    int32_t status = -1;
+    int32_t rate = 0;
     std::memcpy(&status, bytes.data(), 4);
     std::memcpy(&rate, bytes.data() + 4, 4);
-    if (status == k_noEspeak)
+    if (status == k_speechNoEspeak)
         throw std::runtime_error("espeak-ng cannot start (is espeak-ng-data installed?)");
-    if (status == k_noVoice) recipe.fail("voice", "espeak-ng has no voice '" + line.voice + "'");
-    if (status != k_spoken) recipe.fail("text", "espeak-ng could not say it");
+    if (status == k_speechNoVoice) recipe.fail("voice", "espeak-ng has no voice '" + line.voice + "'");
+    if (status != k_speechSpoken) recipe.fail("text", "espeak-ng could not say it");
     RecipeSound sound;
     sound.channels = 1;
     sound.rate = rate;

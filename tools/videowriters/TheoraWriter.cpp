@@ -192,6 +192,11 @@ std::vector<uint8_t> writeTheora(const TheoraClip& clip)
             for (int i = 0; i < 4; ++i)
                 packet.packet[26 + i] = static_cast<unsigned char>(d >> (24 - 8 * i));
         }
+        if (first && clip.macroblocksAcrossField >= 0) {
+            // ... and the frame's width in macroblocks at bytes 10 and 11.
+            packet.packet[10] = static_cast<unsigned char>(clip.macroblocksAcrossField >> 8);
+            packet.packet[11] = static_cast<unsigned char>(clip.macroblocksAcrossField);
+        }
         ogg_stream_packetin(&stream, &packet);
         // The first header has a page of its own.
         if (first) flushPages(out, stream);

@@ -17,8 +17,9 @@ struct TheoraClip
     int32_t pictureY = 0;
     uint32_t fpsNumerator = 25;
     uint32_t fpsDenominator = 1;
-    int64_t fpsDenominatorField = -1; // written into the header as is (-1: fpsDenominator)
-    int quality = 56;                 // 0 .. 63
+    int64_t fpsDenominatorField = -1;    // written into the header as is (-1: fpsDenominator)
+    int32_t macroblocksAcrossField = -1; // frame width / 16 written into the header as is (-1: the frame's)
+    int quality = 56;                    // 0 .. 63
     int keyFrameInterval = 32;
     bool foreignStreamFirst = false; // a logical stream of another codec begins first
     std::vector<TestPicture> frames; // each width x height

@@ -1,5 +1,6 @@
 #include "tools/zipwriter/ZipWriter.h"
 
+#include "tools/jobs/ToolJobs.h"
 #include "tools/zipwriter/ZipHeaders.h"
 
 #include "io/FArchiveKeys.h"
@@ -73,16 +74,41 @@ std::vector<uint8_t> ZipWriter::memberData(const ZipMember& m, uint32_t crc) con
     return sealed;
 }
 
-std::vector<uint8_t> ZipWriter::build() const
+ZipWriter::Packed ZipWriter::pack(const ZipMember& m) const
 {
+    Packed packed;
+    packed.crc = static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), m.data.data(), m.data.size()));
+    packed.data = memberData(m, packed.crc);
+    return packed;
+}
+
+// Each member is compressed on its own, so the members can be shared out
+// among threads: a kit of thousands of media files takes seconds on one.
+std::vector<ZipWriter::Packed> ZipWriter::packAll(unsigned threads) const
+{
+    constexpr size_t k_bytesForThreads = 4u << 20;
+    if (threads == 0) {
+        size_t bytes = 0;
+        for (const ZipMember& m : m_members)
+            bytes += m.data.size();
+        threads = bytes < k_bytesForThreads ? 1u : toolThreadsForEveryCore();
+    }
+    std::vector<Packed> packed(m_members.size());
+    runToolJobs(m_members.size(), threads, [&](size_t i) { packed[i] = pack(m_members[i]); });
+    return packed;
+}
+
+std::vector<uint8_t> ZipWriter::build(unsigned threads) const
+{
+    std::vector<Packed> packed = packAll(threads);
     std::vector<uint8_t> out = m_prefix;
     std::vector<uint8_t> directory;
     const size_t archiveStart = m_prefix.size();
 
-    for (const ZipMember& m : m_members) {
-        const uint32_t crc =
-            static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), m.data.data(), m.data.size()));
-        const std::vector<uint8_t> data = memberData(m, crc);
+    for (size_t i = 0; i < m_members.size(); ++i) {
+        const ZipMember& m = m_members[i];
+        const uint32_t crc = packed[i].crc;
+        const std::vector<uint8_t> data = std::move(packed[i].data);
         ZipHeaderFields fields;
         fields.flags = m.encrypted ? 1 : 0;
         fields.method = m.methodField.value_or(m.method == ZipMethod::Deflated ? 8 : 0);

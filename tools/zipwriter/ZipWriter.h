@@ -65,12 +65,22 @@ public:
 
     // The whole file: prefix, local headers with data, central directory,
     // end record and comment. Throws std::runtime_error when zlib fails or a
-    // value does not fit the format.
-    std::vector<uint8_t> build() const;
+    // value does not fit the format. Members are compressed on `threads`
+    // threads (0: on every core once there are megabytes to compress, else on
+    // the calling thread); the bytes are the same whatever the count.
+    std::vector<uint8_t> build(unsigned threads = 0) const;
     void writeTo(const std::filesystem::path& path) const;
 
 private:
+    struct Packed
+    {
+        uint32_t crc = 0;
+        std::vector<uint8_t> data; // as stored: compressed and sealed
+    };
+
     std::vector<uint8_t> memberData(const ZipMember& member, uint32_t crc) const;
+    Packed pack(const ZipMember& member) const;
+    std::vector<Packed> packAll(unsigned threads) const;
 
     uint32_t m_keys[3];
     std::vector<ZipMember> m_members;

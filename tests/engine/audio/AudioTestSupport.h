@@ -121,14 +121,16 @@ public:
     std::vector<Progress> progress;
 };
 
-// A root context over a 16-bit stereo output buffer, mixing one bus span by
-// span as the output does.
+// A root context over an output buffer (16-bit stereo, as the device's),
+// mixing one bus span by span as the output does.
 class Root
 {
 public:
-    explicit Root(int frames, FAudioBus& bus) : m_bus(bus)
+    explicit Root(int frames, FAudioBus& bus, FAudioBuffer::Kind kind = FAudioBuffer::k_int16,
+                  int channels = 2)
+        : m_bus(bus)
     {
-        output = FAudioBuffer::make(FAudioBuffer::k_int16, 2, 44100.0f, frames);
+        output = FAudioBuffer::make(kind, channels, 44100.0f, frames);
         context.component(FAudioNodeData::k_output) = output;
         context.component(FAudioNodeData::k_span) = makeRef(engineNew<FAudioSpan>(k_memObject));
         bus.prepare(context);

@@ -216,3 +216,86 @@ TEST(FMixGraphTest, ARoutedBusIsScaledByTheChannelItPlaysIn)
 }
 
 } // namespace
+
+namespace {
+
+template <class T>
+FRefT<FAudioBuffer> noise(int frames, int channels, float rate, int amplitude, uint32_t seed)
+{
+    std::vector<T> samples;
+    for (int k = 0; k < frames * channels; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        samples.push_back(static_cast<T>(static_cast<int>(seed >> 8) % (2 * amplitude + 1) - amplitude));
+    }
+    return makeBuffer(samples, channels, rate);
+}
+
+uint64_t fnv1a(uint64_t hash, const uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211u;
+    return hash;
+}
+
+} // namespace
+
+// Whole mix passes hashed against the bytes the mixer wrote before its render
+// loop was specialized per format: every source format, pitches that fetch
+// one frame, two or skip several, loops and ends, saturation, inaudible voices
+// that only advance, a de-click ramp, and every output format.
+TEST(FMixGraphTest, MixPassesKeepTheirBytes)
+{
+    struct Output
+    {
+        FAudioBuffer::Kind kind;
+        int channels;
+        uint64_t hash;
+    };
+    const Output outputs[] = {
+        {FAudioBuffer::k_int8, 1, 8693368488349544939u},   {FAudioBuffer::k_int8, 2, 2706657160832235024u},
+        {FAudioBuffer::k_int16, 1, 2847431450339693119u},  {FAudioBuffer::k_int16, 2, 331086871938805769u},
+        {FAudioBuffer::k_int32, 1, 12680731288529743357u}, {FAudioBuffer::k_int32, 2, 2881248853302046455u},
+    };
+    constexpr int k_ring = 6615;
+    const int counts[] = {k_pass, 5, 700, 1, k_pass, 333};
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(testing::Message() << "kind " << output.kind << ", " << output.channels << " channels");
+        FMutex lock;
+        FAudioBus bus;
+        Root root(k_ring, bus, output.kind, output.channels);
+        struct Voice
+        {
+            FRefT<FAudioNode> source;
+            int volume;
+        };
+        const Voice voices[] = {
+            {makeSource(noise<int16_t>(10000, 2, 22050.0f, 9000, 1), true, 0, 5000), 64},
+            {makeSource(noise<int8_t>(3000, 1, 44100.0f, 120, 2)), 40},
+            {makeSource(noise<int16_t>(4000, 1, 32000.0f, 20000, 3), true, 100, 1000), 64},
+            {makeSource(noise<int32_t>(8000, 2, 96000.0f, 100000, 4), true, 0, 8000), 100},
+            {makeSource(noise<int8_t>(9000, 2, 200000.0f, 127, 5), true, 10, 8000), 64},
+            {makeSource(noise<int16_t>(20000, 2, 44100.0f, 32767, 6)), 255},
+        };
+        std::vector<int> indices;
+        for (const Voice& voice : voices) {
+            indices.push_back(bus.addChannels(1));
+            bus.setChannelSource(indices.back(), voice.source, lock);
+            bus.getChild(indices.back())->context.fader()->current = voice.volume * 256;
+        }
+        uint64_t hash = 14695981039346656037u;
+        int start = 0;
+        for (int pass = 0; pass < 24; ++pass) {
+            if (pass == 7) // replaced while sounding: ramps out
+                bus.setChannelSource(indices[0], makeSource(noise<int16_t>(5000, 1, 48000.0f, 3000, 7)),
+                                     lock);
+            FVolumeFader& quiet = *bus.getChild(indices[2])->context.fader();
+            quiet.current = pass >= 11 && pass < 15 ? 0 : 64 * 256; // only advances meanwhile
+            const int count = counts[pass % 6];
+            start = (start + 997) % (k_ring - count);
+            root.mix(start, count);
+            hash = fnv1a(hash, root.output->frameAddress(0),
+                         static_cast<std::size_t>(k_ring) * root.output->bytesPerFrame());
+        }
+        EXPECT_EQ(hash, output.hash);
+    }
+}

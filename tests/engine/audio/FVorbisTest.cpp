@@ -109,6 +109,40 @@ TEST(FVorbisTest, LoopCommentsGiveTheLoopOrFailTheLoad)
     }
 }
 
+// The conversion of decoded floats: times 32767, saturated, truncated toward
+// zero, channels interleaved, for every count of frames around the blocks the
+// conversion takes at once.
+TEST(FVorbisTest, FloatSamplesConvertSaturatedAndTruncated)
+{
+    const float edges[] = {0.0f,    1.0f,       -1.0f,     1.5f,      -1.5f,      0.99999f, -0.99999f,
+                           1e-5f,   -1e-5f,     3.0e-5f,   -3.0e-5f,  0.5f,       -0.5f,    100.0f,
+                           -100.0f, 1.0000001f, -1.00003f, 0.123456f, -0.654321f, 2e30f,    -2e30f};
+    const int16_t expected[] = {0,      32767, -32767, 32767, -32768, 32766,  -32766,
+                                0,      0,     0,      0,     16383,  -16383, 32767,
+                                -32768, 32767, -32767, 4045,  -21440, 32767,  -32768};
+    constexpr int k_count = static_cast<int>(sizeof(edges) / sizeof(edges[0]));
+    static_assert(sizeof(expected) / sizeof(expected[0]) == k_count);
+    for (const int channels : {1, 2}) {
+        for (int frames = 0; frames <= k_count; ++frames) {
+            // The right channel runs through the values backwards.
+            std::vector<float> left(edges, edges + frames);
+            std::vector<float> right(left.rbegin(), left.rend());
+            const float* pcm[2] = {left.data(), right.data()};
+            std::vector<int16_t> out(static_cast<std::size_t>(frames) * channels + 1, 7);
+            FVorbisDecoder::interleave(pcm, channels, frames, out.data());
+            for (int i = 0; i < frames; ++i) {
+                EXPECT_EQ(out[i * channels], expected[i])
+                    << channels << " channels, " << frames << " frames, " << i;
+                if (channels == 2) {
+                    EXPECT_EQ(out[i * 2 + 1], expected[frames - 1 - i])
+                        << "right, " << frames << " frames, " << i;
+                }
+            }
+            EXPECT_EQ(out.back(), 7) << "written past " << frames << " frames";
+        }
+    }
+}
+
 TEST(FVorbisTest, HeadersOverSeveralPagesLoadAndTruncatedFilesFail)
 {
     VorbisSpec spec;
@@ -146,6 +180,51 @@ TEST(FVorbisTest, HeadersOverSeveralPagesLoadAndTruncatedFilesFail)
     for (const std::size_t kept : {whole.size() * 3 / 4, whole.size() - 1, whole.size() / 2}) {
         const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(kept));
         EXPECT_NE(loadFailure(cut).find("Ogg: Could not read more bytes"), std::string::npos) << kept;
+    }
+}
+
+// The loader sizes its buffer from the length the last page states; a length
+// that is wrong (tiny, or far more than the file could hold) changes nothing
+// but that guess: the samples are libvorbisfile's for the same file.
+TEST(FVorbisTest, AWrongStatedLengthOnlyMisleadsTheBufferSize)
+{
+    VorbisSpec spec;
+    spec.channels = 2;
+    const std::vector<uint8_t> file = writeVorbis(spec, sine(30000, 2, 9000));
+    // The last page, its granule position set and its CRC made right again.
+    std::size_t last = file.size() - 27;
+    while (last > 0 &&
+           !(file[last] == 'O' && file[last + 1] == 'g' && file[last + 2] == 'g' && file[last + 3] == 'S'))
+        --last;
+    const auto withGranule = [&](int64_t granule) {
+        std::vector<uint8_t> out = file;
+        for (int i = 0; i < 8; ++i)
+            out[last + 6 + i] = static_cast<uint8_t>(granule >> (8 * i));
+        for (int i = 22; i < 26; ++i)
+            out[last + i] = 0;
+        uint32_t crc = 0;
+        for (std::size_t at = last; at < out.size(); ++at) {
+            crc ^= static_cast<uint32_t>(out[at]) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+        }
+        for (int i = 0; i < 4; ++i)
+            out[last + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        return out;
+    };
+    FVorbisDecoder decoder(bytesReader(file));
+    decoder.readHeaders();
+    EXPECT_EQ(decoder.statedFrames(static_cast<int64_t>(file.size())), 30000);
+    EXPECT_EQ(decoder.statedFrames(20), -1); // no whole page header in so few bytes
+    FAudioVorbisModule loader;
+    for (const int64_t granule : {int64_t{30000}, int64_t{1} << 40, int64_t{29000}}) {
+        const std::vector<uint8_t> patched = withGranule(granule);
+        int channels = 0;
+        const std::vector<int16_t> reference = referenceDecode(patched, channels);
+        ASSERT_FALSE(reference.empty()) << granule;
+        FRefT<FSample> sample = loadSample(loader, patched);
+        ASSERT_TRUE(sample->isLoaded()) << granule;
+        EXPECT_EQ(decoded(*sample), reference) << granule;
     }
 }
 
@@ -223,7 +302,7 @@ TEST(FVorbisTest, SeekGoesOnAsTheFullDecodeDoes)
         VorbisSpec spec;
         spec.channels = channels;
         const std::vector<uint8_t> file = writeVorbis(spec, sine(60000, channels, 9000));
-        std::vector<int16_t> whole;
+        FPcmBlock whole;
         {
             FVorbisDecoder decoder(bytesReader(file));
             decoder.readHeaders();
@@ -236,7 +315,7 @@ TEST(FVorbisTest, SeekGoesOnAsTheFullDecodeDoes)
         for (const int target : {30001, 30050, 31000, 12000, 0, 59000}) {
             decoder.seek(target);
             ASSERT_EQ(decoder.frame(), target);
-            std::vector<int16_t> got;
+            FPcmBlock got;
             decoder.decode(got, k_run * channels);
             ASSERT_GE(got.size(), k_run * channels);
             EXPECT_TRUE(

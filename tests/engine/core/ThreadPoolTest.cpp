@@ -342,3 +342,19 @@ TEST_F(ThreadPoolTest, AWorkerLetGoOfAsItsFailedTaskEndsIsNeverPooled)
         ASSERT_EQ(m_pool->size(), 0u) << "round " << round;
     }
 }
+
+// A failure stops the application while a task is being handed to a new
+// worker: whether the worker takes it before its first wait unwinds or ends
+// first, the task ends, so that an owner waiting for it is not held for ever.
+TEST_F(ThreadPoolTest, ATaskHandedOverAsTheApplicationStopsEndsWhetherItsWorkerTookItOrNot)
+{
+    ASSERT_TRUE(m_application.platformUtilities()->unwindWaits());
+    for (int round = 0; round < 20; ++round) {
+        auto* task = engineNew<CountingTask>(k_memObject);
+        task->start();
+        EXPECT_TRUE(eventually([&] { return task->state() == FThreadTask::k_done; })) << "round " << round;
+        engineDelete(task);
+    }
+    EXPECT_EQ(m_pool->size(), 0u);
+    drainQueuedCalls();
+}

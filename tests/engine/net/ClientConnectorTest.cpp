@@ -1,5 +1,5 @@
 #include "FakeSockets.h"
-#include "Loopback.h"
+#include "support/Loopback.h"
 
 #include "core/FString.h"
 #include "io/FInStream.h"
@@ -141,12 +141,10 @@ TEST(ClientConnectorTest, SendingNothingSucceedsWithoutTheSocketAndSendsAreWhole
 
 TEST(ClientConnectorTest, ARefusedConnectionGivesUpAfterOneAttempt)
 {
-    // A port nobody listens on: bind one, note it, close it.
-    int port = 0;
-    {
-        loopback::Fd probe(loopback::listenOn(0));
-        port = loopback::portOf(probe.get());
-    }
+    // A port that refuses connections: bound, never listening.
+    const loopback::Fd refusing(loopback::bindFreePort());
+    ASSERT_GE(refusing.get(), 0);
+    const int port = loopback::portOf(refusing.get());
     FSocketPosix& sockets = FSocketPosix::instance();
     FNetworkClientConnector connector(sockets);
     ASSERT_TRUE(connector.isReady());

@@ -1,11 +1,10 @@
-#include "DebugStream.h"
 #include "FakeSockets.h"
-#include "Loopback.h"
 
 #include "core/FApplication.h"
 #include "core/FLogStream.h"
 #include "net/FDebugChannelModule.h"
 #include "platform/FSocketPosix.h"
+#include "support/DebugViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -90,18 +89,38 @@ TEST(DebugChannelTest, WithoutAUsableArgumentThePublishedChannelSendsNothing)
     }
 }
 
+TEST(DebugChannelTest, TheViewersPortIsTheChannelsOwnUnlessTheVariableNamesAnother)
+{
+    struct Case
+    {
+        const char* value; // null: unset
+        int port;
+        bool told; // the log says that the value was not taken
+    };
+    const Case cases[] = {
+        {nullptr, 11111, false}, {"", 11111, false},   {"12345", 12345, false}, {"1", 1, false},
+        {"65535", 65535, false}, {"0", 11111, true},   {"65536", 11111, true},  {"-80", 11111, true},
+        {"80x", 11111, true},    {" 80", 11111, true}, {"viewer", 11111, true},
+    };
+    for (const Case& c : cases) {
+        const EnvGuard variable(FDebugChannelModule::k_portVariable, c.value);
+        CapturedErrors errors;
+        EXPECT_EQ(FDebugChannelModule::viewerPort(), c.port) << (c.value ? c.value : "unset");
+        EXPECT_EQ(errors.text().find("ZIBBO_DEBUG_PORT is not a port number") != std::string::npos, c.told)
+            << (c.value ? c.value : "unset");
+    }
+}
+
 TEST(DebugChannelTest, ALoopbackViewerGetsTheChannelsTheLogAndTheWidgetAndAssetEvents)
 {
-    loopback::Fd listener(loopback::listenOn(FDebugChannelModule::k_port));
-    ASSERT_GE(listener.get(), 0) << "port 11111 stayed taken";
+    DebugViewer viewer;
+    ASSERT_TRUE(viewer.isListening());
     FApplication application;
-    std::string stream;
     {
         auto module =
             std::make_unique<FDebugChannelModule>(FSocketPosix::instance(), line("/debug:127.0.0.1"));
         ASSERT_TRUE(module->isConnected());
-        loopback::Fd viewer(loopback::acceptOne(listener.get(), 5000));
-        ASSERT_GE(viewer.get(), 0);
+        ASSERT_TRUE(viewer.accept(5000));
         {
             CapturedErrors errors;
             ZIBBO_LOG_PLAIN(k_logRelease, false) << FString(u"caf\u00e9 au lait");
@@ -127,7 +146,7 @@ TEST(DebugChannelTest, ALoopbackViewerGetsTheChannelsTheLogAndTheWidgetAndAssetE
         channel.vramAllocation(1, 2, 3);
         channel.vramDeallocation(4);
         module.reset();
-        ASSERT_TRUE(loopback::readToEnd(viewer.get(), stream, 5000));
+        ASSERT_TRUE(viewer.readToEnd(5000));
 
         std::vector<std::string> expected = channelGreeting();
         ASSERT_EQ(expected.front(), "MSG_LOG_TYPE&ShowNumTracks&");
@@ -149,19 +168,18 @@ TEST(DebugChannelTest, ALoopbackViewerGetsTheChannelsTheLogAndTheWidgetAndAssetE
             "MSG_VRAM_DEALLOCATION&4&",
         };
         expected.insert(expected.end(), events.begin(), events.end());
-        EXPECT_EQ(splitMessages(stream), expected);
+        EXPECT_EQ(viewer.messages(), expected);
     }
 }
 
 TEST(DebugChannelTest, AViewerThatStopsReadingDoesNotHoldUpLogging)
 {
-    loopback::Fd listener(loopback::listenOn(FDebugChannelModule::k_port, 20000, 4096));
-    ASSERT_GE(listener.get(), 0) << "port 11111 stayed taken";
+    DebugViewer viewer(4096);
+    ASSERT_TRUE(viewer.isListening());
     FApplication application;
     FDebugChannelModule module(FSocketPosix::instance(), line("/debug:127.0.0.1"));
     ASSERT_TRUE(module.isConnected());
-    loopback::Fd viewer(loopback::acceptOne(listener.get(), 5000));
-    ASSERT_GE(viewer.get(), 0);
+    ASSERT_TRUE(viewer.accept(5000));
 
     // Far more than the connection can buffer; the viewer never reads.
     constexpr int k_lines = 2000;
@@ -172,7 +190,7 @@ TEST(DebugChannelTest, AViewerThatStopsReadingDoesNotHoldUpLogging)
             ZIBBO_LOG_PLAIN(k_logRelease, false) << text.c_str();
     });
     const bool finished = logging.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    if (!finished) viewer.reset(); // a send blocked for good: end it so that the test can end
+    if (!finished) viewer.disconnect(); // a send blocked for good: end it so that the test can end
     logging.wait();
     ASSERT_TRUE(finished) << "logging froze behind the stalled viewer";
     EXPECT_FALSE(module.isConnected());

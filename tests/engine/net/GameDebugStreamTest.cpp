@@ -1,13 +1,12 @@
 // The real game, started headless with "/debug:127.0.0.1", streams to a
-// viewer that this test plays on the loopback interface. The game is asked to
-// close the way a desktop session closes it (SIGTERM, which the platform layer
-// turns into its quit event), and must end cleanly with the stream complete.
-
-#include "DebugStream.h"
-#include "Loopback.h"
+// viewer that this test plays on a free port of the loopback interface. The
+// game is asked to close the way a desktop session closes it (SIGTERM, which
+// the platform layer turns into its quit event), and must end cleanly with
+// the stream complete.
 
 #include "engine/core/KernelTestSupport.h"
 #include "net/FDebugChannelModule.h"
+#include "support/DebugViewer.h"
 #include "support/GameProcess.h"
 #include "tools/contentwriters/ScreenFileWriter.h"
 #include "tools/zipwriter/ZipWriter.h"
@@ -24,7 +23,7 @@
 namespace {
 
 // Starts the game in the caller's scratch folder, beside the smallest main
-// kit it can mount.
+// kit it can mount; it inherits the port of the caller's viewer.
 pid_t startGame(const std::string& argument)
 {
     ZipWriter kit;
@@ -51,28 +50,27 @@ bool endedInOrder(int exitCode)
 TEST(GameDebugStreamTest, AHeadlessRunStreamsItsLogChannelsAndClosesTheStreamCleanly)
 {
     ScratchFolder scratch;
-    loopback::Fd listener(loopback::listenOn(FDebugChannelModule::k_port));
-    ASSERT_GE(listener.get(), 0) << "port 11111 stayed taken";
+    DebugViewer viewer;
+    ASSERT_TRUE(viewer.isListening());
     const pid_t game = startGame("/debug:127.0.0.1");
     ASSERT_GT(game, 0);
 
-    loopback::Fd viewer(loopback::acceptOne(listener.get(), 20000));
-    std::string stream;
-    const bool greeted = viewer.get() >= 0 && loopback::readUntil(viewer.get(), stream,
-                                                                  std::string("MSG_LOG_TYPE&&\0", 15), 20000);
+    const bool connected = viewer.accept(20000);
+    const bool greeted = viewer.readUntil(std::string("MSG_LOG_TYPE&&\0", 15), 20000);
     // Close the game whatever happened, and only then judge.
     const bool closable = catchesTerm(game, 20000);
     ::kill(game, SIGTERM);
-    const bool ended = viewer.get() >= 0 && loopback::readToEnd(viewer.get(), stream, 20000);
+    const bool ended = viewer.readToEnd(20000);
     const int exitCode = gameprocess::waitForExit(game, 20000);
 
-    ASSERT_GE(viewer.get(), 0) << "the game never connected";
+    ASSERT_TRUE(connected) << "the game never connected";
     EXPECT_TRUE(closable);
     EXPECT_TRUE(greeted);
     EXPECT_TRUE(ended) << "the stream was not closed when the game ended";
     EXPECT_TRUE(endedInOrder(exitCode)) << exitCode;
 
-    const std::vector<std::string> messages = splitMessages(stream);
+    const std::string& stream = viewer.stream();
+    const std::vector<std::string> messages = viewer.messages();
     const std::vector<std::string> greeting = channelGreeting();
     ASSERT_GE(messages.size(), greeting.size());
     EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + greeting.size()), greeting);
@@ -96,19 +94,19 @@ TEST(GameDebugStreamTest, AHeadlessRunStreamsItsLogChannelsAndClosesTheStreamCle
 TEST(GameDebugStreamTest, AnUpperCaseSwitchOpensNoConnection)
 {
     ScratchFolder scratch;
-    loopback::Fd listener(loopback::listenOn(FDebugChannelModule::k_port));
-    ASSERT_GE(listener.get(), 0) << "port 11111 stayed taken";
+    DebugViewer viewer;
+    ASSERT_TRUE(viewer.isListening());
     const pid_t game = startGame("/DEBUG:127.0.0.1");
     ASSERT_GT(game, 0);
     // Once the game handles SIGTERM its module list is built: a connection
     // would have been made by then.
     const bool closable = catchesTerm(game, 20000);
-    loopback::Fd viewer(loopback::acceptOne(listener.get(), 0));
+    const bool connected = viewer.accept(0);
     ::kill(game, SIGTERM);
     EXPECT_TRUE(closable);
     const int exitCode = gameprocess::waitForExit(game, 20000);
     EXPECT_TRUE(endedInOrder(exitCode)) << exitCode;
-    EXPECT_LT(viewer.get(), 0);
+    EXPECT_FALSE(connected);
 }
 
 } // namespace

@@ -218,11 +218,10 @@ TEST_F(HttpClientTest, AReplyCompletedInThePassThatSpendsTheBudgetIsNoTimeOut)
 
 TEST_F(HttpClientTest, AFailedConnectionIsReported)
 {
-    int port = 0;
-    {
-        loopback::Fd probe(loopback::listenOn(0));
-        port = loopback::portOf(probe.get());
-    }
+    // A port that refuses connections: bound, never listening.
+    const loopback::Fd refusing(loopback::bindFreePort());
+    ASSERT_GE(refusing.get(), 0);
+    const int port = loopback::portOf(refusing.get());
     FHttpClient client(m_sockets, FHttpClient::k_http10, port);
     EXPECT_FALSE(client.post(text("127.0.0.1"), text("/"), "x", 1, "text/plain"));
     client.runGet(text("127.0.0.1"), text("/"));

@@ -5,7 +5,7 @@
 // writes the scripted reply pieces with a pause between them, and then closes
 // or keeps the connection open without a word until it is destroyed.
 
-#include "Loopback.h"
+#include "support/Loopback.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -19,7 +19,7 @@ class HttpPeer
 public:
     explicit HttpPeer(std::vector<std::string> pieces, bool closeAfter = true, int pauseMs = 0,
                       int requests = 1)
-        : m_listener(loopback::listenOn(0)), m_pieces(std::move(pieces)), m_closeAfter(closeAfter),
+        : m_listener(loopback::listenOnFreePort()), m_pieces(std::move(pieces)), m_closeAfter(closeAfter),
           m_pauseMs(pauseMs)
     {
         m_port = loopback::portOf(m_listener.get());

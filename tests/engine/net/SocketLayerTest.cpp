@@ -3,7 +3,7 @@
 // behaviour matters.
 
 #include "FakeSockets.h"
-#include "Loopback.h"
+#include "support/Loopback.h"
 
 #include "core/FString.h"
 #include "net/FNetworkAddress.h"

@@ -1,6 +1,6 @@
 #include "platform/FAudioOutputSdl.h"
-#include "EnvGuard.h"
 #include "engine/audio/AudioTestSupport.h"
+#include "support/EnvGuard.h"
 
 #include "audio/FAudioListener.h"
 #include "audio/FAudioModule.h"
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -124,6 +125,75 @@ TEST(FAudioOutputSdlTest, WithoutAnAudioDriverTheMixerRunsOnTheClock)
     now = 1000;
     platform->mixToCursor();
     EXPECT_EQ(platform->clockFrames(), 44100);
+}
+
+// Everything the process writes to standard error while it lives, read back
+// when it ends (the descriptor itself is redirected, so that what a library
+// prints with its own stdio is caught too).
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        FILE* file = std::fopen(m_path.c_str(), "w");
+        dup2(fileno(file), 2);
+        std::fclose(file);
+    }
+    ~StandardErrorCapture()
+    {
+        restore();
+        std::remove(m_path.c_str());
+    }
+    std::string text()
+    {
+        restore();
+        std::ifstream in(m_path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    const std::string m_path = "/tmp/zibbo-stderr-" + std::to_string(getpid()) + ".txt";
+    int m_saved = -1;
+};
+
+// Opening the sound device where there is none: the sound library's own
+// complaints (ALSA prints a line for each step of its configuration that
+// finds no card) stay out of the player's sight; only the game's one line
+// says that it plays without sound.
+TEST(FAudioOutputSdlTest, WithNoSoundCardOnlyTheGamesOwnLineReachesStandardError)
+{
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL); alsa == nullptr)
+        GTEST_SKIP() << "this machine has no ALSA library";
+    else
+        dlclose(alsa);
+    FAudioModule module;
+    std::unique_ptr<FAudioPlatform> platform;
+    std::string written;
+    {
+        EnvGuard driver("SDL_AUDIODRIVER", "alsa");
+        // No configured card: ALSA's default device is the first card.
+        EnvGuard card("ALSA_CARD", "no-such-card");
+        StandardErrorCapture capture;
+        platform = std::make_unique<FAudioPlatform>(module.lock(), FAudioOutputSdl::create(),
+                                                    FAudioPlatform::Options{[] { return 0u; }, false});
+        written = capture.text();
+    }
+    if (platform->hasDevice()) GTEST_SKIP() << "this machine has a sound card";
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
+    const std::string ours = "No sound device could be opened";
+    EXPECT_NE(written.find(ours), std::string::npos) << written;
+    EXPECT_EQ(written.find(ours), written.rfind(ours)) << "said once: " << written;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "EnvGuard.h"
+#include "support/EnvGuard.h"
 
 #include "platform/FOperatingSystemLinux.h"
 

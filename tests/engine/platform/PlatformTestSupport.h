@@ -3,13 +3,13 @@
 // Recording stand-ins for the UI module's listeners and the graphics module's
 // window, and a hidden SDL window for the window module's tests.
 
-#include "EnvGuard.h"
 #include "core/FAppEventListener.h"
 #include "core/FApplication.h"
 #include "core/FKeyListener.h"
 #include "core/FPointerListener.h"
 #include "core/FProcessService.h"
 #include "platform/FWindowHost.h"
+#include "support/EnvGuard.h"
 
 #include <SDL.h>
 

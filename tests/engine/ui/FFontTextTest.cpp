@@ -207,11 +207,22 @@ TEST_F(FontTextTest, WrapTable)
     const WrapCase cases[] = {
         {"aaa bbb ccc", {45}, {"aaa", "bbb", "ccc"}, {0, 4, 8}},
         {"aaa bbb ccc", {200}, {"aaa bbb ccc"}, {0}},
-        // The search for a space starts two glyphs before the first that
-        // does not fit.
-        {"aaa bbb ccc", {75}, {"aaa", "bbb ccc"}, {0, 4}},
+        // A glyph stays on the line only when it ends inside the width:
+        // "bbb ccc" is 70 pixels, so in 69 its last letter would be cut.
+        {"aaa bbb ccc", {69}, {"aaa", "bbb", "ccc"}, {0, 4, 8}},
+        {"aaa bbb ccc", {70}, {"aaa bbb", "ccc"}, {0, 8}},
+        // A space that does not fit is where the line breaks.
+        {"aaa bbb ccc", {75}, {"aaa bbb", "ccc"}, {0, 8}},
         {"aaa bbb ccc", {85}, {"aaa bbb", "ccc"}, {0, 8}},
-        {"aaaaaaa", {25}, {"aaa", "aaa", "a"}, {0, 3, 6}},
+        // A word wider than the line breaks inside it, each piece fitting;
+        // a single glyph wider than the line still takes a line of its own.
+        {"aaaaaaa", {25}, {"aa", "aa", "aa", "a"}, {0, 2, 4, 6}},
+        // W's ink begins 2 pixels left of its pen position: its line is
+        // counted from there, so "Waa" (42 pixels of ink and advance) does
+        // not fit in 41.
+        {"Waa aa", {41}, {"Wa", "a aa"}, {0, 2}},
+        {"Waa aa", {42}, {"Waa", "aa"}, {0, 4}},
+        {"aaa", {5}, {"a", "a", "a"}, {0, 1, 2}},
         {"aa\n\nbb", {100}, {"aa", "", "bb"}, {0, 3, 4}},
         {"aaa bbb ccc ddd", {45, 200}, {"aaa", "bbb ccc ddd"}, {0, 4}},
         {"", {100}, {}, {}},
@@ -278,7 +289,7 @@ TEST_F(FontTextTest, DejaVuLinesFitTheirWidthAndKerningNarrowsPairs)
         ASSERT_GT(lines.size(), 1u) << width;
         ASSERT_EQ(starts.size(), lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_LE(font.measureString(lines[i]).x, width + 20) << lines[i].toUtf8() << " in " << width;
+            EXPECT_LE(font.measureString(lines[i]).x, width) << lines[i].toUtf8() << " in " << width;
             // Each line is the text at its start; the next starts right after
             // it or after the one space it broke at.
             EXPECT_EQ(lines[i].view(),

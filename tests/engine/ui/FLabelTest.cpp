@@ -106,6 +106,24 @@ TEST_F(LabelTest, WordWrapWithAutoHeightSizesTheLabelToItsLines)
     EXPECT_EQ(label->measureText(), (FPointI{30, 78}));
 }
 
+// The label lays each wrapped line out within its width and drops what does
+// not fit; the wrapping must never hand it a line that loses a letter so (in
+// any width that holds the widest letter, W with its overhang: 22).
+TEST_F(LabelTest, EveryLetterOfEveryWrappedLineIsLaidOut)
+{
+    for (const char* text : {"Waa aa", "aaa bbb ccc", "Wa Wa Wa WWa", "abcdeabcdea"}) {
+        for (int32_t width = 22; width <= 90; ++width) {
+            auto label = makeLabel(text);
+            label->setWidgetSize(width, 400);
+            label->setVerticalAlignment(1);
+            label->enableWordWrap();
+            for (const FLabel::GlyphRun& run : label->runs())
+                EXPECT_EQ(run.line.glyphs.size(), run.line.text.length())
+                    << "\"" << run.line.text.toUtf8() << "\" of \"" << text << "\" in " << width;
+        }
+    }
+}
+
 TEST_F(LabelTest, WrappedLinesCarryTheColourEscapesOn)
 {
     auto label = makeLabel("aaa \\C2\\bbb ccc");

@@ -206,15 +206,34 @@ TEST_F(VideoAssetTest, TheoraVideoFromItsLoaderPlays)
     EXPECT_EQ(video->player()->seekFrame(target, 3), FVideoPlayer::k_endOfVideo);
 }
 
+// A GW video whose only frame (read with the header) is cut short, and a
+// Theora clip cut before its first frame (its one page of frames loses its
+// end), fail to load alike.
 TEST_F(VideoAssetTest, DamagedVideoStaysFailed)
 {
-    // The only frame, read with the header, is cut short.
-    Bytes broken = gwFile(1);
-    broken.resize(broken.size() - 40);
-    FRef handle = FAsset::emptyHandle();
-    gwModule.createFromStream(handle, streamOver(broken));
-    auto* video = handle.as<FVideo>();
-    ASSERT_NE(video, nullptr);
-    EXPECT_TRUE(video->hasFailed());
-    EXPECT_FALSE(handler.texts.empty());
+    struct Case
+    {
+        const char* name;
+        FVideoLoaderModule& module;
+        Bytes file;
+        std::size_t cut;
+    };
+    const Case cases[] = {
+        {"GW video", gwModule, gwFile(1), 40},
+        {"Theora", theoraModule, theoraFile(), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.texts.clear();
+        Bytes broken = c.file;
+        broken.resize(broken.size() - c.cut);
+        FRef handle = FAsset::emptyHandle();
+        c.module.createFromStream(handle, streamOver(broken));
+        auto* video = handle.as<FVideo>();
+        ASSERT_NE(video, nullptr);
+        EXPECT_TRUE(video->hasFailed());
+        ASSERT_EQ(handler.texts.size(), 1u);
+        const std::string text = handler.texts[0].toUtf8();
+        EXPECT_NE(text.find("corrupted"), std::string::npos) << text;
+    }
 }

@@ -87,6 +87,15 @@ std::size_t pageLength(const Bytes& file, std::size_t at)
     return 27 + segments + body;
 }
 
+// Where the last whole Ogg page of a file begins.
+std::size_t lastPageStart(const Bytes& file)
+{
+    std::size_t at = 0;
+    while (at + pageLength(file, at) < file.size())
+        at += pageLength(file, at);
+    return at;
+}
+
 double meanDifference(const Bytes& a, const Bytes& b)
 {
     if (a.size() != b.size() || a.empty()) return 1e9;
@@ -119,6 +128,10 @@ TEST(FVideoTheoraTest, FramesMatchTheBareDecode)
         {"4:2:0 cropped", TheoraClip::k420, 40, 30, 8, 2},
         {"4:2:0 odd height", TheoraClip::k420, 48, 31, 0, 0},
         {"4:2:2 cropped", TheoraClip::k422, 36, 27, 4, 3},
+        // Pictures that begin on the second column of a chroma sample.
+        {"4:2:0 odd offset", TheoraClip::k420, 37, 29, 3, 5},
+        {"4:2:2 odd offset", TheoraClip::k422, 30, 20, 7, 1},
+        {"4:4:4 odd offset", TheoraClip::k444, 21, 13, 5, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +224,57 @@ TEST(FVideoTheoraTest, TwoTargetsShareOneStream)
     }
 }
 
+// A clip cut short plays the frames of its whole pages, as a bare decode of
+// the same bytes does, then ends with its last picture and can restart; a
+// clip cut before its first frame fails to load as a damaged file (the clips
+// of the video writer hold all of a few frames on one page, so 5 bytes less
+// lose them all).
+TEST(FVideoTheoraTest, ClipsCutShort)
+{
+    const Bytes few = writeTheora(clip(TheoraClip::k420, 32, 24, 3));
+    const Bytes many = writeTheora(clip(TheoraClip::k420, 96, 64, 24));
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        bool playable;
+    };
+    const Case cases[] = {
+        {"three frames less 5 bytes", Bytes(few.begin(), few.end() - 5), false},
+        {"three frames without their page", Bytes(few.begin(), few.begin() + lastPageStart(few)), false},
+        {"24 frames less 5 bytes", Bytes(many.begin(), many.end() - 5), true},
+        {"24 frames cut in half", Bytes(many.begin(), many.begin() + many.size() / 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TheoraVideo video(c.file, true);
+        if (!c.playable) {
+            EXPECT_NE(failureOf([&] { video.player().readHeader(); }).find("Theora frames (0) >= 1"),
+                      std::string::npos);
+            continue;
+        }
+        video.player().readHeader();
+        TheoraReference reference(c.file);
+        FVideoTarget target;
+        std::vector<Bytes> pictures;
+        while (reference.nextFrame()) {
+            const auto n = static_cast<int32_t>(pictures.size());
+            ASSERT_EQ(video.show(target, n), n);
+            pictures.push_back(pictureOf(target));
+            EXPECT_LE(maxChannelDifference(pictures.back(), referencePicture(reference)), 2) << "frame " << n;
+        }
+        EXPECT_GT(pictures.size(), 0u);
+        EXPECT_LT(pictures.size(), 24u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(video.show(target, static_cast<int32_t>(pictures.size()) + i),
+                      FVideoPlayer::k_endOfVideo);
+            EXPECT_EQ(pictureOf(target), pictures.back());
+        }
+        EXPECT_EQ(video.show(target, 0), 0);
+        EXPECT_EQ(pictureOf(target), pictures.front());
+    }
+}
+
 TEST(FVideoTheoraTest, FrameRates)
 {
     struct Case
@@ -239,6 +303,8 @@ TEST(FVideoTheoraTest, BrokenFilesFail)
     };
     TheoraClip zeroRate = clip(TheoraClip::k420, 16, 16, 1);
     zeroRate.fpsDenominatorField = 0;
+    TheoraClip wide = clip(TheoraClip::k420, 16, 4096, 1);
+    wide.macroblocksAcrossField = 300;
     const Bytes whole = writeTheora(clip(TheoraClip::k420, 16, 16, 2));
     const Bytes firstPage(whole.begin(), whole.begin() + pageLength(whole, 0));
     // The identification header, then a page of another stream: the other two
@@ -255,6 +321,8 @@ TEST(FVideoTheoraTest, BrokenFilesFail)
         // libtheora itself refuses an identification header with a zero
         // frame-rate term, so no stream is taken for Theora.
         {"zero frame-rate denominator", writeTheora(zeroRate), "Does not have Theora initialized"},
+        // Each side within the limit, together far too many pixels to decode.
+        {"frame of 4800 x 4096", writeTheora(wide), "frame (4800 x 4096)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

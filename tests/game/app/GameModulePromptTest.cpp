@@ -404,6 +404,7 @@ TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnsw
     const int refused = storage.refusedWrites();
     module.profileManager()->getCurrentProfile()->setAvatar(4);
     module.profileManager()->saveProfile(0);
+    module.getSaveManager()->waitForPendingSaves(FUtilPlatform::k_infinite);
     EXPECT_GT(storage.refusedWrites(), refused);
     frame();
     show(k_mainMenuScreen);

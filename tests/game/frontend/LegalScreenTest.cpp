@@ -6,6 +6,7 @@
 
 #include "game/frontend/FrontEndTestSupport.h"
 
+#include "core/FPointerButton.h"
 #include "game/core/InputCodes.h"
 #include "game/core/ScreenKind.h"
 #include "game/frontend/LegalScreen.h"
@@ -100,6 +101,37 @@ TEST_F(LegalScreenTest, APressLeavesOnceForTheWorldMapAfterTheAnimationOrALevelE
         screen.onPointerDown(0, 8, {10, 10});
         EXPECT_EQ(realModule.pendingScreen(), k_noScreen);
     }
+}
+
+TEST_F(LegalScreenTest, WhileAQuitIsAskedOnlyTheLeaveButtonLeaves)
+{
+    LegalScreen& screen = show(k_mainMenuScreen);
+    realModule.setPendingScreen(k_noScreen);
+    realModule.setQuitNeedsConfirmation(true);
+    realModule.quit(0);
+    ASSERT_TRUE(realModule.isQuitPending());
+    // A press of the left or right mouse button, the confirm key or a pad's
+    // first button, away from the question's buttons: the question stays,
+    // the screen too.
+    for (int32_t button : {k_mouseLeft, k_mouseRight, k_confirm, k_padButton0})
+        screen.onPointerDown(0, button, {10, 10});
+    EXPECT_FALSE(screen.isDone());
+    EXPECT_EQ(realModule.currentKind(), k_legalScreen);
+    // The leave button leaves even now.
+    screen.onPointerDown(0, 19, {10, 10});
+    EXPECT_TRUE(screen.isDone());
+    EXPECT_EQ(realModule.currentKind(), k_loadingScreen);
+    EXPECT_EQ(realModule.pendingScreen(), k_mainMenuScreen);
+
+    // Once the question is answered no, any press leaves again.
+    LegalScreen& again = show(k_mainMenuScreen);
+    realModule.quit(0);
+    ASSERT_TRUE(realModule.isQuitPending());
+    realModule.cancelQuit();
+    ASSERT_FALSE(realModule.isQuitPending());
+    again.onPointerDown(0, 8, {10, 10});
+    EXPECT_TRUE(again.isDone());
+    EXPECT_EQ(realModule.currentKind(), k_loadingScreen);
 }
 
 TEST_F(LegalScreenTest, EachPageFadesInStaysAndFadesOutWithItsHeadingAboveTheBody)

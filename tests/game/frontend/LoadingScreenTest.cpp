@@ -1,10 +1,12 @@
 // The loading screen: the shuffled picture, its place, and the next screen
 // after more than 750 ms: the pending one, the level in the normal mode, or
-// the main menu when nothing names where to go.
+// the main menu when nothing names where to go; a quit question left
+// unanswered goes with it.
 
 #include "game/SaveFolder.h"
 #include "game/frontend/FrontEndTestSupport.h"
 
+#include "audio/FAudioModule.h"
 #include "game/core/GameRandom.h"
 #include "game/core/GameSession.h"
 #include "game/core/SaveManager.h"
@@ -70,6 +72,8 @@ protected:
     }
 
     LoadingFactory loadingFactory;
+    // Made when a test adds the sound channels, given up after the module.
+    std::unique_ptr<FAudioModule> audio;
     InlineGameModule loadingModule{&loadingFactory, cursorDevice};
     FRefT<FScreen> held;
 };
@@ -159,6 +163,42 @@ TEST_F(LoadingScreenTest, ThePictureIsCentredOnItsPointScaledToTheScreenWidth)
     }
     EXPECT_TRUE(sawSpecial);
     EXPECT_TRUE(sawUsual);
+}
+
+TEST_F(LoadingScreenTest, AQuitQuestionLeftUnansweredGoesWithTheScreenSoTheNextOneRunsAndAsksAgain)
+{
+    loadingModule.setQuitNeedsConfirmation(true);
+    loadingModule.setPendingScreen(k_worldMapScreen);
+    LoadingScreen& screen = show();
+    // The module alone keeps the screen, as in the game: it goes at the switch.
+    held.release();
+    // The sound channels over an audio service without a device, after the
+    // screen started its music (the screen files' sounds are silent stand-ins).
+    audio = std::make_unique<FAudioModule>();
+    loadingModule.makeSoundChannels();
+    ASSERT_FALSE(loadingModule.isGamePaused());
+
+    // The window is closed while the picture shows: the question pauses the
+    // game, and the countdown goes on regardless.
+    loadingModule.quit(0);
+    ASSERT_TRUE(loadingModule.isQuitPending());
+    ASSERT_EQ(prompttest::frontOf(screen), "kind 21 type 1 option -1");
+    ASSERT_TRUE(loadingModule.isGamePaused());
+    ASSERT_EQ(afterUpdate(screen, 751), k_worldMapScreen);
+
+    // The next screen runs: no quit pending, nothing paused.
+    EXPECT_FALSE(loadingModule.isQuitPending());
+    EXPECT_FALSE(loadingModule.isGamePaused());
+    EXPECT_EQ(loadingModule.quitQuestion().askedScreen(), nullptr);
+    // And a close asks again, on the screen now shown.
+    auto* next = dynamic_cast<PromptScreen*>(loadingModule.currentScreen().get());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->queueSize(), 0u);
+    loadingModule.quit(0);
+    EXPECT_TRUE(loadingModule.isQuitPending());
+    EXPECT_FALSE(loadingModule.isQuitting());
+    EXPECT_EQ(prompttest::frontOf(*next), "kind 21 type 1 option -1");
+    EXPECT_TRUE(loadingModule.isGamePaused());
 }
 
 } // namespace

@@ -17,8 +17,12 @@
 #include "game/core/ScreenKind.h"
 #include "game/factories/GameWidgetFactory.h"
 #include "game/factories/ScreenFactory.h"
+#include "game/frontend/AvatarSelectScreen.h"
+#include "game/frontend/GameModeScreen.h"
+#include "game/frontend/LegalScreen.h"
 #include "game/frontend/LoadingScreen.h"
 #include "game/frontend/MainMenuScreen.h"
+#include "game/frontend/NameEntryScreen.h"
 #include "game/frontend/ProfileMenuScreen.h"
 #include "game/frontend/ProfileScreen.h"
 #include "game/frontend/ZibboSplashScreen.h"
@@ -36,6 +40,7 @@
 #include "ui/FAssetKinds.h"
 #include "ui/FButton.h"
 #include "ui/FFontModule.h"
+#include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 #include "ui/FScreen.h"
 #include "ui/FSkin.h"
@@ -45,11 +50,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -97,14 +104,20 @@ protected:
             screen.update(20);
     }
     // Every label that shows words on one line (no word wrap) has room for
-    // them, hidden ones too (they show later): a cut word is what a player
-    // cannot read.
+    // them, hidden ones too (they show later); every line of a wrapping one
+    // is laid out whole: a cut word is what a player cannot read.
     static void expectLabelsFit(FWidget& widget)
     {
         if (auto* label = dynamic_cast<FLabel*>(&widget)) {
             if (!label->wordWrap() && !label->text().empty() && label->font().get() != nullptr) {
                 EXPECT_LE(label->measureText().x, label->width())
                     << "\"" << label->text().toUtf8() << "\" is cut off its label";
+            }
+            if (label->wordWrap()) {
+                for (const FLabel::GlyphRun& run : label->runs()) {
+                    EXPECT_EQ(run.line.glyphs.size(), run.line.text.length())
+                        << "\"" << run.line.text.toUtf8() << "\" loses letters at its label's edge";
+                }
             }
         }
         if (auto* container = dynamic_cast<FContainer*>(&widget))
@@ -119,6 +132,53 @@ protected:
         if (const char* folder = std::getenv("ZIBBO_MENU_PNG_DIR")) {
             framepng::write(readBack.pixels, fs::path(folder) / (name + ".png"));
         }
+    }
+
+    using Ink = glrender::Ink;
+    Ink inkOf(FScreen& screen, FWidget& widget, std::vector<uint8_t>& with, std::vector<uint8_t>& without)
+    {
+        return glrender::inkOf(
+            graph, readBack, widget, [&](FDrawContext& context) { screen.draw(context); }, with, without);
+    }
+    Ink inkOf(FScreen& screen, FWidget& widget)
+    {
+        std::vector<uint8_t> with, without;
+        return inkOf(screen, widget, with, without);
+    }
+    // The contrast of a label's text colour against what lies behind its
+    // letters.
+    double textContrast(FScreen& screen, FLabel& label)
+    {
+        std::vector<uint8_t> with, without;
+        const Ink ink = inkOf(screen, label, with, without);
+        if (ink.empty()) return 0;
+        const uint32_t c = label.colourTable()[0];
+        return contrast::ratio(contrast::luminance(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF),
+                               glrender::meanLuminance(without, ink.pixels));
+    }
+    // Every line of a wrapping label fits its width and all of them its
+    // height, and together they hold the label's whole text.
+    static void expectWrappedInside(FLabel& label)
+    {
+        ASSERT_TRUE(label.wordWrap());
+        ASSERT_NE(label.font().get(), nullptr);
+        std::u16string joined;
+        for (std::size_t i = 0; i < label.lineCount(); ++i) {
+            const FString line = label.getLine(static_cast<int32_t>(i));
+            EXPECT_LE(label.font()->measureString(line).x, label.width())
+                << "\"" << line.toUtf8() << "\" runs out of its label";
+            joined += line.view();
+        }
+        for (const FLabel::GlyphRun& run : label.runs()) {
+            EXPECT_EQ(run.line.glyphs.size(), run.line.text.length())
+                << "\"" << run.line.text.toUtf8() << "\" loses letters at its label's edge";
+        }
+        EXPECT_LE(static_cast<int32_t>(label.lineCount()) * label.lineHeight(), label.height())
+            << label.lineCount() << " lines in " << label.height() << " pixels";
+        std::u16string text(label.text().view());
+        std::erase_if(text, [](char16_t c) { return c == u' ' || c == u'\n'; });
+        std::erase(joined, u' ');
+        EXPECT_EQ(FString(joined).toUtf8(), FString(text).toUtf8()) << "the lines hold the whole text";
     }
 
     ScratchFileModules modules;
@@ -221,6 +281,7 @@ TEST_F(MenuRenderTest, TheSavePromptsDrawOverTheSplash)
         EXPECT_GT(message.measureText().x, 0);
         EXPECT_LE(message.measureText().x, message.width());
         EXPECT_LE(message.measureText().y, message.height());
+        expectLabelsFit(message);
         drawScreen(*splash, c.name, 20);
     }
 }
@@ -259,20 +320,8 @@ TEST_F(MenuRenderTest, TheLoadingPictureShowsInTheMiddleOfItsFrameWhereverTheScr
         ASSERT_EQ(loading.picture().video().get(), unshuffled[wanted].get());
 
         drawScreen(*screen, "loading-" + std::to_string(wanted), 3);
-        const std::vector<uint8_t> with = readBack.pixels;
-        loading.picture().setVisible(false);
-        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen->draw(context); });
-        ASSERT_EQ(readBack.pixels.size(), with.size());
-        int32_t left = 800, top = 600, right = -1, bottom = -1;
-        for (int32_t y = 0; y < 600; ++y)
-            for (int32_t x = 0; x < 800; ++x) {
-                const size_t i = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
-                if (std::equal(&with[i], &with[i] + 3, &readBack.pixels[i])) continue;
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x + 1);
-                bottom = std::max(bottom, y + 1);
-            }
+        const Ink picture = inkOf(*screen, loading.picture());
+        const int32_t left = picture.left, top = picture.top, right = picture.right, bottom = picture.bottom;
         ASSERT_GT(right - left, 80) << "the picture shows";
         ASSERT_GT(bottom - top, 60) << "the picture shows";
         const FRectI frame = loading.m_pictureFrame->rect();
@@ -284,6 +333,10 @@ TEST_F(MenuRenderTest, TheLoadingPictureShowsInTheMiddleOfItsFrameWhereverTheScr
         EXPECT_LE(right, frame.right);
         EXPECT_GE(top, frame.top);
         EXPECT_LE(bottom, frame.bottom);
+        // And the frame stands in the middle of the screen, under the words
+        // "Loading...", whichever point the screen centres the picture on.
+        EXPECT_NEAR((frame.left + frame.right) / 2.0, 400.0, 1.0)
+            << "frame " << frame.left << ".." << frame.right << " on an 800-pixel screen";
     }
 }
 
@@ -350,6 +403,304 @@ TEST_F(MenuRenderTest, TheMenuButtonsShowTheirWordsOnceAndClipsOfTheirShape)
         EXPECT_TRUE(first.isHovered());
         drawScreen(*screen, "kind-" + std::to_string(kind) + "-hover", 20);
     }
+}
+
+// The prologue's captions are typed onto a band: at every moment of the
+// typing each line stays inside the caption's frame (a word that would not
+// fit starts a new line), and the whole caption shows once typed, light on
+// the dark band. A press goes on to the next caption once a clip has played.
+TEST_F(MenuRenderTest, TheProloguesCaptionsWrapInsideTheirFrameAndShowWhole)
+{
+    FRefT<FScreen> screen = showKind(k_gameModeScreen, 0);
+    ASSERT_FALSE(screen.isNull());
+    auto& prologue = dynamic_cast<GameModeScreen&>(*screen);
+    FLabel& caption = *prologue.m_captionLabel;
+    const FRectI band = prologue.m_captionBand->rect();
+    const FRectI frame = caption.rect();
+    EXPECT_TRUE(frame.left >= band.left && frame.right <= band.right && frame.top >= band.top &&
+                frame.bottom <= band.bottom)
+        << "the caption's frame lies on its band";
+    for (int32_t step = 0; step < 4; ++step) {
+        SCOPED_TRACE("caption " + std::to_string(step + 1));
+        ASSERT_EQ(prologue.step(), step);
+        for (int32_t t = 0; t < 8000 && !prologue.isCaptionComplete(); t += 20) {
+            screen->update(20);
+            if (caption.lineCount() > 0) {
+                SCOPED_TRACE(std::to_string(t) + " ms into the typing");
+                ASSERT_NO_FATAL_FAILURE(expectWrappedInside(caption));
+            }
+        }
+        ASSERT_TRUE(prologue.isCaptionComplete());
+        const FRef texts[] = {prologue.m_caption1, prologue.m_caption2, prologue.m_caption3,
+                              prologue.m_caption4};
+        EXPECT_EQ(caption.text().toUtf8(), texts[step].as<FString>()->toUtf8()) << "the caption shows whole";
+        EXPECT_GT(caption.lineCount(), 1u) << "a caption this long takes more than one line";
+        expectWrappedInside(caption);
+        EXPECT_GE(textContrast(*screen, caption), 4.5);
+        drawScreen(*screen, "prologue-caption-" + std::to_string(step + 1), 20);
+        if (step == 3) break;
+        // On to the next caption: a clip fades in, plays and fades out
+        // after the first two; the third goes straight on.
+        prologue.onPointerDown(0, 8, {400, 300});
+        run(*screen, 6000);
+    }
+}
+
+// The splash screen's words read on their band: the gold call to press and
+// the light line that asks the player to wait. The scene behind pans as two
+// copies of one picture side by side, which must meet without a seam.
+TEST_F(MenuRenderTest, TheSplashWordsReadOnTheirBandAndItsScenePansWithoutASeam)
+{
+    FRefT<FScreen> screen = showKind(k_splashScreen, 200);
+    ASSERT_FALSE(screen.isNull());
+    auto& splash = dynamic_cast<ZibboSplashScreen&>(*screen);
+    const auto expectReadsInTheMiddle = [&](FLabel& label) {
+        SCOPED_TRACE(label.text().toUtf8());
+        EXPECT_GE(textContrast(*screen, label), 4.5);
+        const Ink words = inkOf(*screen, label);
+        const FPointI at = label.getAbsolutePosition();
+        EXPECT_NEAR(words.centreX(), at.x + label.width() / 2.0, 2.0);
+        EXPECT_NEAR(words.centreY(), at.y + label.height() / 2.0, 4.0);
+    };
+    expectReadsInTheMiddle(*splash.m_waitLabel);
+    splash.m_shownOnActivation->setVisible(false);
+    splash.m_readyGroup->setVisible(true);
+    splash.m_pressLabel->setAlpha(255);
+    expectReadsInTheMiddle(*splash.m_pressLabel);
+
+    // Each column of the picture continues into the next; the last one must
+    // continue into the first as well as any two neighbours do.
+    FRefT<FImage> image(splash.m_panImage);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image->hasPixels());
+    const FImagePoint size = image->getRootImageSize();
+    std::vector<uint8_t> rgba(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4u);
+    image->copyRegionTo(rgba.data(), {size.x, size.y}, k_pixelRgba8, FTopDownRect{0, 0, size.x, size.y},
+                        {0, 0});
+    const auto step = [&](int32_t a, int32_t b) {
+        double sum = 0;
+        for (int32_t y = 0; y < size.y; ++y)
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(rgba[(static_cast<size_t>(y) * size.x + a) * 4 + c] -
+                                rgba[(static_cast<size_t>(y) * size.x + b) * 4 + c]);
+        return sum;
+    };
+    double neighbours = 0;
+    for (int32_t x = 0; x + 1 < size.x; ++x)
+        neighbours = std::max(neighbours, step(x, x + 1));
+    EXPECT_LE(step(size.x - 1, 0), neighbours)
+        << "the picture's right edge does not run on into its left edge";
+    // Half way through the pan the two copies meet in the middle of the screen.
+    run(*screen, ZibboSplashScreen::k_panMs / 2);
+    drawScreen(*screen, "splash-seam", 20);
+}
+
+// The legal screen's "Click to continue" pulses in and out over the dark
+// screen: half faded, its words still stand out from what lies behind it.
+TEST_F(MenuRenderTest, TheLegalScreensPulsingHintReadsHalfFaded)
+{
+    FRefT<FScreen> screen = showKind(k_legalScreen, 100);
+    ASSERT_FALSE(screen.isNull());
+    auto& legal = dynamic_cast<LegalScreen&>(*screen);
+    FImageWidget& pulse = *legal.m_pulseImage;
+    // The words: inside the band's border, the pixels furthest from the
+    // band's own face, told apart at full strength.
+    pulse.setWidgetAlpha(255);
+    std::vector<uint8_t> with, without;
+    const Ink band = inkOf(*screen, pulse, with, without);
+    ASSERT_FALSE(band.empty());
+    const int32_t inset = pulse.height() / 5;
+    std::vector<std::size_t> inner;
+    std::vector<double> levels;
+    for (std::size_t i : band.pixels) {
+        const int32_t x = static_cast<int32_t>(i / 4 % 800), y = static_cast<int32_t>(i / 4 / 800);
+        if (x < band.left + inset || x >= band.right - inset || y < band.top + inset ||
+            y >= band.bottom - inset)
+            continue;
+        inner.push_back(i);
+        levels.push_back(contrast::luminance(with[i], with[i + 1], with[i + 2]));
+    }
+    ASSERT_FALSE(inner.empty());
+    std::vector<double> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const double face = sorted[sorted.size() / 2];
+    std::vector<std::size_t> words;
+    for (std::size_t k = 0; k < inner.size(); ++k)
+        if (contrast::ratio(levels[k], face) > 3.0) words.push_back(inner[k]);
+    ASSERT_GT(words.size(), 100u) << "the band carries its words";
+    pulse.setWidgetAlpha(128);
+    inkOf(*screen, pulse, with, without);
+    EXPECT_GE(contrast::ratio(glrender::meanLuminance(with, words), glrender::meanLuminance(without, words)),
+              3.0)
+        << "half faded, the words against the screen behind the band";
+    drawScreen(*screen, "legal-half-faded", 3);
+}
+
+// The menus' buttons carry their words in the middle of their faces, and the
+// play button's magnifier on its face.
+TEST_F(MenuRenderTest, TheMenuButtonsCaptionsSitInTheMiddleOfTheirFaces)
+{
+    for (int32_t kind : {k_mainMenuScreen, k_profileScreen, k_profileMenuScreen}) {
+        SCOPED_TRACE("screen kind " + std::to_string(kind));
+        FRefT<FScreen> screen = showKind(kind, 2400);
+        ASSERT_FALSE(screen.isNull());
+        std::vector<AnimatedMenuButton*> buttons;
+        if (auto* menu = dynamic_cast<MainMenuScreen*>(screen.get()))
+            buttons = {menu->playMenuButton(), menu->optionsMenuButton(), menu->quitMenuButton()};
+        if (auto* profiles = dynamic_cast<ProfileScreen*>(screen.get()))
+            for (int32_t slot = 0; slot < 6; ++slot)
+                buttons.push_back(profiles->slotMenuButton(slot));
+        if (auto* choice = dynamic_cast<ProfileMenuScreen*>(screen.get()))
+            buttons = {choice->regularMenuButton(), choice->kidsMenuButton()};
+        ASSERT_FALSE(buttons.empty());
+        for (AnimatedMenuButton* button : buttons) {
+            button->stopWiggle();
+            button->setAlpha(255);
+        }
+        for (AnimatedMenuButton* button : buttons) {
+            ASSERT_NE(button->caption(), nullptr);
+            SCOPED_TRACE(button->caption()->text().toUtf8());
+            FButton* face = nullptr;
+            for (FWidget* child : button->children())
+                if (auto* clickArea = dynamic_cast<FButton*>(child);
+                    clickArea != nullptr && !clickArea->skin().isNull())
+                    face = clickArea;
+            ASSERT_NE(face, nullptr);
+            const FPointI at = face->getAbsolutePosition();
+            const FRectI faceRect{at.x, at.y, at.x + face->width(), at.y + button->imageSize().y};
+            const Ink words = inkOf(*screen, *button->caption());
+            ASSERT_FALSE(words.empty());
+            // Within a few pixels: a descender or an apostrophe moves the
+            // words' box; a caption raised by a tenth of its face is 11 off.
+            EXPECT_NEAR(words.centreY(), (faceRect.top + faceRect.bottom) / 2.0, 6.0)
+                << "words " << words.top << ".." << words.bottom << " on a face " << faceRect.top << ".."
+                << faceRect.bottom;
+            EXPECT_TRUE(words.left >= faceRect.left && words.right <= faceRect.right)
+                << "the words fit the face";
+            if (FImageWidget* icon = button->icon()) {
+                const Ink picture = inkOf(*screen, *icon);
+                ASSERT_FALSE(picture.empty());
+                const int32_t border = 4;
+                EXPECT_TRUE(
+                    picture.left >= faceRect.left + border && picture.right <= faceRect.right - border &&
+                    picture.top >= faceRect.top + border && picture.bottom <= faceRect.bottom - border)
+                    << "icon " << picture.left << "," << picture.top << ".." << picture.right << ","
+                    << picture.bottom << " over the face's edge";
+                EXPECT_LE(picture.right, words.left) << "the icon stands beside the words";
+            }
+        }
+    }
+}
+
+// Without a profile the profile screen hides its edit and delete buttons:
+// nothing of them shows where they stand, their pictures included (a picture
+// without its button would be a button that does nothing).
+TEST_F(MenuRenderTest, WithoutAProfileNothingOfTheEditAndDeleteButtonsShows)
+{
+    FRefT<FScreen> screen = showKind(k_profileScreen, 2400);
+    ASSERT_FALSE(screen.isNull());
+    auto& profiles = dynamic_cast<ProfileScreen&>(*screen);
+    ASSERT_FALSE(profiles.m_editButton->isVisible());
+    ASSERT_FALSE(profiles.m_deleteButton->isVisible());
+    const FRectI edit = profiles.m_editButton->rect();
+    const FRectI del = profiles.m_deleteButton->rect();
+    const FRectI area{std::min(edit.left, del.left) - 48, std::min(edit.top, del.top),
+                      std::max(edit.right, del.right) + 16, profiles.m_deleteCaption->rect().bottom};
+    const std::vector<uint8_t> frame =
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen->draw(context); });
+    ASSERT_EQ(frame.size(), 800u * 600u * 4u);
+    // The screen behind them is one colour there.
+    const std::size_t corner =
+        (static_cast<std::size_t>(area.top) * 800u + static_cast<std::size_t>(area.left)) * 4u;
+    int32_t drawn = 0;
+    for (int32_t y = area.top; y < std::min(area.bottom, 600); ++y)
+        for (int32_t x = std::max(area.left, 0); x < std::min(area.right, 800); ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 800u + static_cast<std::size_t>(x)) * 4u;
+            if (!std::equal(&frame[i], &frame[i] + 3, &frame[corner])) ++drawn;
+        }
+    EXPECT_LT(drawn, 40) << drawn << " pixels drawn where the hidden buttons stand";
+    // With a profile they show, each with its picture on its face.
+    for (FWidget* widget :
+         std::initializer_list<FWidget*>{profiles.m_editButton.get(), profiles.m_deleteButton.get(),
+                                         profiles.m_editCaption.get(), profiles.m_deleteCaption.get()})
+        widget->setVisible(true);
+    profiles.m_editButton->setEnabled(true);
+    profiles.m_deleteButton->setEnabled(true);
+    drawScreen(*screen, "kind-14-modes", 20);
+    expectWrappedInside(*profiles.m_editCaption);
+    expectWrappedInside(*profiles.m_deleteCaption);
+}
+
+// The menus' backdrop sets its caps on its panel's top and bottom edges,
+// starting at the panel's left: each cap is as wide as the panel (a wider one
+// would overhang on one side only), and where the caps come to rest they
+// cover none of the screen's words or buttons.
+TEST_F(MenuRenderTest, TheBackdropsCapsSpanTheirPanelAndCoverNothing)
+{
+    const auto check = [&](auto& layout) {
+        const FRectI panel = layout.m_backdropPanel->rect();
+        std::vector<FRectI> caps;
+        for (FImageWidget* cap : {layout.m_topCap.get(), layout.m_bottomCap.get()})
+            EXPECT_EQ(cap->width(), panel.right - panel.left) << "a cap as wide as its panel";
+        caps.push_back({panel.left, panel.top - layout.m_topCap->height(), panel.right, panel.top});
+        caps.push_back({panel.left, panel.bottom, panel.right, panel.bottom + layout.m_bottomCap->height()});
+        for (FWidget* child : layout.children()) {
+            auto* label = dynamic_cast<FLabel*>(child);
+            auto* button = dynamic_cast<FButton*>(child);
+            if ((label == nullptr && button == nullptr) || !child->isVisible()) continue;
+            if (label != nullptr && label->text().empty()) continue;
+            const Ink drawn = inkOf(layout, *child);
+            if (drawn.empty()) continue;
+            for (const FRectI& cap : caps)
+                EXPECT_TRUE(drawn.right <= cap.left || drawn.left >= cap.right || drawn.bottom <= cap.top ||
+                            drawn.top >= cap.bottom)
+                    << (label != nullptr ? label->text().toUtf8() : button->caption().text().toUtf8())
+                    << " at " << drawn.left << "," << drawn.top << ".." << drawn.right << "," << drawn.bottom
+                    << " under the cap " << cap.top << ".." << cap.bottom;
+        }
+    };
+    for (int32_t kind :
+         {k_mainMenuScreen, k_profileScreen, k_nameEntryScreen, k_avatarSelectScreen, k_profileMenuScreen}) {
+        SCOPED_TRACE("screen kind " + std::to_string(kind));
+        FRefT<FScreen> screen = showKind(kind, 100);
+        ASSERT_FALSE(screen.isNull());
+        if (auto* menu = dynamic_cast<ScreenLayout18*>(screen.get())) check(*menu);
+        if (auto* profiles = dynamic_cast<ScreenLayout26*>(screen.get())) check(*profiles);
+        if (auto* name = dynamic_cast<ScreenLayout20*>(screen.get())) check(*name);
+        if (auto* avatar = dynamic_cast<ScreenLayout02*>(screen.get())) check(*avatar);
+        if (auto* choice = dynamic_cast<ScreenLayout08*>(screen.get())) check(*choice);
+    }
+}
+
+// The main menu's options overlay opens over the menu's two tilted
+// pictures, which stay: none of its buttons stands on them.
+TEST_F(MenuRenderTest, TheOptionsOverlaysButtonsStandClearOfTheMenusPictures)
+{
+    FRefT<FScreen> screen = showKind(k_mainMenuScreen, 100);
+    ASSERT_FALSE(screen.isNull());
+    auto& menu = dynamic_cast<MainMenuScreen&>(*screen);
+    menu.openOptionsPanel();
+    run(*screen, 1500);
+    // Over the main menu the overlay shows its reset, screen and legal
+    // buttons too (the game module shows them on that screen only).
+    for (FButton* button :
+         {menu.m_resetButton.get(), menu.m_displayModeButton.get(), menu.m_legalButton.get()})
+        button->setVisible(true);
+    for (FImageWidget* picture : {menu.m_leftPicture.get(), menu.m_rightPicture.get()}) {
+        ASSERT_TRUE(picture->isVisible());
+        const Ink drawn = inkOf(*screen, *picture);
+        ASSERT_FALSE(drawn.empty());
+        for (FButton* button : {menu.m_resetButton.get(), menu.m_displayModeButton.get(),
+                                menu.m_legalButton.get(), menu.m_okButton.get(), menu.m_cancelButton.get()}) {
+            ASSERT_TRUE(button->isVisible());
+            const FPointI at = button->getAbsolutePosition();
+            EXPECT_TRUE(at.x + button->width() <= drawn.left || at.x >= drawn.right ||
+                        at.y + button->height() <= drawn.top || at.y >= drawn.bottom)
+                << "\"" << button->caption().text().toUtf8() << "\" over a picture at " << drawn.left << ","
+                << drawn.top << ".." << drawn.right << "," << drawn.bottom;
+        }
+    }
+    drawScreen(*screen, "kind-11-options", 20);
 }
 
 // The menus' titles are light words over the slides of the shared backdrop:

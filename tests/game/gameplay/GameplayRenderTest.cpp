@@ -24,8 +24,11 @@
 #include "image/FPngLoader.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FAssetKinds.h"
+#include "ui/FButton.h"
+#include "ui/FFont.h"
 #include "ui/FFontModule.h"
 #include "ui/FLabel.h"
+#include "ui/FSkin.h"
 #include "ui/FWidgetFactory.h"
 #include "ui/FWidgetTypes.h"
 #include "video/FVideoLoaderModule.h"
@@ -36,7 +39,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +68,18 @@ protected:
         }
     }
 
+    // Each button's words have room at both ends of its face: words that
+    // fill a button run into its rounded ends.
+    static void expectRoomForTheirWords(std::initializer_list<FButton*> buttons)
+    {
+        for (FButton* button : buttons) {
+            SCOPED_TRACE(button->caption().text().toUtf8());
+            button->caption().setFont(FRefT<FFont>(button->skin()->state(FSkin::k_normal).font.asset));
+            EXPECT_LE(button->caption().measureText().x, button->width() - 2 * 24)
+                << "in " << button->width();
+        }
+    }
+
     ScratchFileModules modules;
     demokit::Loaders loaders;
     FRawDataModule rawData;
@@ -81,6 +98,9 @@ TEST_F(GameplayRenderTest, TheOptionsOverlayDrawsOpen)
     screen->update(OptionsHostScreen::k_coverFadeMs);
     for (int frame = 0; frame < 30; ++frame)
         screen->update(20);
+    expectRoomForTheirWords({screen->m_resetButton.get(), screen->m_displayModeButton.get(),
+                             screen->m_legalButton.get(), screen->m_okButton.get(),
+                             screen->m_cancelButton.get()});
     drawAndKeep(*screen, "options.png");
 }
 
@@ -94,6 +114,16 @@ TEST_F(GameplayRenderTest, ThePauseOverlayDrawsOpen)
     screen->update(PauseHostScreen::k_coverFadeMs);
     for (int frame = 0; frame < 30; ++frame)
         screen->update(20);
+    // The title stands in the panel's middle.
+    expectRoomForTheirWords({screen->m_resumeButton.get(), screen->m_optionsButton.get(),
+                             screen->m_quitMenuButton.get(), screen->m_quitMapButton.get()});
+    std::vector<uint8_t> with, without;
+    const glrender::Ink title = glrender::inkOf(
+        graph, readBack, *screen->m_titleLabel, [&](FDrawContext& context) { screen->draw(context); }, with,
+        without);
+    ASSERT_FALSE(title.empty());
+    const FRectI panel = screen->m_pausePanel->rect();
+    EXPECT_NEAR(title.centreX(), (panel.left + panel.right) / 2.0, 3.0);
     drawAndKeep(*screen, "pause.png");
 }
 

@@ -4,6 +4,7 @@
 // writes from the game's own manifests, and an inline game module that notes
 // the sounds, volumes and screen requests the screens make.
 
+#include "audio/FSample.h"
 #include "game/FakeCursorDevice.h"
 #include "game/app/InlineGameModule.h"
 #include "game/factories/GameWidgetFactory.h"
@@ -80,6 +81,22 @@ struct ScratchUserData
     bool m_hadPrevious = false;
 };
 
+// The screen module's objects of the gameplay tests: music and samples are
+// quiet assets, as no test opens a sound device. A test that plays the
+// layouts' samples on the game's sound channels sets `playableSamples`, and
+// every sample bound from then on is an empty `FSample` (a node the channels
+// attach, with no data: the placeholder file holds none).
+struct GameplayScreenObjects
+{
+    static inline bool playableSamples = false;
+
+    static FRef make(int16_t kind)
+    {
+        if (kind == 4 && playableSamples) return FAsset::handleFor(engineNew<FSample>(k_memObject));
+        return prompttest::makeScreenObject(kind);
+    }
+};
+
 struct GameplayFolders : ScratchFileModules
 {
     GameplayFolders()
@@ -92,7 +109,7 @@ struct GameplayFolders : ScratchFileModules
 
     ScratchUserData userData{scratch.path()};
     RecordingErrorHandler handler;
-    FScreenModule screens{&prompttest::makeScreenObject};
+    FScreenModule screens{&GameplayScreenObjects::make};
 };
 
 // Notes "sound ID", "dialogue", "music V", "voice V", "effects S" and

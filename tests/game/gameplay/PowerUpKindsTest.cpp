@@ -222,7 +222,14 @@ TEST_F(PowerUpKindsTest, QuakeDropsBouncesAndShakesTheMapForSevenSeconds)
     EXPECT_EQ(s.calls[0],
               "impact " + std::to_string(at.left + w / 2 - w / 4) + " " + std::to_string(at.bottom - h / 8));
     EXPECT_FALSE(s.quakeTimer().isActive());
-    runFor(QuakePowerUpView::k_bounceUpMs + QuakePowerUpView::k_bounceDownMs);
+    // It bounces 30 pixels up, then back onto the same place.
+    int32_t highest = at.top;
+    for (int32_t t = 0; t < QuakePowerUpView::k_bounceUpMs + QuakePowerUpView::k_bounceDownMs;
+         t += k_frameMs) {
+        s.update(k_frameMs);
+        if (drop.isVisible()) highest = std::min(highest, drop.rect().top);
+    }
+    EXPECT_EQ(highest, at.top - 30);
     EXPECT_FALSE(drop.isVisible());
     EXPECT_TRUE(s.quakeTimer().isActive()) << "the map quakes";
     EXPECT_EQ(drop.rect().top, at.top);

@@ -12,14 +12,17 @@
 #include "game/core/LevelTimer.h"
 #include "game/core/SoundChannel.h"
 #include "game/core/TaskType.h"
+#include "game/gameplay/StoryAudio.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryScript.h"
+#include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/CharacterVideoSprite.h"
 #include "ui/FButton.h"
 #include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 #include "ui/FLayoutBinding.h"
+#include "ui/FadeTween.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,24 @@ TEST_F(StoryAwardsTest, ALayoutWithoutTheCeremonysWidgetsEndsTheLevelWithoutIt)
     EXPECT_FALSE(viewport()->isActive());
 }
 
+// The speaker's fades go on while the awards show: a speaker going down as
+// the ceremony opens does not stay half faded behind it.
+TEST_F(StoryAwardsTest, TheSpeakersFadesGoOnDuringTheAwards)
+{
+    start({18});
+    AwardsTestScreen& s = screen();
+    ASSERT_TRUE(runUntil([&] { return s.m_awardsViewport->isVisible(); }, 40));
+    FWidget& portrait = *s.m_portrait;
+    portrait.setWidgetAlpha(255);
+    WidgetFadeTween& fade = s.storyTeller()->dialog().firstFade();
+    fade.target = &portrait;
+    fade.delay = 0;
+    fade.start(0, 300);
+    runUntil([] { return false; }, 20, 20);
+    EXPECT_EQ(portrait.widgetColour() >> 24, 0u);
+    EXPECT_FALSE(fade.isActive());
+}
+
 // The quest type picks the character's set: quest type 1 the alternate one.
 class StoryCharacterClipsTest : public StoryAwardsTest, public testing::WithParamInterface<int>
 {
@@ -259,13 +280,15 @@ protected:
     storytest::PassiveStoryScript script;
 };
 
-// The ceremony takes back the voice-finished call it handed out, and leaves
-// alone one that the next screen (active before this one goes) put there.
+// The voice-finished call the ceremony hands out (through the screen's
+// audio) is taken back, and one that the next screen (active before this one
+// goes) put there is left alone.
 TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
 {
     GameSoundChannels* sounds = startTheCeremonyWithSound();
     ASSERT_NE(sounds, nullptr);
     StoryAwards& awards = screen().awards();
+    StoryAudio& audio = screen().storyAudio();
     Listener ceremony;
     Listener nextScreen;
 
@@ -273,7 +296,7 @@ TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
     awards.setVoiceFinishedCallback(ended);
     engineFree(ended);
     ASSERT_NE(sounds->voiceFinishedCallback(), nullptr);
-    awards.releaseCallbacks();
+    audio.releaseCallbacks();
     EXPECT_EQ(sounds->voiceFinishedCallback(), nullptr) << "its own call is taken back";
 
     ended = makeMemberDelegate(&ceremony, &Listener::ended);
@@ -281,7 +304,7 @@ TEST_F(StoryAwardsSoundTest, TheCeremonyTakesBackOnlyItsOwnVoiceCall)
     engineFree(ended);
     listen(*sounds, nextScreen);
     const FDelegate<void()>* theirs = sounds->voiceFinishedCallback();
-    awards.releaseCallbacks();
+    audio.releaseCallbacks();
     EXPECT_EQ(sounds->voiceFinishedCallback(), theirs) << "the next screen keeps its call";
     sounds->setVoiceFinishedCallback(nullptr);
 }

@@ -11,11 +11,13 @@
 #include "game/core/LevelTimer.h"
 #include "game/core/SearchListGenerator.h"
 #include "game/core/SearchableObject.h"
+#include "game/gameplay/FoundItemFlow.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryTaskList.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/HudPanelEntry.h"
+#include "game/widgets/ParticleEmitter.h"
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
 #include "game/worlds/WorldScene.h"
@@ -321,6 +323,38 @@ TEST_F(StoryInterruptTest, FindsWithinHalfASecondShareOneLostPhotoSound)
     EXPECT_EQ(photoSounds(), 2);
 }
 
+// The first world's tutorial keeps its first picture up after its step; the
+// picture search's first hint target takes it down (and gives the level its
+// time back). Other story art, other tasks and other worlds keep theirs.
+TEST_F(StoryInterruptTest, TheFirstHintTargetTakesDownTheTutorialsPicture)
+{
+    startSearch(0);
+    StoryTeller& teller = *s().storyTeller();
+    SearchableSprite* sprite = (*s().getTaskSprites())[1].get();
+    FImageWidget& art = *s().m_storyArtImage;
+    FImageWidget& overlay = *s().m_storyArtOverlay;
+    LevelTimer& timer = *session().getLevelTimer();
+
+    teller.showStoryArt(6, true);
+    s().setHintTarget(sprite, 0);
+    EXPECT_TRUE(art.isVisible()) << "another picture stays";
+
+    teller.showStoryArt(1, true);
+    timer.stopped = true;
+    timer.resumed = false;
+    s().setHintTarget(nullptr, 0);
+    EXPECT_TRUE(art.isVisible()) << "no target, no change";
+    s().setHintTarget(sprite, 0);
+    EXPECT_FALSE(art.isVisible());
+    EXPECT_FALSE(overlay.isVisible());
+
+    // Outside the first world the picture stays.
+    teller.showStoryArt(1, true);
+    session().setCurrentWorld(1, &session().structure().worlds()[1]);
+    s().setHintTarget(sprite, 0);
+    EXPECT_TRUE(art.isVisible());
+}
+
 TEST_F(StoryInterruptTest, TheHintTargetGoesWithItsSpriteAndACancelledPromptClosesTheStory)
 {
     startSearch(0);
@@ -338,14 +372,25 @@ TEST_F(StoryInterruptTest, TheHintTargetGoesWithItsSpriteAndACancelledPromptClos
     EXPECT_EQ(s().events, (std::vector<int32_t>{1}));
 }
 
-TEST_F(StoryInterruptTest, TheSwapsEndFadesTheDimmerOut)
+// The fade-swap's end stops its sparkles, sends the widget back under what
+// it was brought above, and fades the dimmer out.
+TEST_F(StoryInterruptTest, TheSwapsEndStopsItsSparklesSendsItBackAndFadesTheDimmerOut)
 {
     startSearch(0);
     FWidget& dimmer = *s().m_dimmer;
     s().setDimmed(true, 0);
     s().update(600);
     EXPECT_EQ(dimmer.widgetColour() >> 24, 120u);
+    FWidget& swap = *s().m_fadeSwap;
+    ASSERT_NE(swap.parent(), nullptr);
+    swap.bringToFront();
+    s().startSwapSparkles();
+    const ParticleEmitter* sparkles = s().foundItemFlow().emitter(FoundItemFlow::k_swap);
+    ASSERT_NE(sparkles, nullptr);
+    ASSERT_TRUE(sparkles->isEnabled());
     s().onSwapDone();
+    EXPECT_FALSE(sparkles->isEnabled());
+    EXPECT_EQ(swap.parent()->children().front(), &swap);
     s().update(300);
     EXPECT_GT(dimmer.widgetColour() >> 24, 0u);
     EXPECT_LT(dimmer.widgetColour() >> 24, 120u);

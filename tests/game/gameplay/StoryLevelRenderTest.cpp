@@ -4,7 +4,8 @@
 // interrupt overlay and the level's end. Each frame must be a picture; with
 // ZIBBO_GAMEPLAY_PNG_DIR set, they are written there as "level-start.png",
 // "level-story.png", "level-found.png", "level-interrupt.png" and
-// "level-end.png" for people to look at; a quest's interrupt as
+// "level-end.png" for people to look at, the hint badge as
+// "level-hint-badge.png" and "level-hint-badge-spent.png"; a quest's interrupt as
 // "interrupt-overlay.png", "interrupt-dial.png", "interrupt-dial-late.png"
 // and "interrupt-missed.png".
 #include "engine/platform/gl/GlRenderSupport.h"
@@ -13,9 +14,11 @@
 #include "support/DemoKit.h"
 #include "support/FramePng.h"
 
+#include "game/core/HintCounter.h"
 #include "game/core/LevelTimer.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
+#include "game/core/SearchListGenerator.h"
 #include "game/core/SearchableObject.h"
 #include "game/core/StoryEvent.h"
 #include "game/core/StoryTaskStepper.h"
@@ -28,6 +31,7 @@
 #include "game/gameplay/StoryPanel.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
+#include "game/widgets/EffectSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapTileSprite.h"
@@ -277,6 +281,99 @@ TEST_F(StoryLevelRenderTest, AQuestsInterruptShowsItsClipOnItsPanelAndItsDialAbo
     EXPECT_GT(strip->entryCount(), 1);
 }
 
+// The pixels two frames differ in: their bounding box (empty when none do)
+// and their count.
+struct FrameDifference
+{
+    FRectI box{800, 600, 0, 0};
+    int32_t count = 0;
+};
+
+FrameDifference differenceOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    FrameDifference d;
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) {
+            const size_t i = (static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u;
+            if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2]) continue;
+            ++d.count;
+            d.box = {std::min(d.box.left, x), std::min(d.box.top, y), std::max(d.box.right, x + 1),
+                     std::max(d.box.bottom, y + 1)};
+        }
+    return d;
+}
+
+bool overlaps(const FRectI& a, const FRectI& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+FRectI absoluteRect(FWidget& widget)
+{
+    const FPointI at = widget.getAbsolutePosition();
+    return {at.x, at.y, at.x + widget.width(), at.y + widget.height()};
+}
+
+// The hint badge beside the strip shows how many hints the player has left:
+// its picture and its digit are drawn, the digit follows the count (a change
+// bursts sparkles over it), and neither covers an entry of the strip.
+TEST_F(StoryLevelRenderTest, TheHintBadgeShowsTheHintsLeftBesideTheStrip)
+{
+    start({6, 18});
+    RenderStoryScreen& s = screen();
+    run(200);
+    EffectSprite* badge = s.hintBadge();
+    ASSERT_NE(badge, nullptr);
+    HintCounter& counter = session().getSearchListGenerator()->hintCounter();
+    ASSERT_GT(counter.hints, 0) << "the level starts with hints";
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->shownValue(), counter.hints);
+    EXPECT_EQ(badge->digitLabel().text(), FString(std::to_string(std::min(counter.hints, 9)).c_str()));
+    drawAndKeep("level-hint-badge.png");
+
+    // A hint spent: the digit follows, with a burst of sparkles.
+    counter.hints -= 1;
+    run(40);
+    EXPECT_EQ(badge->shownValue(), counter.hints);
+    EXPECT_NE(badge->burstEmitter(), nullptr);
+    run(300);
+    drawAndKeep("level-hint-badge-spent.png");
+
+    // Frozen frames, so that only what the test changes differs.
+    run(3000);
+    session().getLevelTimer()->stopped = true;
+    const auto frame = [&] {
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { s.draw(context); });
+        return readBack.pixels;
+    };
+    const std::vector<uint8_t> shown = frame();
+    EXPECT_EQ(frame(), shown) << "the level stands still between two frames";
+    badge->setVisible(false);
+    const FrameDifference picture = differenceOf(shown, frame());
+    badge->setVisible(true);
+    EXPECT_GT(picture.count, 200) << "the badge's picture and digit are drawn";
+    // Another count changes only the digit.
+    counter.hints = counter.hints == 7 ? 3 : 7;
+    badge->update(0);
+    EXPECT_EQ(badge->digitLabel().text(), FString(std::to_string(counter.hints).c_str()));
+    const FrameDifference digit = differenceOf(shown, frame());
+    EXPECT_GT(digit.count, 20) << "the digit is drawn";
+    EXPECT_TRUE(overlaps(digit.box, picture.box)) << "over the badge";
+
+    HudPanel* strip = s.hudPanel();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GT(strip->entryCount(), 0);
+    const FRectI badgeRect = absoluteRect(*badge);
+    for (int32_t i = 0; i < strip->entryCount(); ++i) {
+        FRefT<HudPanelEntry> entry = strip->entryAt(i);
+        if (entry.get() == nullptr || !entry->isVisible()) continue;
+        const FRectI at = absoluteRect(*entry);
+        EXPECT_FALSE(overlaps(badgeRect, at)) << "entry " << i;
+        EXPECT_FALSE(overlaps(digit.box, at)) << "entry " << i;
+        EXPECT_FALSE(overlaps(picture.box, at)) << "entry " << i;
+    }
+}
+
 TEST_F(StoryLevelRenderTest, ThePauseAndOptionsOverlaysDrawOverALevel)
 {
     start({6, 18});
@@ -345,6 +442,26 @@ TEST_F(StoryLevelRenderTest, TheAwardsFailureDrawsItsButton)
     EXPECT_TRUE(awards->isFailure());
     const FRectI title = s.m_awardsTitle->rect();
     EXPECT_LE(std::abs(title.left + title.right - s.width()), 2);
+    // Its lines stand centred under the picture, each inside the title's
+    // width; the Next button below them, clear of the timer and the strip.
+    FLabel& words = *s.m_awardsTitle;
+    ASSERT_TRUE(words.wordWrap());
+    for (std::size_t i = 0; i < words.lineCount(); ++i)
+        EXPECT_LE(words.font()->measureString(words.getLine(static_cast<int32_t>(i))).x, words.width());
+    words.setAlpha(255);
+    std::vector<uint8_t> with, without;
+    const auto draw = [&](FDrawContext& context) { screen().draw(context); };
+    const glrender::Ink text = glrender::inkOf(graph, readBack, words, draw, with, without);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NEAR(text.centreX(), s.width() / 2.0, 3.0) << "lines " << text.left << ".." << text.right;
+    FButton& next = *s.m_awardsFailureButton;
+    ASSERT_TRUE(next.isVisible());
+    const FRectI button = next.rect();
+    EXPECT_NEAR((button.left + button.right) / 2.0, s.width() / 2.0, 1.0);
+    EXPECT_GE(button.top, text.bottom) << "the button stands below the words";
+    EXPECT_LE(button.bottom, s.m_timerFrame->rect().top) << "and above the timer";
+    ASSERT_NE(s.hudPanel(), nullptr);
+    EXPECT_LE(button.bottom, s.hudPanel()->rect().top) << "and off the strip";
     drawAndKeep("level-awards-failure.png");
 }
 

@@ -4,6 +4,7 @@
 // quest.
 #include "game/gameplay/StoryScreenTestSupport.h"
 
+#include "asset/FAsset.h"
 #include "asset/FRawDataModule.h"
 #include "core/FKeyCode.h"
 #include "game/core/ControllerManager.h"
@@ -16,17 +17,21 @@
 #include "game/core/ScreenKind.h"
 #include "game/core/SearchListGenerator.h"
 #include "game/core/StoryEvent.h"
+#include "game/core/TaskType.h"
+#include "game/gameplay/FoundItemPop.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryScript.h"
 #include "game/gameplay/StoryTaskRecord.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
+#include "game/widgets/CharacterVideoSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapTileSprite.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/ParticlePool.h"
+#include "game/widgets/ParticleRecord.h"
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
 #include "game/worlds/WorldScene.h"
@@ -154,6 +159,12 @@ TEST_F(StoryModeScreenTest, SetUpPlacesTilesPiecesCharacterAndItems)
         EXPECT_EQ(s.m_penaltyPieces[0][i]->blendMode(), i == 1 ? 2 : 0);
         EXPECT_FALSE(s.m_penaltyPieces[0][i]->isVisible());
     }
+    // The found marker's clip is read in at the set-up, ready for the first
+    // find.
+    const auto* markerClip = s.m_foundMarkerClip.as<FAsset>();
+    ASSERT_NE(markerClip, nullptr);
+    EXPECT_TRUE(markerClip->state() == FAsset::k_buffered || markerClip->state() == FAsset::k_loaded)
+        << markerClip->state();
     // The speaker's video centred on (400, 181) of the 800 x 600 screen,
     // then lowered by 5 % of its height.
     FWidget& speaker = *s.m_largeCharacter;
@@ -242,6 +253,205 @@ TEST_F(StoryModeScreenTest, TheFrameTurnsTheDialAndTheMapAndWritesOnlyALiveParti
     const FPointI before = s.pointerPoint(0);
     s.onPointerMove(2, {5, 5});
     EXPECT_EQ(s.pointerPoint(0), before);
+}
+
+// The character looks worried only while more than 85 % of the level's time
+// has gone: exactly 85 % is not yet late, and time given back calms it.
+TEST_F(StoryModeScreenTest, TheCharacterIsWorriedOnlyPastEightyFivePercentOfTheTime)
+{
+    start({0});
+    TestStoryScreen& s = screen();
+    LevelTimer* timer = session().getLevelTimer();
+    ASSERT_NE(timer, nullptr);
+    auto* character = dynamic_cast<CharacterVideoSprite*>(s.m_characterSprite.get());
+    ASSERT_NE(character, nullptr);
+    timer->stopped = true;
+    timer->setTotal(100000);
+    timer->setElapsed(0);
+    // The first frame starts the level's task.
+    s.update(16);
+    struct Step
+    {
+        int32_t elapsed;
+        bool worried;
+        int32_t pose;
+    };
+    const Step steps[] = {{84000, false, -1}, {85000, false, -1}, {85001, true, 4},
+                          {99000, true, 4},   {85000, false, 0},  {90000, true, 4}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.elapsed);
+        timer->setElapsed(step.elapsed);
+        const int32_t before = character->poseKind();
+        s.update(16);
+        EXPECT_EQ(s.m_worried, step.worried);
+        EXPECT_EQ(character->poseKind(), step.pose == -1 ? before : step.pose);
+    }
+}
+
+// A turn of the map takes 20 frames of 9 degrees each, over and back; it
+// reaches its state only in the frame after its last step.
+TEST_F(StoryModeScreenTest, TheMapTurnsNineDegreesAFrameOverAndBack)
+{
+    start({0});
+    TestStoryScreen& s = screen();
+    MapView& map = *s.mapView();
+    s.toggleFlip(0);
+    ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipTurning);
+    for (int frame = 1; frame <= 20; ++frame) {
+        s.update(16);
+        ASSERT_FLOAT_EQ(map.rotation(), 9.0f * static_cast<float>(frame)) << frame;
+        ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipTurning) << frame;
+    }
+    s.update(16);
+    EXPECT_EQ(s.m_flipState, StoryModeScreen::k_flipUpsideDown);
+    EXPECT_FLOAT_EQ(map.rotation(), 180.0f);
+    s.toggleFlip(0);
+    ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipTurningBack);
+    for (int frame = 1; frame <= 20; ++frame) {
+        s.update(16);
+        ASSERT_FLOAT_EQ(map.rotation(), 180.0f - 9.0f * static_cast<float>(frame)) << frame;
+    }
+    s.update(16);
+    EXPECT_EQ(s.m_flipState, StoryModeScreen::k_flipUpright);
+}
+
+// A flip asked for while the map still turns (a Flip that ends, or one that
+// starts, before the turn is over) runs once the turn is over: the map never
+// stays upside down without a Flip, nor upright under one.
+TEST_F(StoryModeScreenTest, AFlipAskedWhileTheMapTurnsRunsWhenTheTurnIsOver)
+{
+    struct Case
+    {
+        const char* name;
+        // Flips asked for while turning over (the first flip started it).
+        int midTurn;
+        StoryModeScreen::FlipState end;
+    };
+    const Case cases[] = {
+        {"a Flip that ends mid-turn brings the map back", 1, StoryModeScreen::k_flipUpright},
+        {"two asks cancel each other", 2, StoryModeScreen::k_flipUpsideDown},
+        {"three asks bring it back", 3, StoryModeScreen::k_flipUpright},
+    };
+    start({0});
+    TestStoryScreen& s = screen();
+    const auto settle = [&] {
+        for (int frame = 0; frame < 100; ++frame)
+            s.update(16);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipUpright);
+        s.toggleFlip(0);
+        for (int frame = 0; frame < 5; ++frame)
+            s.update(16);
+        for (int ask = 0; ask < c.midTurn; ++ask)
+            s.toggleFlip(0);
+        settle();
+        EXPECT_EQ(s.m_flipState, c.end);
+        EXPECT_FLOAT_EQ(s.mapView()->rotation(), c.end == StoryModeScreen::k_flipUpright ? 0.0f : 180.0f);
+        if (s.m_flipState == StoryModeScreen::k_flipUpsideDown) {
+            s.toggleFlip(0);
+            settle();
+        }
+    }
+    // The same while the map turns back: a new Flip turns it over again.
+    s.toggleFlip(0);
+    settle();
+    s.toggleFlip(0);
+    for (int frame = 0; frame < 5; ++frame)
+        s.update(16);
+    ASSERT_EQ(s.m_flipState, StoryModeScreen::k_flipTurningBack);
+    s.toggleFlip(0);
+    settle();
+    EXPECT_EQ(s.m_flipState, StoryModeScreen::k_flipUpsideDown);
+    EXPECT_FLOAT_EQ(s.mapView()->rotation(), 180.0f);
+}
+
+// The layout's view marker, its frame, and the overlay image with its group
+// are answered bare through the common screen's interface.
+TEST_F(StoryModeScreenTest, TheOverlayAndViewMarkerAccessorsAnswerTheLayoutsWidgets)
+{
+    start({0}, 1, false);
+    TestStoryScreen& s = screen();
+    const CommonUIScreen& common = s;
+    for (int32_t player : {0, 1}) {
+        EXPECT_EQ(common.getViewMarker(player), s.m_viewMarker.get());
+        EXPECT_EQ(common.getViewMarkerFrame(player), s.m_viewMarkerFrame.get());
+        EXPECT_EQ(common.getOverlayImage(player), s.m_overlayImage.get());
+        EXPECT_EQ(common.getOverlayImageGroup(player), s.m_overlayImageGroup.get());
+    }
+    EXPECT_NE(common.getViewMarker(0), nullptr);
+    EXPECT_NE(common.getOverlayImageGroup(0), nullptr);
+    EXPECT_EQ(static_cast<CommonUIScreen&>(s).getHintSprites(), s.getHintSprites());
+}
+
+// Every release that reaches the story's checks ends the hint cursor's tier
+// sparkle, and ends the task when the session asks for it (a level's end
+// forgets that request).
+TEST_F(StoryModeScreenTest, AReleaseEndsTheTierSparkleAndTheTaskTheSessionAsksToEnd)
+{
+    start({0});
+    makeNewProfile("Tess");
+    TestStoryScreen& s = screen();
+    s.update(16);
+    const FPointI onMap{300, 200};
+    s.playTierEffect(3);
+    ParticleRecord* particle = s.liveTierParticle();
+    ASSERT_NE(particle, nullptr);
+    s.calls.clear();
+    s.onPointerUp(0, 8, onMap);
+    EXPECT_EQ(s.liveTierParticle(), nullptr);
+    EXPECT_FALSE(particle->emitting);
+    EXPECT_TRUE(s.calls.empty());
+
+    session().setTaskEndRequested(true);
+    s.onPointerUp(0, 8, onMap);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"endTask"}));
+    // Not with the pause overlay open, nor for the skip button.
+    s.calls.clear();
+    s.onPointerUp(0, StoryModeScreen::k_panelSkipButton, onMap);
+    s.m_pauseClosed = false;
+    s.onPointerUp(0, 8, onMap);
+    s.m_pauseClosed = true;
+    EXPECT_TRUE(s.calls.empty());
+    s.startFinishTimer();
+    s.m_awardsViewport->setVisible(true);
+    s.update(60);
+    EXPECT_FALSE(session().isTaskEndRequested());
+}
+
+// A difference found is shown across both views of the differences: its pop,
+// as large as the map area, stands from the area's middle.
+TEST_F(StoryModeScreenTest, AFoundDifferencePopsFromTheMiddleOfTheMapArea)
+{
+    start({k_taskSpotDifferences}, 2);
+    TestStoryScreen& s = screen();
+    s.update(16);
+    ASSERT_EQ(session().getCurrentTaskType(), k_taskSpotDifferences);
+    ASSERT_FALSE(s.getTaskSprites()->empty());
+    const FRectI area = s.m_mapArea->rect();
+    ASSERT_GT(area.right - area.left, 0);
+    static_cast<MapViewHost&>(s).reportSpriteFound(0, *s.getTaskSprites()->front());
+    const FoundItemPop* pop = s.foundItemPop(0);
+    ASSERT_NE(pop, nullptr);
+    ASSERT_TRUE(pop->isRunning());
+    EXPECT_EQ(pop->rect().left, area.left + (area.right - area.left) / 2);
+    EXPECT_EQ(pop->rect().top, area.top);
+    EXPECT_EQ(pop->width(), area.right - area.left);
+    EXPECT_EQ(pop->height(), area.bottom - area.top);
+}
+
+// The tutorial's picture goes at the first hint target of the picture search
+// only: a hint target in another task leaves it up.
+TEST_F(StoryModeScreenTest, AHintTargetOutsideThePictureSearchLeavesTheTutorialsPicture)
+{
+    start({k_taskFindZibbo});
+    TestStoryScreen& s = screen();
+    placeTaskItems();
+    ASSERT_FALSE(s.getTaskSprites()->empty());
+    s.storyTeller()->showStoryArt(1, true);
+    s.setHintTarget(s.getTaskSprites()->front().get(), 0);
+    EXPECT_TRUE(s.m_storyArtImage->isVisible());
 }
 
 TEST_F(StoryModeScreenTest, FinishingAQuestRecordsOnlyThreeStarsOrMoreAndLeavesForTheWorldMap)

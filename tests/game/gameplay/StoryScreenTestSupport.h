@@ -63,6 +63,7 @@ struct StoryWorldFiles
                 {"PICTUREMULTIPLES", GameDataText::numbered("World01Picture", 2, 3)},
                 {"HINTS", {{"World01Hint01"}}},
                 {"VIGNETTES", GameDataText::numbered("World01Vignette", 4)},
+                {"DIFFERENCES", GameDataText::numbered("World01Differences", 5)},
                 // The interrupt's bonus item.
                 {"DRABBS", {{"World01Drabb01"}}}});
         writeStoryFile(scratch / assetFileName(25, 6582, ".dat"), {data.begin(), data.end()});

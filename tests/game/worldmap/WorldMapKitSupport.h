@@ -53,6 +53,19 @@ inline void progress(PlayerProfile& profile, const std::vector<int32_t>& worlds,
         profile.setQuestResult(questId, stars);
 }
 
+// Opens every world and wins every quest with five stars (180 stars, every
+// piece of the map).
+inline void finishEverything(PlayerProfile& profile)
+{
+    std::vector<int32_t> all;
+    std::vector<std::pair<int32_t, int32_t>> results;
+    for (int32_t w = 0; w < 12; ++w)
+        all.push_back(w);
+    for (int32_t id = 0; id < 36; ++id)
+        results.emplace_back(id, 5);
+    progress(profile, all, results);
+}
+
 // The voice channel as the game module runs it: one line at a time, and a
 // line that has played `voiceMs` ends and calls the registered callback.
 class VoiceChannel

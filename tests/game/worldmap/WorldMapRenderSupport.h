@@ -9,6 +9,7 @@
 #include "support/ScratchFileModules.h"
 
 #include "game/GameDataTestSupport.h"
+#include "game/SaveFolder.h"
 #include "game/worldmap/WorldMapKitSupport.h"
 
 #include "asset/FAsset.h"
@@ -88,13 +89,9 @@ struct RenderPlayer
     // the whole map, every piece on it.
     void finishEverything()
     {
-        std::vector<int32_t> all;
-        std::vector<std::pair<int32_t, int32_t>> results;
-        for (int32_t w = 0; w < 12; ++w)
-            all.push_back(w);
-        for (int32_t id = 0; id < 36; ++id)
-            results.emplace_back(id, 5);
-        progress(all, results);
+        WorldMapKit::finishEverything(profile());
+        profile().newQuests().clear();
+        profile().newWorlds().clear();
         profile().setFlag(PlayerProfile::k_receivedGift, true);
         profile().setFlag(PlayerProfile::k_seenEndGame, true);
     }
@@ -104,11 +101,13 @@ struct RenderPlayer
     GameSession session{&profiles, {}};
 };
 
-class WorldMapRenderTest : public ::testing::Test
+// The players' profiles go to a scratch data folder, never the user's own.
+class WorldMapRenderTest : public SaveFolderTest
 {
 protected:
     void SetUp() override
     {
+        SaveFolderTest::SetUp();
         if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
         ASSERT_NO_FATAL_FAILURE(demokit::openForDrawing(DEMO_KIT, modules.scratch.path(), graph));
         GameWidgetFactory::registerTypes();
@@ -118,7 +117,11 @@ protected:
         services.tuning = params.get();
         WorldMapServices::setInstance(&services);
     }
-    void TearDown() override { WorldMapServices::setInstance(nullptr); }
+    void TearDown() override
+    {
+        WorldMapServices::setInstance(nullptr);
+        SaveFolderTest::TearDown();
+    }
 
     // The map of `player` entered from `previous`, activated.
     WorldMapScreen& enter(RenderPlayer& player, int32_t previous)

@@ -73,9 +73,34 @@ TEST_F(WorldMapRenderTest, TheMapHandedToThePlayerDrawsWithItsChooserAndScroll)
     frames(map, 600);
     drawWorldMapFrame(graph, readBack, map, "chooser");
     map.pickQuest(0);
-    frames(map, 800);
+    // Half unrolled: the rollers part from the middle.
+    frames(map, 280);
+    drawWorldMapFrame(graph, readBack, map, "unrolling");
+    frames(map, 520);
     EXPECT_TRUE(map.questScrollShown());
     drawWorldMapFrame(graph, readBack, map, "scroll");
+    // On the open scroll the two buttons stand clear of each other, of the
+    // title and the description above them and of both rollers.
+    const auto onScreen = [](FWidget& widget) {
+        const FPointI at = widget.getAbsolutePosition();
+        return FRectI{at.x, at.y, at.x + widget.width(), at.y + widget.height()};
+    };
+    const auto meet = [](const FRectI& a, const FRectI& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const std::pair<const char*, FWidget*> buttons[] = {{"play", map.m_playButton.get()},
+                                                        {"close", map.m_closeScrollButton.get()}};
+    const std::pair<const char*, FWidget*> others[] = {{"roller A", map.m_scrollRollerA.get()},
+                                                       {"roller B", map.m_scrollRollerB.get()},
+                                                       {"title", map.m_scrollTitle.get()},
+                                                       {"description", map.m_scrollDescription.get()},
+                                                       {"close", map.m_closeScrollButton.get()}};
+    for (const auto& [button, widget] : buttons) {
+        for (const auto& [other, otherWidget] : others) {
+            if (widget == otherWidget) continue;
+            EXPECT_FALSE(meet(onScreen(*widget), onScreen(*otherWidget))) << button << " meets " << other;
+        }
+    }
 
     // The menu button leaves for the main menu through the loading screen.
     map.onCloseScrollClicked(*map.m_closeScrollButton);
@@ -277,4 +302,51 @@ TEST_F(WorldMapRenderTest, BackFromTheFirstQuestAPressOnTheFirstWorldOpensItsQue
         map, [&] { return !map.isGliding(); }, 5000));
     ASSERT_NO_FATAL_FAILURE(pressWorld(map, 0));
     ASSERT_TRUE(runUntil(map, questsOpen, 5000)) << "mode " << map.mode();
+}
+
+// The map dragged (and let go to coast) far past each of its edges stops
+// with the window on its picture: nothing of the frame's outermost rows and
+// columns is left undrawn (the clear colour, pure black).
+TEST_F(WorldMapRenderTest, DraggedPastEachEdgeTheMapStillFillsTheWindow)
+{
+    RenderPlayer player(0);
+    player.finishEverything();
+    WorldMapScreen& map = enter(player, k_profileMenuScreen);
+    ASSERT_TRUE(
+        runUntil(map, [&] { return map.mode() == WorldMapScreen::k_modeBrowse && !map.isGliding(); }));
+    const auto undrawnOnTheBorder = [this] {
+        const std::vector<uint8_t>& px = readBack.pixels;
+        const auto undrawn = [&px](int32_t x, int32_t y) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)) * 4;
+            return px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0;
+        };
+        int32_t count = 0;
+        for (int32_t x = 0; x < 800; ++x)
+            count += (undrawn(x, 0) ? 1 : 0) + (undrawn(x, 599) ? 1 : 0);
+        for (int32_t y = 0; y < 600; ++y)
+            count += (undrawn(0, y) ? 1 : 0) + (undrawn(799, y) ? 1 : 0);
+        return count;
+    };
+    const struct
+    {
+        const char* edge;
+        FPointI move;
+    } cases[] = {{"left", {120, 0}}, {"right", {-120, 0}}, {"top", {0, 120}}, {"bottom", {0, -120}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        FPointI at{400, 300};
+        map.onPointerMove(0, at);
+        map.onPointerDown(0, 8, at);
+        for (int32_t step = 0; step < 25; ++step) {
+            at = {at.x + c.move.x, at.y + c.move.y};
+            map.onPointerMove(0, at);
+            frame(map, 20);
+        }
+        map.onPointerUp(0, 8, at);
+        ASSERT_TRUE(runUntil(
+            map, [&] { return map.dragState() == WorldMapScreen::k_dragIdle; }, 5000));
+        frames(map, 200);
+        drawWorldMapFrame(graph, readBack, map, std::string("edge-") + c.edge);
+        EXPECT_EQ(undrawnOnTheBorder(), 0) << "offset " << map.mapOffset().x << ", " << map.mapOffset().y;
+    }
 }

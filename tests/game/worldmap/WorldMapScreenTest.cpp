@@ -7,6 +7,7 @@
 #include "support/ScreenFiles.h"
 
 #include "game/GameDataTestSupport.h"
+#include "game/SaveFolder.h"
 #include "game/worldmap/WorldMapKitSupport.h"
 
 #include "asset/FAsset.h"
@@ -46,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,11 +137,13 @@ const fs::path& screenFiles()
     return path;
 }
 
-class WorldMapScreenTest : public ::testing::Test, protected ScratchFileModules
+// The profiles go to a scratch data folder, never the user's own.
+class WorldMapScreenTest : public SaveFolderTest, protected ScratchFileModules
 {
 protected:
     void SetUp() override
     {
+        SaveFolderTest::SetUp();
         FLocalizedMessages::setLanguage(0);
         GameWidgetFactory::registerTypes();
         fs::copy(screenFiles(), scratch.path(),
@@ -150,8 +154,7 @@ protected:
         params = std::make_unique<GameParams>(application);
         params->onLoaded();
         saves.attachDefaultFileSystem();
-        // Makes slot 0 current; whether its file reaches the disk does not
-        // matter to the map.
+        // Makes slot 0 current (and writes its fresh file).
         profiles.saveProfile(0);
         ASSERT_NE(profiles.getCurrentProfile(), nullptr);
         profiles.getProfile(0)->setName(FString("Tester"));
@@ -161,9 +164,23 @@ protected:
         services.tuning = params.get();
         WorldMapServices::setInstance(&services);
     }
-    void TearDown() override { WorldMapServices::setInstance(nullptr); }
+    void TearDown() override
+    {
+        WorldMapServices::setInstance(nullptr);
+        SaveFolderTest::TearDown();
+    }
 
     PlayerProfile& profile() { return *profiles.getCurrentProfile(); }
+
+    // Slot 0 as the next start finds it: read from the disk by the game's own
+    // loader, through the save manager the map saved with (which waits for
+    // the saves it was asked for, as the game does before it reads).
+    PlayerProfile savedProfile()
+    {
+        ProfileManager reader(saves);
+        EXPECT_TRUE(reader.createInitialFiles());
+        return *reader.getProfile(0);
+    }
 
     // Opens the worlds and finishes quests (quest id, stars) in the profile.
     void progress(const std::vector<int32_t>& worlds,
@@ -491,9 +508,9 @@ TEST_F(WorldMapScreenTest, AGlideMovesFortyPercentPerStepAndStopsAtTheLimits)
 {
     progress({0});
     WorldMapScreen& map = enter();
-    map.setMapOffset(0, 0);
-    // A map point 1000 px right of the centre.
-    map.startGlide(400 + 1000, 300);
+    map.setMapOffset(-375, 0);
+    // A map point 500 px right of the window's centre.
+    map.startGlide(-375 + 400 + 500, 300);
     ASSERT_TRUE(map.isGliding());
     std::vector<int32_t> xs;
     for (int frame = 0; frame < 200 && map.isGliding(); ++frame) {
@@ -501,18 +518,20 @@ TEST_F(WorldMapScreenTest, AGlideMovesFortyPercentPerStepAndStopsAtTheLimits)
         map.updateGlide(20);
         if (map.mapOffset().x != before) xs.push_back(map.mapOffset().x);
     }
-    // 400 after 120 ms, then 240 more; the limit (1125) ends the glide.
+    // 200, then 120, 72, ... ending within 2 px of the target.
     ASSERT_GE(xs.size(), 3u);
-    EXPECT_EQ(xs[0], 400);
-    EXPECT_EQ(xs[1], 640);
+    EXPECT_EQ(xs[0], -175);
+    EXPECT_EQ(xs[1], -55);
+    EXPECT_EQ(xs[2], 17);
     EXPECT_FALSE(map.isGliding());
-    EXPECT_NEAR(map.mapOffset().x, 1000, 2);
-    // Beyond the limit: stops there and opens the pending chooser.
+    EXPECT_NEAR(map.mapOffset().x, 125, 2);
+    // Beyond the limit: stops there (the window's right edge on the map
+    // picture's) and opens the pending chooser.
     map.setChooserPending(true);
     map.startGlide(5000, 300);
     for (int frame = 0; frame < 200 && map.isGliding(); ++frame)
         map.updateGlide(20);
-    EXPECT_EQ(map.mapOffset().x, 1125);
+    EXPECT_EQ(map.mapOffset().x, 375);
     EXPECT_FALSE(map.isChooserPending());
     EXPECT_EQ(map.chooserOpenings(), 1);
     // A glide that starts at its target ends without opening it.
@@ -524,6 +543,41 @@ TEST_F(WorldMapScreenTest, AGlideMovesFortyPercentPerStepAndStopsAtTheLimits)
     EXPECT_FALSE(map.isGliding());
     EXPECT_TRUE(map.isChooserPending());
     EXPECT_EQ(map.chooserOpenings(), 1);
+}
+
+TEST_F(WorldMapScreenTest, AGlideStepsOnlyOnceMoreThan100MsHaveGathered)
+{
+    progress({0});
+    WorldMapScreen& map = enter();
+    struct Case
+    {
+        std::vector<int32_t> frames;
+        // The frames (counted from 1) on which the map moved.
+        std::vector<int32_t> steps;
+    };
+    // 100 ms gathered is not enough; a step keeps what its frame had beyond
+    // a whole number of such frames (the time gathered, modulo the frame).
+    const Case cases[] = {
+        {{100, 100, 100, 100, 100, 100}, {2, 4, 6}},
+        {{101, 101, 101}, {1, 2, 3}},
+        {{50, 50, 50, 50, 50, 50}, {3, 6}},
+        {{20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, {6, 12}},
+        {{70, 40, 40, 40}, {2, 4}},
+    };
+    for (const Case& c : cases) {
+        map.setMapOffset(-375, 0);
+        map.startGlide(-375 + 400 + 750, 300);
+        ASSERT_TRUE(map.isGliding());
+        std::vector<int32_t> steps;
+        for (std::size_t f = 0; f < c.frames.size(); ++f) {
+            const int32_t before = map.mapOffset().x;
+            map.update(c.frames[f]);
+            if (map.mapOffset().x != before) steps.push_back(static_cast<int32_t>(f + 1));
+        }
+        EXPECT_EQ(steps, c.steps) << "first frame " << c.frames[0] << " ms";
+        for (int32_t frame = 0; frame < 400 && map.isGliding(); ++frame)
+            map.update(20);
+    }
 }
 
 TEST_F(WorldMapScreenTest, ADragMovesTheMapAndCoastsToAStop)
@@ -555,6 +609,112 @@ TEST_F(WorldMapScreenTest, ADragMovesTheMapAndCoastsToAStop)
     }
     EXPECT_EQ(speeds, (std::vector<int32_t>{40, 20, 10, 5, 3, 0}));
     EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragIdle);
+}
+
+TEST_F(WorldMapScreenTest, APressBecomesADragOnlyWhenHeldOver150MsAndMovedOver10Px)
+{
+    progress({0});
+    WorldMapScreen& map = enter();
+    map.setMapOffset(0, 0);
+    struct Case
+    {
+        int32_t heldMs;
+        FPointI moved;
+        bool drag;
+    };
+    const Case cases[] = {
+        {150, {40, 0}, false}, {151, {40, 0}, true}, {151, {10, 0}, false}, {151, {0, -11}, true},
+        {151, {6, 8}, false},  {151, {7, 8}, true},  {300, {3, 4}, false},  {100, {200, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const FPointI start{400, 300};
+        map.onPointerMove(0, start);
+        map.onPointerDown(0, 8, start);
+        map.onPointerMove(0, {start.x + c.moved.x, start.y + c.moved.y});
+        map.updateDrag(c.heldMs);
+        EXPECT_EQ(map.dragState() == WorldMapScreen::k_dragDragging, c.drag)
+            << c.heldMs << " ms, moved " << c.moved.x << "," << c.moved.y;
+        map.onPointerUp(0, 8, start);
+        for (int32_t t = 0; t < 3000 && map.dragState() != WorldMapScreen::k_dragIdle; t += 20)
+            map.updateDrag(20);
+    }
+}
+
+// Whether the whole window shows the map picture: its corners, in the map
+// container's space, lie on the picture.
+::testing::AssertionResult windowOnPicture(WorldMapScreen& map)
+{
+    const FRectI picture = map.m_mapPicture->rect();
+    for (const FPointI corner : {FPointI{0, 0}, FPointI{799, 599}}) {
+        const FPointI at = map.mapContainerWidget()->toChildSpace(corner, &map);
+        if (at.x < picture.left || at.x >= picture.right || at.y < picture.top || at.y >= picture.bottom)
+            return ::testing::AssertionFailure()
+                   << "window corner (" << corner.x << ", " << corner.y << ") shows map point (" << at.x
+                   << ", " << at.y << "), off the picture (" << picture.left << ", " << picture.top << ")-("
+                   << picture.right << ", " << picture.bottom << ") at offset " << map.mapOffset().x << ", "
+                   << map.mapOffset().y;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(WorldMapScreenTest, NoDragCoastOrGlideTakesTheWindowOffTheMapPicture)
+{
+    progress({0});
+    WorldMapScreen& map = enter();
+    // The map shows at one zoom, the one the activation gives it.
+    ASSERT_FLOAT_EQ(map.mapContainerWidget()->scale().x, 1.0f);
+    ASSERT_FLOAT_EQ(map.mapContainerWidget()->scale().y, 1.0f);
+    struct Case
+    {
+        const char* edge;
+        // Where the pointer goes each move (the map follows it).
+        FPointI move;
+        // The offset at that edge.
+        FPointI limit;
+    };
+    // The picture reaches 375 px beyond the 800 x 600 map on every side.
+    const Case cases[] = {{"left", {100, 0}, {-375, 0}},
+                          {"right", {-100, 0}, {375, 0}},
+                          {"top", {0, 100}, {0, -375}},
+                          {"bottom", {0, -100}, {0, 375}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        map.setMapOffset(0, 0);
+        ASSERT_TRUE(windowOnPicture(map));
+        // A long drag toward the edge, checked at every move.
+        FPointI at{400, 300};
+        map.onPointerMove(0, at);
+        map.onPointerDown(0, 8, at);
+        at = {at.x + c.move.x, at.y + c.move.y};
+        map.onPointerMove(0, at);
+        map.updateDrag(200);
+        ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragDragging);
+        for (int32_t step = 0; step < 20; ++step) {
+            at = {at.x + c.move.x, at.y + c.move.y};
+            map.onPointerMove(0, at);
+            ASSERT_TRUE(windowOnPicture(map)) << "drag move " << step;
+        }
+        EXPECT_EQ(map.mapOffset().x, c.limit.x);
+        EXPECT_EQ(map.mapOffset().y, c.limit.y);
+        // Let go at full speed: the coasting pushes against the edge.
+        map.onPointerUp(0, 8, at);
+        ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragCoasting);
+        for (int32_t t = 0; t < 5000 && map.dragState() == WorldMapScreen::k_dragCoasting; t += 20) {
+            frame(map, 20);
+            ASSERT_TRUE(windowOnPicture(map)) << "coasting at " << t << " ms";
+        }
+        EXPECT_EQ(map.mapOffset().x, c.limit.x);
+        EXPECT_EQ(map.mapOffset().y, c.limit.y);
+        // A glide toward a map point far beyond the edge stops there too.
+        map.setMapOffset(0, 0);
+        map.startGlide(400 - 50 * c.move.x, 300 - 50 * c.move.y);
+        for (int32_t t = 0; t < 5000 && map.isGliding(); t += 20) {
+            frame(map, 20);
+            ASSERT_TRUE(windowOnPicture(map)) << "gliding at " << t << " ms";
+        }
+        EXPECT_EQ(map.mapOffset().x, c.limit.x);
+        EXPECT_EQ(map.mapOffset().y, c.limit.y);
+    }
 }
 
 TEST_F(WorldMapScreenTest, OnlyPointerZeroAndTheConfirmButtonsPress)
@@ -693,12 +853,15 @@ TEST_F(WorldMapScreenTest, TheLaunchSweepArmsTheTimerThatLeavesForTheLevel)
     ASSERT_NE(map.launchSweep(), nullptr);
     services.calls.clear();
     int32_t armedAt = -1;
-    for (int32_t t = 0; t < 5000 && services.calls.empty(); t += 20) {
+    int32_t t = 0;
+    for (; t < 5000 && services.calls.empty(); t += 20) {
         map.update(20);
         if (armedAt < 0 && map.launchTimer().isActive()) armedAt = t;
     }
     ASSERT_GE(armedAt, 0);
     EXPECT_EQ(services.calls, std::vector<std::string>{"screen 9"});
+    // Armed once by the sweep's end, it asks 500 ms later.
+    EXPECT_EQ(t - armedAt, 500);
     // The scroll's second play does nothing.
     map.onPlayClicked(*map.m_playButton);
     EXPECT_EQ(services.calls.size(), 1u);
@@ -774,9 +937,10 @@ TEST_F(WorldMapScreenTest, PlayAsksTheSpecialQuestQuestionForTheFirstQuests)
             if (sweepDone < 0 && map.launchTimer().isActive()) sweepDone = t;
         }
         ASSERT_GE(sweepDone, 0);
-        // The loading screen (which goes on to the level) 500 ms after the sweep.
+        // The loading screen (which goes on to the level) 500 ms after the
+        // sweep: the timer counts from the frame that armed it.
         EXPECT_EQ(services.calls, std::vector<std::string>{"screen 9"});
-        EXPECT_NEAR(t - sweepDone, WorldMapScreen::k_launchDelayMs, 40);
+        EXPECT_EQ(t - sweepDone, 500);
     }
     // Saying no plays the quest without the special one.
     progress({0});
@@ -1030,6 +1194,111 @@ TEST_F(WorldMapScreenTest, ANewWorldOpensAndEachNewQuestIsPresentedOnce)
     EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "stop ambient"), services.calls.end());
 }
 
+TEST_F(WorldMapScreenTest, ANewQuestOfNoWorldIsSkippedAndTheRemindersGoOn)
+{
+    struct Case
+    {
+        std::vector<int32_t> openWorlds;
+        std::vector<int32_t> newWorlds;
+        // Quests opened in no world (-1), then the new-quest list.
+        std::vector<int32_t> worldless;
+        std::vector<int32_t> newQuests;
+        // The worlds whose tags the reminders play, in order.
+        std::vector<int32_t> presented;
+    };
+    const Case cases[] = {
+        // A type-1 quest of no world before world 0's type-1 quest.
+        {{0}, {}, {7}, {7, 1}, {0}},
+        // A type-0 quest of no world before the new world's type-0 quest.
+        {{0, 2}, {2}, {3}, {3, 6}, {2}},
+        // Nothing but a quest of no world: the reminders end at once.
+        {{0}, {}, {7}, {7}, {}},
+    };
+    for (const Case& c : cases) {
+        profiles.getProfile(0)->reset();
+        progress(c.openWorlds);
+        settle();
+        for (int32_t quest : c.worldless)
+            ASSERT_TRUE(profile().unlockQuest(quest, -1));
+        profile().newWorlds() = c.newWorlds;
+        profile().newQuests() = c.newQuests;
+        services.previous = k_profileMenuScreen;
+        WorldMapScreen& map = enter(false);
+        std::vector<int32_t> presented;
+        int32_t t = 0;
+        while (t < 60000 && map.mode() == WorldMapScreen::k_modePhases) {
+            const std::size_t begun = map.phaseLog().size();
+            frame(map, 20);
+            t += 20;
+            if (map.phaseLog().size() > begun &&
+                map.phaseLog().back() == WorldMapScreen::k_phaseQuestReminders) {
+                for (const FRefT<WorldMapNode>& node : map.worldNodes()) {
+                    if (node->m_tagAnimating) presented.push_back(node->m_index);
+                }
+            }
+        }
+        EXPECT_EQ(map.mode(), WorldMapScreen::k_modeBrowse) << c.newQuests.front();
+        EXPECT_EQ(presented, c.presented) << c.newQuests.front();
+    }
+}
+
+TEST_F(WorldMapScreenTest, ANewWorldsClipsRunThreeLoopsMoreAsTheyFadeInThenLoopForEver)
+{
+    progress({0, 1});
+    profile().newWorlds() = {1};
+    profile().newQuests().clear();
+    services.previous = k_profileMenuScreen;
+    WorldMapScreen& map = enter(false);
+    const WorldMapNode& world = *map.worldNodes()[1];
+    int32_t fadesFrom = -1;
+    int32_t endlessFrom = -1;
+    for (int32_t t = 0; t < 30000 && endlessFrom < 0; t += 20) {
+        frame(map, 20);
+        if (fadesFrom < 0 && world.m_openFading) fadesFrom = t;
+        if (fadesFrom >= 0 && !world.m_opening) endlessFrom = t;
+    }
+    ASSERT_GE(fadesFrom, 0);
+    ASSERT_GE(endlessFrom, 0);
+    ASSERT_FALSE(world.m_ambientSprites.empty());
+    const VideoSprite& clip = *world.m_ambientSprites[0];
+    // From the fades' start the clips run once and loop three times more
+    // (four runs), then loop for ever; a loop more or less is a run off.
+    const int32_t run = (clip.endFrame() - clip.startFrame() + 1) * clip.frameTime();
+    EXPECT_NEAR(endlessFrom - fadesFrom, 4 * run, run / 2);
+    EXPECT_EQ(clip.loops(), -1);
+    EXPECT_TRUE(clip.isPlaying());
+    EXPECT_EQ(alphaOf(clip), 255);
+}
+
+TEST_F(WorldMapScreenTest, EachGuidesPanelHidesOverItsOwnTime)
+{
+    WorldMapScreen& map = enter();
+    struct Case
+    {
+        WorldMapScreen::Speaker speaker;
+        int32_t hideMs;
+    };
+    // Vessa (A) goes over 300 ms, Starmantle (B) over 150 ms.
+    const Case cases[] = {{WorldMapScreen::k_speakerA, 300}, {WorldMapScreen::k_speakerB, 150}};
+    for (const Case& c : cases) {
+        const bool a = c.speaker == WorldMapScreen::k_speakerA;
+        FWidget& panel = a ? *map.m_speakerAFrame : *map.m_speakerBFrame;
+        FWidget& guide = a ? *map.m_speakerA : *map.m_speakerB;
+        map.showSpeakerPanel(c.speaker);
+        for (int32_t t = 0; t < 1000 && alphaOf(guide) < 255; t += 10)
+            map.updateGuidePanels(10);
+        ASSERT_EQ(alphaOf(panel), 255) << c.hideMs;
+        ASSERT_EQ(alphaOf(guide), 255) << c.hideMs;
+        map.hideSpeakerPanel(c.speaker);
+        map.updateGuidePanels(c.hideMs - 10);
+        EXPECT_GT(alphaOf(panel), 0) << c.hideMs;
+        EXPECT_GT(alphaOf(guide), 0) << c.hideMs;
+        map.updateGuidePanels(10);
+        EXPECT_EQ(alphaOf(panel), 0) << c.hideMs;
+        EXPECT_EQ(alphaOf(guide), 0) << c.hideMs;
+    }
+}
+
 TEST_F(WorldMapScreenTest, ATypeThreeReminderTakesTheLongTrip)
 {
     // World 2's third quest is a long trip (type 3).
@@ -1054,6 +1323,35 @@ TEST_F(WorldMapScreenTest, ATypeThreeReminderTakesTheLongTrip)
     EXPECT_EQ(spokenIds(map, services.voices).back(), 0x1123);
     // No map music after a long trip; its sound comes back.
     EXPECT_EQ(std::count(services.music.begin(), services.music.end(), map.asset(0x1191).get()), 0);
+
+    // The map stays where the far place shows it: a drag moves nothing, also
+    // after the quest's scroll has opened and closed.
+    for (int32_t t = 0; t < 10000 && (map.isGliding() || map.isVoicePlaying()); t += 20)
+        frame(map, 20);
+    const auto dragMoves = [&] {
+        const FPointI before = map.mapOffset();
+        const FPointI start{400, 300};
+        map.onPointerMove(0, start);
+        map.onPointerDown(0, 8, start);
+        map.onPointerMove(0, {start.x - 60, start.y - 40});
+        map.updateDrag(200);
+        EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragDragging);
+        map.onPointerMove(0, {start.x - 120, start.y - 80});
+        map.onPointerUp(0, 8, {start.x - 120, start.y - 80});
+        for (int32_t t = 0; t < 3000 && map.dragState() != WorldMapScreen::k_dragIdle; t += 20)
+            frame(map, 20);
+        return !(map.mapOffset() == before);
+    };
+    EXPECT_FALSE(dragMoves());
+    map.selectWorld(2);
+    ASSERT_EQ(map.mode(), WorldMapScreen::k_modeQuestScroll);
+    for (int32_t t = 0; t < 700; t += 20)
+        frame(map, 20);
+    map.onCloseScrollClicked(*map.m_closeScrollButton);
+    for (int32_t t = 0; t < 700; t += 20)
+        frame(map, 20);
+    ASSERT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
+    EXPECT_FALSE(dragMoves());
 }
 
 TEST_F(WorldMapScreenTest, TheLastStoryQuestPlaysTheEndingAndLeavesForTheTextSequence)
@@ -1079,13 +1377,7 @@ TEST_F(WorldMapScreenTest, TheLastStoryQuestPlaysTheEndingAndLeavesForTheTextSeq
 
 TEST_F(WorldMapScreenTest, AllStarsPlayThePerfectEndingOnceAndTheMapGoesOn)
 {
-    std::vector<int32_t> all(12);
-    for (int32_t w = 0; w < 12; ++w)
-        all[static_cast<std::size_t>(w)] = w;
-    std::vector<std::pair<int32_t, int32_t>> results;
-    for (int32_t id = 0; id < 36; ++id)
-        results.emplace_back(id, 5);
-    progress(all, results);
+    WorldMapKit::finishEverything(profile());
     settle();
     profile().setFlag(PlayerProfile::k_seenEndGame, true);
     ASSERT_EQ(profile().getTotalStars(), 180);
@@ -1236,6 +1528,50 @@ TEST_F(WorldMapScreenTest, TheChooserShowsTheStarsAndTheScrollOpensAndCloses)
     EXPECT_EQ(alphaOf(*map.m_chooserDimmer), 0);
 }
 
+TEST_F(WorldMapScreenTest, TheScrollsRollersPartFromTheMiddleAndNeverPassThroughEachOther)
+{
+    progress({0});
+    settle();
+    WorldMapScreen& map = enter();
+    ASSERT_TRUE(map.worldNodes()[0]->m_hasQuestReminder);
+    map.selectWorld(0);
+    ASSERT_EQ(map.mode(), WorldMapScreen::k_modeQuestScroll);
+    for (int32_t t = 0; t < 700; t += 10)
+        map.update(10);
+    ASSERT_TRUE(map.m_scrollContent->isVisible());
+    // Open, one roller rests above the other.
+    const bool aOnTop = map.m_scrollRollerA->rect().top < map.m_scrollRollerB->rect().top;
+    FWidget& upper = aOnTop ? *map.m_scrollRollerA : *map.m_scrollRollerB;
+    FWidget& lower = aOnTop ? *map.m_scrollRollerB : *map.m_scrollRollerA;
+    // At every frame of a roll the upper roller stays above the lower one,
+    // each moves one way only (toward the middle when closing, away from it
+    // when opening), and the band runs from the upper roller's middle to
+    // the lower roller.
+    const auto roll = [&](const char* how, int32_t away) {
+        for (int32_t t = 0; t < 700; t += 10) {
+            const int32_t upperTop = upper.rect().top;
+            const int32_t lowerTop = lower.rect().top;
+            map.update(10);
+            EXPECT_LE(upper.rect().bottom, lower.rect().top) << how << " at " << t << " ms";
+            EXPECT_GE((upperTop - upper.rect().top) * away, 0) << how << " at " << t << " ms";
+            EXPECT_GE((lower.rect().top - lowerTop) * away, 0) << how << " at " << t << " ms";
+            EXPECT_EQ(map.m_scrollBand->rect().top, upper.rect().top + upper.height() / 2) << how << " " << t;
+            EXPECT_EQ(map.m_scrollBand->rect().bottom, lower.rect().top + upper.height() / 2)
+                << how << " " << t;
+        }
+    };
+    map.onCloseScrollClicked(*map.m_closeScrollButton);
+    roll("closing", -1);
+    ASSERT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
+    // Closed, they meet on the chooser's middle line.
+    const int32_t middle = map.m_questChooserPanel->rect().top + map.m_questChooserPanel->height() / 2;
+    EXPECT_EQ(upper.rect().top + upper.height() / 2, middle);
+    EXPECT_EQ(lower.rect().top, middle + lower.height() / 2);
+    map.selectWorld(0);
+    roll("opening", 1);
+    EXPECT_TRUE(map.m_scrollContent->isVisible());
+}
+
 TEST_F(WorldMapScreenTest, AWorldWithAPendingQuestOpensItsScrollAtOnce)
 {
     progress({0});
@@ -1252,6 +1588,104 @@ TEST_F(WorldMapScreenTest, AWorldWithAPendingQuestOpensItsScrollAtOnce)
         frame(map, 20);
     // Reached through its reminder: back to browsing, not to a chooser.
     EXPECT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
+}
+
+// Each flag the map writes is on the disk as soon as it is set: the next
+// start (or a crash) finds it there, also when the player leaves during the
+// ending's clip.
+TEST_F(WorldMapScreenTest, EachProfileWriteOfTheMapIsOnTheDiskAtOnce)
+{
+    struct Case
+    {
+        const char* write;
+        PlayerProfile::Flag flag;
+        // Sets the profile and the session up, and enters the map.
+        std::function<WorldMapScreen&()> enterMap;
+        // What the player does once the map is entered (may be nothing).
+        std::function<void(WorldMapScreen&)> act;
+        // Leaves the map as soon as the flag is set (the screen goes).
+        bool leave;
+    };
+    const auto fromLevel = [this](GameStructure::Result result) -> WorldMapScreen& {
+        session->structure().setLastResult(result);
+        services.previous = k_storyModeScreen;
+        return enter(false);
+    };
+    const Case cases[] = {
+        {"the first gift", PlayerProfile::k_receivedGift,
+         [&]() -> WorldMapScreen& {
+             progress({0}, {{1, 5}});
+             settle();
+             return fromLevel({1, 0, 6});
+         },
+         nullptr, false},
+        {"the story break's seen flag", PlayerProfile::k_seenSB1Zibbo,
+         [&]() -> WorldMapScreen& {
+             progress({0}, {{0, 1}});
+             settle();
+             return fromLevel({0, 0, 2});
+         },
+         nullptr, false},
+        {"the first reopened world", PlayerProfile::k_reopenedWorld,
+         [&]() -> WorldMapScreen& {
+             progress({0, 1}, {{3, 3}, {4, 0}, {5, 5}});
+             settle();
+             return enter();
+         },
+         [](WorldMapScreen& map) { map.selectWorld(1); }, false},
+        {"the second world's tutorial", PlayerProfile::k_seenWorld2Tutorial,
+         [&]() -> WorldMapScreen& {
+             progress({0, 1});
+             settle();
+             return enter();
+         },
+         [this](WorldMapScreen& map) {
+             session->setCurrentWorld(1, &session->structure().worlds()[1]);
+             session->selectQuest(0);
+             map.setMode(WorldMapScreen::k_modeQuestScroll);
+             map.onPlayClicked(*map.m_playButton);
+         },
+         false},
+        {"the ending, left during its clip", PlayerProfile::k_seenEndGame,
+         [&]() -> WorldMapScreen& {
+             progress({0, 1, 2, 3}, {{11, 3}});
+             settle();
+             return fromLevel({11, 3, 4});
+         },
+         nullptr, true},
+        {"the perfect ending, left during its clip", PlayerProfile::k_seenPerfectEndGame,
+         [&]() -> WorldMapScreen& {
+             WorldMapKit::finishEverything(profile());
+             settle();
+             profile().setFlag(PlayerProfile::k_seenEndGame, true);
+             profile().setFlag(PlayerProfile::k_receivedGift, true);
+             services.previous = k_profileMenuScreen;
+             return enter(false);
+         },
+         nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        // A fresh profile on the disk first: none of the flags there.
+        profile().reset();
+        profile().setName(FString("Tester"));
+        ASSERT_TRUE(profiles.saveProfile(0));
+        ASSERT_FALSE(savedProfile().flag(c.flag));
+
+        WorldMapScreen& map = c.enterMap();
+        if (c.act) c.act(map);
+        for (int32_t t = 0; t < 60000 && !profile().flag(c.flag); t += 20)
+            frame(map, 20);
+        ASSERT_TRUE(profile().flag(c.flag));
+        if (c.leave) {
+            // The clip is playing when the player goes.
+            VideoSprite* clip = map.endingSprite();
+            ASSERT_NE(clip, nullptr);
+            EXPECT_TRUE(clip->isPlaying());
+            screen.release();
+        }
+        EXPECT_TRUE(savedProfile().flag(c.flag));
+    }
 }
 
 } // namespace

@@ -17,25 +17,36 @@ TEST(WorldMapScrollTest, MarginGrowsWithTheWidth)
     EXPECT_EQ(WorldMapScroll::margin(0), 0);
 }
 
-TEST(WorldMapScrollTest, ClampKeepsTheOffsetInsideTheLimits)
+TEST(WorldMapScrollTest, ClampKeepsTheWindowOnTheMapPicture)
 {
-    // 800 x 600 screen, 1550 x 1350 picture: x in [-375, 1125], y in [-375, 1125].
+    // The 800 x 600 map grown by its 375-pixel margin: the window's left edge
+    // may reach the picture's left edge (-375) and its right edge the
+    // picture's right edge (1175 - 800 = 375); likewise in y (975 - 600).
+    const FRectI picture{-375, -375, 1175, 975};
     struct Case
     {
         FPointI in;
+        FPointF zoom;
         FPointI out;
     };
     const Case cases[] = {
-        {{0, 0}, {0, 0}},
-        {{-400, 10}, {-375, 10}},
-        {{10, -1000}, {10, -375}},
-        {{2000, 2000}, {1125, 1125}},
-        {{1125, -375}, {1125, -375}},
+        {{0, 0}, {1.0f, 1.0f}, {0, 0}},
+        {{-400, 10}, {1.0f, 1.0f}, {-375, 10}},
+        {{10, -1000}, {1.0f, 1.0f}, {10, -375}},
+        {{2000, 2000}, {1.0f, 1.0f}, {375, 375}},
+        {{375, -375}, {1.0f, 1.0f}, {375, -375}},
+        {{376, 376}, {1.0f, 1.0f}, {375, 375}},
+        // Zoomed in twice, the offset counts zoomed pixels: [-750, 1550] x [-750, 1350].
+        {{-5000, 5000}, {2.0f, 2.0f}, {-750, 1350}},
+        {{5000, -5000}, {2.0f, 2.0f}, {1550, -750}},
+        // Zoomed out so far that the picture is narrower than the window: its
+        // near edge stays on the window's.
+        {{300, -300}, {0.25f, 0.25f}, {-93, -93}},
     };
     for (const Case& c : cases) {
-        const FPointI got = WorldMapScroll::clampOffset(c.in, {800, 600}, {1550, 1350});
-        EXPECT_EQ(got.x, c.out.x) << c.in.x;
-        EXPECT_EQ(got.y, c.out.y) << c.in.y;
+        const FPointI got = WorldMapScroll::clampOffset(c.in, {800, 600}, picture, c.zoom);
+        EXPECT_EQ(got.x, c.out.x) << c.in.x << " at zoom " << c.zoom.x;
+        EXPECT_EQ(got.y, c.out.y) << c.in.y << " at zoom " << c.zoom.y;
     }
 }
 
@@ -90,21 +101,22 @@ TEST(WorldMapScrollTest, EveryGlideEndsInsideTheLimits)
     std::mt19937 random(14);
     std::uniform_int_distribution<int32_t> coordinate(-5000, 5000);
     const FPointI screen{800, 600};
-    const FPointI picture{1550, 1350};
+    const FRectI picture{-375, -375, 1175, 975};
+    const FPointF zoom{1.0f, 1.0f};
     for (int run = 0; run < 500; ++run) {
         FPointI scroll =
-            WorldMapScroll::clampOffset({coordinate(random), coordinate(random)}, screen, picture);
+            WorldMapScroll::clampOffset({coordinate(random), coordinate(random)}, screen, picture, zoom);
         const FPointI target{coordinate(random), coordinate(random)};
         for (int step = 0; step < 100; ++step) {
             const FPointI next =
-                WorldMapScroll::clampOffset(WorldMapScroll::glideStep(scroll, target), screen, picture);
+                WorldMapScroll::clampOffset(WorldMapScroll::glideStep(scroll, target), screen, picture, zoom);
             if (next.x == scroll.x && next.y == scroll.y) break;
             scroll = next;
         }
         EXPECT_GE(scroll.x, -375);
-        EXPECT_LE(scroll.x, 1125);
+        EXPECT_LE(scroll.x, 375);
         EXPECT_GE(scroll.y, -375);
-        EXPECT_LE(scroll.y, 1125);
+        EXPECT_LE(scroll.y, 375);
     }
 }
 

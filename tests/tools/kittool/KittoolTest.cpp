@@ -84,6 +84,39 @@ TEST_F(KittoolTest, PackListAndCat)
     EXPECT_EQ(kittool("cat kit.zip 'SCRIPTS\\main.LUA'").out, "print('hi')\n");
 }
 
+// A kit of many megabytes is compressed on several threads (kittool build
+// packs its thousands of media so): the archive must be the one a single
+// thread writes, with every member where the engine's reader finds it.
+TEST_F(KittoolTest, ALargeArchiveIsPackedOnSeveralThreadsAsOnOne)
+{
+    ZipWriter writer;
+    std::vector<std::string> contents;
+    uint32_t seed = 7;
+    for (int i = 0; i < 40; ++i) {
+        std::string content(200000 + i * 1000, '\0');
+        // Noise (which deflate cannot shrink) in every other member, text in the rest.
+        for (std::size_t b = 0; b < content.size(); ++b) {
+            seed = seed * 1103515245u + 12345u;
+            content[b] = i % 2 ? static_cast<char>(seed >> 24) : "zibbo kit "[b % 10];
+        }
+        const ZipMethod method = i % 5 == 4 ? ZipMethod::Stored : ZipMethod::Deflated;
+        writer.add("media/" + std::to_string(i) + ".bin",
+                   std::vector<uint8_t>(content.begin(), content.end()), method, i % 7 == 3);
+        contents.push_back(content);
+    }
+    const std::vector<uint8_t> alone = writer.build(1);
+    EXPECT_TRUE(writer.build(8) == alone);
+    const std::vector<uint8_t> chosen = writer.build();
+    ASSERT_TRUE(chosen == alone);
+
+    spill("big.zip", std::string(chosen.begin(), chosen.end()));
+    for (int i : {0, 1, 3, 4, 38, 39}) {
+        const ToolRun cat = kittool("cat big.zip media/" + std::to_string(i) + ".bin");
+        EXPECT_EQ(cat.exitCode, 0) << i << cat.err;
+        EXPECT_TRUE(cat.out == contents[i]) << i;
+    }
+}
+
 TEST_F(KittoolTest, ReadsSealedArchivesOfAnOrdinaryZipTool)
 {
     const std::string command = "zip -q -r -P '" + std::string(k_archivePassphrase) + "' sealed.zip content";
@@ -425,7 +458,7 @@ TEST_F(KittoolTest, ValidateReadsTheTargetAndRunsTheScriptsWithinTheirBounds)
          {"Scripts/params.lua does not run", "past the script's memory limit"}},
         {"a script past its steps",
          target,
-         "string.find(string.rep('a', 400), string.rep('.-', 4)..'b')\n" + params,
+         "while true do end\n" + params,
          {"Scripts/params.lua does not run", "the script ran past its budget of instructions"}},
         {"a script that fails", target, "error('broken')\n", {"Scripts/params.lua does not run", "broken"}},
         {"a script that leaves a finalizer for the game's exit",

@@ -102,6 +102,16 @@ TEST_F(ManifestToolTest, ChecksRefuseEachKindOfFault)
          head + "hint = 9, widgets = { " + widget +
              " } }, buttons = { { widget = 0x10, handler = \"onClick\" } } }",
          "folder 45, button 0x00000010, key 'widget': not a button"},
+        {"unknown alignment", head + "hint = 9, widgets = { " + widget + ", align = \"center\" } } }",
+         "folder 45, widget 0x00000010, key 'align': 'center' is none of centre, left, right"},
+        {"origin of one number", head + "hint = 9, widgets = { " + widget + ", origin = { 4 } } } }",
+         "folder 45, widget 0x00000010, key 'origin': two numbers (x, y) expected"},
+        {"aligned picture",
+         head + "hint = 9, widgets = { { id = 0x10, type = 0x39C4B436, member = \"picture\", rect = { 0, 0, "
+                "9, 9 "
+                "}, valign = \"middle\" } } }",
+         "folder 45, widget 0x00000010, key 'align': only labels and edit boxes align, wrap or place their "
+         "text"},
         {"screen hint", head + "hint = 0, widgets = { " + widget + " } } }",
          "folder 45, the folder, key 'hint': 0 is less than the 1 ids held"},
         {"base header",
@@ -165,6 +175,12 @@ TEST_F(ManifestToolTest, ScreenFileReadsBackThroughKittoolScreen)
         {SCREEN_MANIFESTS "/027.lua",
          27,
          {"FLabel 220,180 360x130 hidden wrap\n", "FLabel 220,250 360x30 hidden\n"}},
+        // The prologue's caption wraps, from the top-left corner of its
+        // frame down; its title is centred.
+        {SCREEN_MANIFESTS "/013.lua",
+         13,
+         {"FLabel 100,24 600x56 visible align 2,3\n",
+          "FLabel 90,456 620x96 visible wrap align 1,1 origin 0,0\n"}},
         {SCREEN_MANIFESTS "/032.lua",
          32,
          {"asset 2333 kind 7", "  032/002333_0.gwvideo", "asset 2329 kind 4"}},

@@ -1,13 +1,22 @@
 // A picture's label stays within the picture: a text too wide for it is
 // drawn smaller instead of being cut at both sides.
 #include "RecipeTestSupport.h"
+#include "support/Contrast.h"
 
 #include "image/FImage.h"
+#include "image/FPixelFormat.h"
+#include "video/FGWVideo.h"
+#include "video/FVideoStreamHost.h"
+#include "video/FVideoTarget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +60,157 @@ TEST(RecipeLabelTest, ALabelTooWideForItsPictureIsDrawnSmallerWithinIt)
         ASSERT_GE(first, 0) << "the label shows";
         EXPECT_GE(first, 400 / 20);
         EXPECT_LE(last, 400 - 400 / 20);
+    }
+}
+
+// The recipe of asset `id` in the screen manifest `file` of content/screens.
+Recipe manifestRecipe(const std::string& file, int id)
+{
+    std::unique_ptr<lua_State, void (*)(lua_State*)> state(luaL_newstate(), lua_close);
+    lua_State* lua = state.get();
+    luaL_openlibs(lua);
+    const std::string path = std::string(SCREEN_MANIFESTS) + "/" + file;
+    if (luaL_dofile(lua, path.c_str()) != 0) throw std::runtime_error(lua_tostring(lua, -1));
+    lua_getfield(lua, -1, "assets");
+    for (int i = 1;; ++i) {
+        lua_rawgeti(lua, -1, i);
+        if (lua_isnil(lua, -1)) break;
+        lua_getfield(lua, -1, "id");
+        const bool found = lua_tointeger(lua, -1) == id;
+        lua_pop(lua, 1);
+        if (found) {
+            lua_getfield(lua, -1, "recipe");
+            return recipeFromLua(lua, -1, file + "/" + std::to_string(id));
+        }
+        lua_pop(lua, 1);
+    }
+    throw std::runtime_error(file + " has no asset " + std::to_string(id));
+}
+
+// A picture as rows of RGBA, the top row first.
+struct Frame
+{
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int32_t x, int32_t y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// A picture's pixels as the engine copies them out, lowest row first, turned
+// the right way up.
+Frame upright(int32_t w, int32_t h, const std::vector<uint8_t>& upward)
+{
+    Frame frame{w, h, std::vector<uint8_t>(upward.size())};
+    for (int32_t y = 0; y < h; ++y)
+        std::copy_n(&upward[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4,
+                    &frame.rgba[static_cast<size_t>(y) * w * 4]);
+    return frame;
+}
+
+// The pictures a recipe makes: a picture, or a clip's first and last frames.
+std::vector<Frame> framesOf(const Recipe& r)
+{
+    const RecipeAsset asset = makeRecipeAsset(r);
+    std::vector<Frame> frames;
+    if (asset.extension != ".gwvideo") {
+        const auto image = loadPicture(asset);
+        const int32_t w = image->width(), h = image->height();
+        std::vector<uint8_t> upward(static_cast<size_t>(w) * h * 4);
+        image->copyRegionTo(upward.data(), {w, h}, k_pixelRgba8, FTopDownRect{0, 0, w, h}, {0, 0});
+        frames.push_back(upright(w, h, upward));
+        return frames;
+    }
+    std::vector<uint8_t> bytes = asset.bytes;
+    FVideoStreamHost host(FInStream::make(engineNew<FMemoryStreambuf>(k_memStream, bytes.data(),
+                                                                      static_cast<int64_t>(bytes.size()))),
+                          true);
+    FGWVideo player(host);
+    player.readHeader();
+    for (const int32_t n : {0, player.frameCount() - 1}) {
+        FVideoTarget target;
+        if (player.seekFrame(target, n, false) != n)
+            throw std::runtime_error("no frame " + std::to_string(n));
+        const int32_t w = r.integer("w", 1, 4096), h = r.integer("h", 1, 4096);
+        std::vector<uint8_t> upward(static_cast<size_t>(w) * h * 4);
+        target.copyRegionTo(upward.data(), {w, h}, k_pixelRgba8, FTopDownRect{0, 0, w, h}, {0, 0});
+        frames.push_back(upright(w, h, upward));
+    }
+    return frames;
+}
+
+// The intro's slide and its animation carry the game's words in the scene
+// itself: each stands on open sky (nothing of the scene, no lighthouse, no
+// boat, behind any of its letters, on the first frame and the last of a
+// panning clip) and reads against it.
+TEST(RecipeLabelTest, TheIntroCaptionsStandOnOpenSkyAndReadOnIt)
+{
+    const struct
+    {
+        const char* manifest;
+        int id;
+    } cases[] = {{"010.lua", 6169}, {"017.lua", 6633}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.manifest) + " asset " + std::to_string(c.id));
+        Recipe labelled = manifestRecipe(c.manifest, c.id);
+        ASSERT_TRUE(labelled.has("label"));
+        if (labelled.kind() == "clip") {
+            // Two frames, the pan's ends, in exact colours and without the
+            // sparkles that drift over the sky.
+            labelled.set("frames", 2.0);
+            labelled.set("sparkles", 0.0);
+            labelled.set("pictures", std::string("png"));
+        }
+        Recipe plain(labelled.name());
+        for (const auto& [key, value] : labelled.values())
+            if (key != "label") plain.set(key, value);
+        const std::vector<Frame> with = framesOf(labelled);
+        const std::vector<Frame> without = framesOf(plain);
+        ASSERT_EQ(with.size(), without.size());
+        for (std::size_t f = 0; f < with.size(); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            const Frame& a = with[f];
+            const Frame& b = without[f];
+            int32_t left = a.width, top = a.height, right = -1, bottom = -1;
+            double text[3] = {0, 0, 0}, ground[3] = {0, 0, 0};
+            int32_t inked = 0;
+            for (int32_t y = 0; y < a.height; ++y)
+                for (int32_t x = 0; x < a.width; ++x) {
+                    int32_t most = 0;
+                    for (int k = 0; k < 3; ++k)
+                        most = std::max(most, std::abs(a.at(x, y)[k] - b.at(x, y)[k]));
+                    if (most == 0) continue;
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x + 1);
+                    bottom = std::max(bottom, y + 1);
+                    if (most < 64) continue; // the letters' antialiased edges
+                    ++inked;
+                    for (int k = 0; k < 3; ++k) {
+                        text[k] += a.at(x, y)[k];
+                        ground[k] += b.at(x, y)[k];
+                    }
+                }
+            ASSERT_GT(inked, 100) << "the caption shows";
+            // Around the letters, a few pixels out, every row of the scene
+            // is the sky's one colour.
+            const int32_t margin = 4;
+            for (int32_t y = std::max(top - margin, 0); y < std::min(bottom + margin, a.height); ++y) {
+                std::array<int32_t, 3> low{255, 255, 255}, high{0, 0, 0};
+                for (int32_t x = std::max(left - margin, 0); x < std::min(right + margin, a.width); ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        low[k] = std::min<int32_t>(low[k], b.at(x, y)[k]);
+                        high[k] = std::max<int32_t>(high[k], b.at(x, y)[k]);
+                    }
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_LE(high[k] - low[k], 2)
+                        << "something of the scene behind the caption on row " << y << " (caption " << left
+                        << "," << top << ".." << right << "," << bottom << ")";
+            }
+            EXPECT_GE(
+                contrast::ratio(contrast::luminance(text[0] / inked, text[1] / inked, text[2] / inked),
+                                contrast::luminance(ground[0] / inked, ground[1] / inked, ground[2] / inked)),
+                4.5)
+                << "the caption reads";
+        }
     }
 }
 

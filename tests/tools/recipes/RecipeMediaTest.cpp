@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -236,17 +238,54 @@ TEST(RecipeMediaTest, SoundsDecodeWithTheirLoopPoints)
     }
 }
 
-TEST(RecipeMediaTest, SpeechLastsAsLongAsItsText)
+// A spoken line's frames and the loudest of them (16-bit PCM, mono).
+struct SpokenLine
 {
-    const auto frames = [](const char* text) {
-        LoadedSound sound(
-            makeRecipeAsset(recipe(std::string(R"({ kind = "speech", text = ")") + text + "\" }")));
-        return sound.sample->data() ? sound.sample->data()->frames() : 0;
-    };
-    const int32_t shortLine = frames("Hello.");
-    const int32_t longLine = frames("Hello. Look behind the old clock for the silver key.");
+    int32_t frames = 0;
+    int peak = 0;
+    float rate = 0;
+};
+
+SpokenLine spoken(const std::string& keys)
+{
+    LoadedSound sound(makeRecipeAsset(recipe(R"({ kind = "speech", format = "gwsample", )" + keys + " }")));
+    SpokenLine line;
+    const FAudioBuffer* data = sound.sample->data();
+    if (data == nullptr || data->kind() != FAudioBuffer::k_int16 || data->channels() != 1) return line;
+    line.frames = data->frames();
+    line.rate = data->rate();
+    const auto* samples = reinterpret_cast<const int16_t*>(data->frameAddress(0));
+    for (int32_t i = 0; i < line.frames; ++i)
+        line.peak = std::max(line.peak, std::abs(static_cast<int>(samples[i])));
+    return line;
+}
+
+TEST(RecipeMediaTest, SpeechIsAVoiceAsLongAsItsTextAtItsSpeed)
+{
+    // A short sentence at 150 words a minute lasts about a second, and is
+    // heard: well above the noise of an empty or broken line.
+    const SpokenLine key = spoken(R"(text = "Find the key.")");
+    EXPECT_EQ(key.rate, 22050);
+    EXPECT_GT(key.frames, 22050 / 2);
+    EXPECT_LT(key.frames, 22050 * 3);
+    EXPECT_GT(key.peak, 8000);
+
+    const int32_t shortLine = spoken(R"(text = "Hello.")").frames;
+    const int32_t longLine =
+        spoken(R"(text = "Hello. Look behind the old clock for the silver key.")").frames;
     EXPECT_GT(shortLine, 22050 / 5);
     EXPECT_GT(longLine, shortLine * 3);
+
+    // The speed, the voice and the pitch each reach espeak-ng.
+    const std::string text = R"(text = "Look behind the old clock.")";
+    const int32_t slow = spoken(text + ", speed = 100").frames;
+    const int32_t fast = spoken(text + ", speed = 300").frames;
+    EXPECT_GT(slow, fast * 2) << "slow " << slow << ", fast " << fast;
+    const auto bytes = [](const std::string& keys) {
+        return makeRecipeAsset(recipe(R"({ kind = "speech", )" + keys + " }")).bytes;
+    };
+    EXPECT_NE(bytes(R"(text = "Bonjour.", voice = "fr")"), bytes(R"(text = "Bonjour.", voice = "en")"));
+    EXPECT_NE(bytes(text + ", pitch = 20"), bytes(text + ", pitch = 80"));
 }
 
 TEST(RecipeMediaTest, ClipsPlayTheirFramesThroughTheEnginePlayers)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -67,6 +69,34 @@ TEST(RecipeRulesTest, SeedsAndTextsChangeWhatIsMade)
               bytes(R"({ kind = "clip", w = 48, h = 48, frames = 3, emoji = "owl", bob = 6 })"));
     EXPECT_NE(bytes(R"({ kind = "clip", w = 48, h = 48, frames = 3, emoji = "owl" })"),
               bytes(R"({ kind = "clip", w = 48, h = 48, frames = 3, emoji = "owl", backdrop = "none" })"));
+}
+
+// Lines are spoken by helper processes started from many threads at once (as
+// the kit build does): each thread must get its own line, the same bytes as
+// when it is spoken alone, and none may wait on another's helper.
+TEST(RecipeRulesTest, LinesSpokenOnSeveralThreadsAreTheLinesSpokenAlone)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 24; ++i)
+        texts.push_back(R"({ kind = "speech", text = "Line )" + std::to_string(i) + R"(.", speed = 300 })");
+    std::vector<std::vector<uint8_t>> alone;
+    for (const std::string& text : texts)
+        alone.push_back(makeRecipeAsset(recipe(text)).bytes);
+    std::vector<std::vector<uint8_t>> together(texts.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (std::size_t i = next++; i < texts.size(); i = next++)
+                together[i] = makeRecipeAsset(recipe(texts[i])).bytes;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_FALSE(alone[i].empty()) << texts[i];
+        EXPECT_TRUE(together[i] == alone[i]) << texts[i];
+    }
+    EXPECT_NE(alone[0], alone[1]);
 }
 
 TEST(RecipeRulesTest, TheCacheMakesAnUnchangedAssetOnce)

@@ -8,6 +8,7 @@
 #include "graphics/FDrawContext.h"
 #include "platform/FGraphSdl.h"
 #include "platform/FRenderDeviceGl.h"
+#include "support/Contrast.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,57 @@ inline std::size_t sampledColours(const std::vector<uint8_t>& rgba)
     for (std::size_t i = 0; i + 2 < rgba.size(); i += 4 * 97)
         colours.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
     return colours.size();
+}
+
+// Where a frame with a widget differs from the same frame without it: the
+// pixels the widget draws over what lies behind it, in an 800 x 600 frame.
+struct Ink
+{
+    int32_t left = 800, top = 600, right = -1, bottom = -1;
+    std::vector<std::size_t> pixels; // byte offsets of the pixels that differ
+    bool empty() const { return right < 0; }
+    double centreX() const { return (left + right) / 2.0; }
+    double centreY() const { return (top + bottom) / 2.0; }
+};
+
+// Paints `draw` with `widget` shown and hidden (its own visibility is kept)
+// into `with` and `without`, and tells where they differ.
+template <class Widget, class Draw>
+Ink inkOf(TestGraph& graph, ReadBack& readBack, Widget& widget, Draw draw, std::vector<uint8_t>& with,
+          std::vector<uint8_t>& without)
+{
+    const bool shown = widget.isVisible();
+    widget.setVisible(true);
+    with = paintFrame(graph, readBack, draw);
+    widget.setVisible(false);
+    without = paintFrame(graph, readBack, draw);
+    widget.setVisible(shown);
+    Ink ink;
+    if (with.size() != 800u * 600u * 4u || without.size() != with.size()) return ink;
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 800u + static_cast<std::size_t>(x)) * 4u;
+            if (std::equal(&with[i], &with[i] + 3, &without[i])) continue;
+            ink.pixels.push_back(i);
+            ink.left = std::min(ink.left, x);
+            ink.top = std::min(ink.top, y);
+            ink.right = std::max(ink.right, x + 1);
+            ink.bottom = std::max(ink.bottom, y + 1);
+        }
+    return ink;
+}
+
+// The luminance of the mean colour of a frame's pixels at the given offsets.
+inline double meanLuminance(const std::vector<uint8_t>& frame, const std::vector<std::size_t>& pixels)
+{
+    double r = 0, g = 0, b = 0;
+    for (std::size_t i : pixels) {
+        r += frame[i];
+        g += frame[i + 1];
+        b += frame[i + 2];
+    }
+    const double n = static_cast<double>(std::max<std::size_t>(pixels.size(), 1));
+    return contrast::luminance(r / n, g / n, b / n);
 }
 
 } // namespace glrender

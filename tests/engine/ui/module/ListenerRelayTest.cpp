@@ -9,12 +9,12 @@
 #include "asset/FAssetStream.h"
 #include "core/FSaveEventListener.h"
 #include "core/FSpareDeviceListener.h"
-#include "engine/net/Loopback.h"
 #include "engine/platform/VirtualPad.h"
 #include "net/FHttpClient.h"
 #include "net/FNetworkNotificationListener.h"
 #include "platform/FGamePadModuleSdl.h"
 #include "platform/FSocketPosix.h"
+#include "support/Loopback.h"
 
 namespace {
 
@@ -245,12 +245,10 @@ TEST_F(ListenerRelayTest, TheSlotsAreFilledWhileTheModuleLivesAndEmptyAfterIt)
 
 TEST_F(ListenerRelayTest, AnHttpClientsFailureReachesTheScreen)
 {
-    int port = 0;
-    {
-        loopback::Fd probe(loopback::listenOn(0));
-        port = loopback::portOf(probe.get());
-    }
-    // Nobody listens on the port any more: the connection is refused.
+    // A port that refuses connections: bound, never listening.
+    const loopback::Fd refusing(loopback::bindFreePort());
+    ASSERT_GE(refusing.get(), 0);
+    const int port = loopback::portOf(refusing.get());
     FHttpClient http(FSocketPosix::instance(), FHttpClient::k_http10, port);
     EXPECT_FALSE(http.post(makeSharedStringCopy(FString("127.0.0.1")), makeSharedStringCopy(FString("/")),
                            "x", 1, "text/plain"));

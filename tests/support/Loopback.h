@@ -12,32 +12,36 @@
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace loopback {
 
-// A listening socket on 127.0.0.1 (port 0: any free port). A fixed port that
-// another test holds is tried again until `waitMs` has passed. A receive
-// buffer size above 0 keeps the window of accepted connections small.
-inline int listenOn(int port, int waitMs = 20000, int receiveBuffer = 0)
+// A socket on 127.0.0.1 bound to a port that the system chose, so that no
+// test depends on a fixed port being free (portOf tells which port it got);
+// -1 when none could be had. Until it listens, that port refuses connections
+// and no other program can take it.
+inline int bindFreePort(int receiveBuffer = 0)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int yes = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(fd, 4) == 0)
-            return fd;
-        ::close(fd);
-        if (std::chrono::steady_clock::now() > end) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// A listening socket on a free port of 127.0.0.1, or -1. A receive buffer
+// size above 0 keeps the window of accepted connections small.
+inline int listenOnFreePort(int receiveBuffer = 0)
+{
+    const int fd = bindFreePort(receiveBuffer);
+    if (fd >= 0 && ::listen(fd, 4) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
 }
 
 inline int portOf(int fd)
