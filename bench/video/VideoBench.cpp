@@ -1,7 +1,9 @@
 // Decoding speed of the video players on a 640 x 480 clip of 100 frames.
 //
-// GW video: every frame decoded when the header is read (PNG, JPEG and JPEG32
-// frames), and the same clip played frame by frame keeping the source.
+// GW video: the clip played frame by frame (PNG, JPEG and JPEG32 frames), each
+// frame kept as it is decoded or, keeping the source, let go; and side by
+// side, what the clip costs when it first appears (the header and frame 0, all
+// that its first use decodes at once) against playing all of it.
 // Theora (each chroma layout): the engine's player (one seekFrame per frame,
 // a new picture each) against a bare libtheora decode of the same file with
 // the same colour conversion into one reused buffer, side by side in one run.
@@ -112,8 +114,9 @@ template <class Player> void playWithEngine(Bytes& bytes, bool keepSource)
     benchmark::DoNotOptimize(target.sourceImage().get());
 }
 
-// GW video decodes every frame when the header is read, or only frame 0 when
-// the source is kept.
+// GW video decodes frame 0 with the header and each other frame when it is
+// first shown: kept from the player's own copy of the file, or, when the
+// source is kept, from there.
 void playGw(benchmark::State& state, bool keepSource)
 {
     Bytes bytes = gwClip(static_cast<GwFormat>(state.range(0)));
@@ -130,6 +133,37 @@ void BM_GwFullDecode(benchmark::State& state)
 void BM_GwKeepSourcePlay(benchmark::State& state)
 {
     playGw(state, true);
+}
+
+// Both in turn on every iteration: the header read and frame 0 shown, then
+// the whole clip played by a new player.
+void BM_GwFirstShowSideBySide(benchmark::State& state)
+{
+    const Bytes& clip = gwClip(static_cast<GwFormat>(state.range(0)));
+    Bytes bytes = clip;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration first{};
+    Clock::duration whole{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        {
+            FVideoStreamHost host = hostOver(bytes, false);
+            FGWVideo player(host);
+            player.readHeader();
+            FVideoTarget target;
+            target.setCurrentFrame(player.seekFrame(target, 0));
+            benchmark::DoNotOptimize(target.sourceImage().get());
+        }
+        const Clock::time_point t1 = Clock::now();
+        playWithEngine<FGWVideo>(bytes, false);
+        whole += Clock::now() - t1;
+        first += t1 - t0;
+    }
+    const double firstSeconds = std::chrono::duration<double>(first).count();
+    const double wholeSeconds = std::chrono::duration<double>(whole).count();
+    state.counters["first show ms"] = 1000.0 * firstSeconds / double(state.iterations());
+    state.counters["whole play ms"] = 1000.0 * wholeSeconds / double(state.iterations());
+    state.counters["time ratio"] = firstSeconds / wholeSeconds;
 }
 
 void playBare(const Bytes& bytes, std::vector<uint8_t>& pixels)
@@ -169,6 +203,10 @@ void BM_TheoraSideBySide(benchmark::State& state)
 
 BENCHMARK(BM_GwFullDecode)->ArgName("png0_jpeg1_j32_2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GwKeepSourcePlay)->ArgName("png0_jpeg1_j32_2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GwFirstShowSideBySide)
+    ->ArgName("png0_jpeg1_j32_2")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TheoraSideBySide)
     ->ArgName("pf420_0_422_2_444_3")
     ->Arg(TheoraClip::k420)

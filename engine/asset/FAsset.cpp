@@ -2,6 +2,7 @@
 
 #include "asset/FAssetCandidates.h"
 #include "asset/FAssetLoader.h"
+#include "asset/FAssetStream.h"
 #include "asset/FScreenFormat.h"
 #include "core/FApplication.h"
 #include "core/FAssetReportListener.h"
@@ -208,15 +209,7 @@ void FAsset::loadNow()
     guarded([this] {
         FInStream* stream = m_source.isNull() ? nullptr : waitForRefTarget(m_source);
         if (stream == nullptr) ZIBBO_FAIL(msgIllegalOperation, "source of asset (" << m_id << ") != NULL");
-        const int64_t size = stream->remaining();
-        void* block = engineAlloc(k_memAsset, static_cast<size_t>(size > 0 ? size : 1));
-        if (block == nullptr) ZIBBO_FAIL(msgSystemError, "engineAlloc (" << size << ")");
-        FRef holder = makeRefHolder(block);
-        if (holder.isNull()) ZIBBO_FAIL(msgSystemError, "makeRefHolder (NULL)");
-        const std::streamsize got = stream->buffer()->sgetn(static_cast<char*>(block), size);
-        if (got != size)
-            ZIBBO_FAIL(msgFileCorrupted, "sizeRead (" << got << ") == sizeToRead (" << size << ")");
-        m_source = FAssetLoader::openMemorySubStream(size, std::move(holder));
+        m_source = FAssetStream::readRest(*stream);
     });
 }
 
@@ -294,10 +287,17 @@ void FAsset::dropUser()
 
 void FAsset::unloadIfUnused()
 {
-    // A user that arrived on another thread since the count fell keeps the
-    // content: it may already have found it loaded.
-    FMutexLock lock(m_lock);
-    if (m_users < 1) unload(false);
+    // The last user often leaves from a destructor (a widget, a sound
+    // channel). Once the run unwinds every wait (a fatal failure, a stop held
+    // up by a slow module) the unload's waits for the source would throw out
+    // of it: the asset then stays as it is, to go with its owner.
+    try {
+        // A user that arrived on another thread since the count fell keeps
+        // the content: it may already have found it loaded.
+        FMutexLock lock(m_lock);
+        if (m_users < 1) unload(false);
+    } catch (const FDebug::TreatedException&) {
+    }
 }
 
 void FAsset::pin()

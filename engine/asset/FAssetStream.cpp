@@ -46,3 +46,15 @@ FRefT<FInStream> FAssetStream::makeCopy(const void* data, int64_t size)
     if (size > 0) std::memcpy(block, data, static_cast<size_t>(size));
     return makeOver(makeRefHolder(block), block, size);
 }
+
+FRefT<FInStream> FAssetStream::readRest(FInStream& stream)
+{
+    const int64_t size = stream.remaining();
+    void* block = engineAlloc(k_memAsset, static_cast<size_t>(size > 0 ? size : 1));
+    if (block == nullptr) ZIBBO_FAIL(msgSystemError, "engineAlloc (" << size << ")");
+    FRef holder = makeRefHolder(block);
+    if (holder.isNull()) ZIBBO_FAIL(msgSystemError, "makeRefHolder (NULL)");
+    const std::streamsize got = stream.buffer()->sgetn(static_cast<char*>(block), size);
+    if (got != size) ZIBBO_FAIL(msgFileCorrupted, "sizeRead (" << got << ") == sizeToRead (" << size << ")");
+    return makeOver(std::move(holder), block, size);
+}

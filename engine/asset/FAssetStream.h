@@ -23,6 +23,10 @@ public:
     static FRefT<FInStream> makeOver(FRef block, void* data, int64_t size);
     // A stream over its own copy of size bytes at data (size may be 0).
     static FRefT<FInStream> makeCopy(const void* data, int64_t size);
+    // A stream over a block of its own that holds the rest of `stream` (its
+    // bytes from the current position on), read in one piece; a short read
+    // fails.
+    static FRefT<FInStream> readRest(FInStream& stream);
 
 private:
     FRef m_block;

@@ -1,5 +1,7 @@
 #include "video/FGWVideo.h"
 
+#include "asset/FAssetStream.h"
+#include "core/FDebug.h"
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
@@ -9,10 +11,12 @@
 #include "image/FPngLoader.h"
 #include "image/FPvrLoader.h"
 #include "io/FInStream.h"
+#include "io/FMemoryStreambuf.h"
 #include "video/FVideoHost.h"
 #include "video/FVideoTarget.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -44,6 +48,20 @@ void skipBytes(FInStream& stream, int count)
                    "sizeRead (" << static_cast<int64_t>(got) << ") == sizeToRead (" << count << ")");
 }
 
+// The video's bytes in memory, at the source's position: a source in memory
+// already serves as it is; any other (a zip member being inflated, a file) is
+// read whole, so that it can close and the frames decode later without it.
+FRefT<FInStream> inMemory(FRefT<FInStream> source)
+{
+    FInStream& stream = *source;
+    if (dynamic_cast<FMemoryStreambuf*>(stream.buffer()) != nullptr) return source;
+    const int64_t at = stream.position();
+    moveTo(stream, 0);
+    FRefT<FInStream> copy = FAssetStream::readRest(stream);
+    moveTo(*copy, at);
+    return copy;
+}
+
 using Loader = void (*)(FInStream&, FImage&);
 
 // Loaders by the low three bits of a picture record's type; null: none.
@@ -57,6 +75,10 @@ FGWVideo::~FGWVideo() = default;
 
 void FGWVideo::unload()
 {
+    FMutexLock lock(m_host.playerLock());
+    m_frameSource = FRefT<FInStream>();
+    m_keptFrames = 0;
+    m_brokenFrom = k_noBrokenFrame;
     m_frames.clear();
     m_frameOffsets.clear();
     m_keyFrameOffsets.clear();
@@ -66,6 +88,7 @@ void FGWVideo::unload()
 
 void FGWVideo::readHeader()
 {
+    FMutexLock lock(m_host.playerLock());
     unload();
     try {
         readHeaderAndFrames();
@@ -78,7 +101,8 @@ void FGWVideo::readHeader()
 
 void FGWVideo::readHeaderAndFrames()
 {
-    FInStream& stream = m_host.sourceStream();
+    if (!m_host.keepsSource()) m_frameSource = inMemory(m_host.sourceStreamHandle());
+    FInStream& stream = frameStream();
 
     const uint32_t version = stream.readUInt32();
     if (version != k_version) ZIBBO_FAIL(msgFileCorrupted, "version (" << version << ") == " << k_version);
@@ -98,21 +122,55 @@ void FGWVideo::readHeaderAndFrames()
     m_frames.assign(static_cast<std::size_t>(frames), FRefT<FImage>());
     m_frameOffsets.assign(static_cast<std::size_t>(frames), 0);
     if (frames == 0) {
+        m_frameSource = FRefT<FInStream>();
         m_host.setPictureSize(0, 0);
         return;
     }
     m_frameOffsets[0] = stream.position();
 
-    FVideoTarget target;
-    const int32_t decoded = m_host.keepsSource() ? 1 : frames;
-    for (int32_t i = 0; i < decoded; ++i) {
-        target.setCurrentFrame(i);
-        decodeFrame(target, i, 0);
-        storeFrame(target, i);
-    }
-    const FImage* picture = target.sourceImage().get();
+    // Frame 0 gives the video its size; the others wait until shown. A
+    // broken frame 0 fails the load.
+    m_frames[0] = decodePicture(0, 0, nullptr);
+    m_keptFrames = 1;
+    if (frames == 1) m_frameSource = FRefT<FInStream>();
+    const FImage* picture = m_frames[0].get();
     m_host.setPictureSize(picture != nullptr ? picture->width() : 0,
                           picture != nullptr ? picture->height() : 0);
+}
+
+void FGWVideo::keepFramesUpTo(int32_t frame)
+{
+    // Each frame is decoded over the one before it (a delta takes the pixels
+    // it keeps from there), so they are decoded in order.
+    for (; m_keptFrames <= frame; ++m_keptFrames) {
+        const int32_t next = m_keptFrames;
+        m_frames[next] = playedPicture(next, 0, next > 0 ? m_frames[next - 1].get() : nullptr);
+    }
+    if (m_keptFrames == numberOfFrames() || m_keptFrames > m_brokenFrom) m_frameSource = FRefT<FInStream>();
+}
+
+FRefT<FImage> FGWVideo::playedPicture(int32_t frame, int64_t offset, const FImage* previous)
+{
+    if (frame < m_brokenFrom) {
+        // The failure report has been raised by then; the clip plays on.
+        try {
+            return decodePicture(frame, offset, previous);
+        } catch (const FDebug::VellumcoreException&) {
+        } catch (const FDebug::TreatedException&) {
+        } catch (const std::exception&) {
+        }
+        m_brokenFrom = frame;
+        ZIBBO_LOG(k_logWarn, false) << "Video frame " << frame
+                                    << " failed to decode: the clip shows nothing from there on";
+    }
+    if (m_nothing.get() == nullptr) m_nothing = makeRef(engineNew<FImage>(k_memObject));
+    return m_nothing;
+}
+
+FInStream& FGWVideo::frameStream()
+{
+    if (FInStream* copy = m_frameSource.get()) return *copy;
+    return m_host.sourceStream();
 }
 
 void FGWVideo::readSequences(FInStream& stream)
@@ -197,13 +255,14 @@ void FGWVideo::checkKey(int32_t key) const
 
 bool FGWVideo::isFrameStored(int32_t frame) const
 {
+    FMutexLock lock(m_host.playerLock());
     return frame >= 0 && frame < numberOfFrames() && !m_frames[frame].isNull() &&
            m_frames[frame].get() != nullptr;
 }
 
 void FGWVideo::decodeFrame(FVideoTarget& target, int32_t frame, int64_t offset)
 {
-    FRefT<FImage> picture = decodePicture(frame, offset, target.sourceImage().get());
+    FRefT<FImage> picture = playedPicture(frame, offset, target.sourceImage().get());
     target.setSourceImage(std::move(picture));
 }
 
@@ -214,7 +273,7 @@ FRefT<FImage> FGWVideo::decodePicture(int32_t frame, int64_t offset, const FImag
     // Only frame 0 starts right after the header; any other record's place is
     // known once the frame before it has been decoded.
     if (at == 0) ZIBBO_FAIL(msgIllegalOperation, "offset of frame (" << frame << ") known");
-    FInStream& stream = m_host.sourceStream();
+    FInStream& stream = frameStream();
     moveTo(stream, at);
     ++m_decodeCount;
 
@@ -262,6 +321,7 @@ void FGWVideo::showStored(FVideoTarget& target, int32_t frame)
 
 void FGWVideo::storeFrame(FVideoTarget& target, int32_t frame)
 {
+    FMutexLock lock(m_host.playerLock());
     if (frame == -1) frame = target.currentFrame();
     checkFrame(frame);
     if (!isFrameStored(frame)) m_frames[frame] = target.sourceImage();
@@ -269,10 +329,12 @@ void FGWVideo::storeFrame(FVideoTarget& target, int32_t frame)
 
 int32_t FGWVideo::showKeyFrame(FVideoTarget& target, int32_t key)
 {
+    FMutexLock lock(m_host.playerLock());
     m_host.complete();
     checkKey(key);
     const int32_t frame = m_keyFrameFrames[key];
-    if (m_host.keepsSource() && !isFrameStored(frame))
+    if (!m_host.keepsSource()) keepFramesUpTo(frame);
+    if (!isFrameStored(frame))
         decodeFrame(target, frame, m_keyFrameOffsets[key]);
     else
         showStored(target, frame);
@@ -281,9 +343,11 @@ int32_t FGWVideo::showKeyFrame(FVideoTarget& target, int32_t key)
 
 int32_t FGWVideo::seekFrame(FVideoTarget& target, int32_t frame, bool)
 {
+    FMutexLock lock(m_host.playerLock());
     m_host.complete();
     checkFrame(frame);
-    if (isFrameStored(frame) || !m_host.keepsSource()) {
+    if (!m_host.keepsSource()) keepFramesUpTo(frame);
+    if (isFrameStored(frame)) {
         showStored(target, frame);
         return frame;
     }
@@ -349,6 +413,7 @@ int32_t FGWVideo::seekFrame(FVideoTarget& target, int32_t frame, bool)
 
 int32_t FGWVideo::keyFrameFrame(int32_t key)
 {
+    FMutexLock lock(m_host.playerLock());
     m_host.complete();
     checkKey(key);
     return m_keyFrameFrames[key];
@@ -356,18 +421,21 @@ int32_t FGWVideo::keyFrameFrame(int32_t key)
 
 int32_t FGWVideo::frameCount()
 {
+    FMutexLock lock(m_host.playerLock());
     m_host.complete();
     return numberOfFrames();
 }
 
 int32_t FGWVideo::keyFrameCount()
 {
+    FMutexLock lock(m_host.playerLock());
     m_host.complete();
     return static_cast<int32_t>(m_keyFrameFrames.size());
 }
 
 int32_t FGWVideo::keyFrameLength(int32_t key)
 {
+    FMutexLock lock(m_host.playerLock());
     m_host.complete();
     checkKey(key);
     const int32_t next = key + 1 < static_cast<int32_t>(m_keyFrameFrames.size()) ? m_keyFrameFrames[key + 1]
@@ -379,6 +447,7 @@ void FGWVideo::releaseTarget(FVideoTarget&) {}
 
 void FGWVideo::dropFrames(int32_t first, int32_t last)
 {
+    FMutexLock lock(m_host.playerLock());
     if (!m_host.keepsSource()) return;
     first = std::clamp(first, 0, numberOfFrames());
     last = std::clamp(last, 0, numberOfFrames());

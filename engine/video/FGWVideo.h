@@ -6,6 +6,7 @@
 #include "core/FRef.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class FImage;
@@ -19,9 +20,17 @@ class FVideoHost;
 // a delta picture whose pixels of alpha 1 keep the previous picture, or a
 // repeat of frame 0.
 //
-// Without keep-source every frame is decoded when the header is read. With it
-// only frame 0 is; other frames are decoded on demand, walking forward from
-// the nearest key frame or kept frame.
+// Reading the header decodes frame 0 only; other frames are decoded when they
+// are first shown, so a clip costs one picture when it appears and one per
+// frame as it plays, never all of them at once. Without keep-source the
+// player reads the file into memory with the header (the source closes) and
+// keeps every frame it decodes, walking forward in order from the first frame
+// not yet kept; once all are kept the copy goes. With keep-source frames are
+// decoded from the kept source, walking forward from the nearest key frame or
+// kept frame, and the sprites drop them as they play on.
+//
+// Every operation holds the host's player lock, so frames are decoded on one
+// thread at a time and an unload never frees what a decode is reading.
 //
 // Every count, offset and frame number from the file is checked before it is
 // used: a broken file gives a failure report, never an access out of bounds
@@ -71,12 +80,22 @@ private:
     void readHeaderAndFrames();
     void readSequences(FInStream& stream);
     void readKeyFrames(FInStream& stream, int32_t frames);
+    // Without keep-source: makes sure frames 0 .. frame are kept.
+    void keepFramesUpTo(int32_t frame);
+    // Where frame records are read: the memory copy while frames remain to
+    // be kept (without keep-source), else the host's source.
+    FInStream& frameStream();
     void checkFrame(int32_t frame) const;
     void checkKey(int32_t key) const;
     // Decodes the record of frame `frame` at `offset` (0: its recorded offset)
     // and makes it the target's picture.
     void decodeFrame(FVideoTarget& target, int32_t frame, int64_t offset);
     FRefT<FImage> decodePicture(int32_t frame, int64_t offset, const FImage* previous);
+    // decodePicture for a frame shown while the video plays: a frame that
+    // fails (its failure reported) and every frame after it show an empty
+    // picture, since the records after a broken one cannot be found, and
+    // the clip plays on.
+    FRefT<FImage> playedPicture(int32_t frame, int64_t offset, const FImage* previous);
     FRefT<FImage> frameZeroPicture();
     void showStored(FVideoTarget& target, int32_t frame);
     int32_t numberOfFrames() const { return static_cast<int32_t>(m_frames.size()); }
@@ -87,5 +106,13 @@ private:
     std::vector<int64_t> m_keyFrameOffsets;
     std::vector<int32_t> m_keyFrameFrames;
     std::vector<FGWVideoSequence> m_sequences;
+    // Without keep-source: the video's bytes in memory until every frame is
+    // kept, and how many frames (from frame 0 on, in order) are kept.
+    FRefT<FInStream> m_frameSource;
+    int32_t m_keptFrames = 0;
+    // The first frame that failed to decode while playing.
+    static constexpr int32_t k_noBrokenFrame = std::numeric_limits<int32_t>::max();
+    int32_t m_brokenFrom = k_noBrokenFrame;
+    FRefT<FImage> m_nothing;
     int64_t m_decodeCount = 0;
 };

@@ -9,9 +9,10 @@ class FVideoPlayer;
 
 // The video asset: a GW video (".gwvideo") or a Theora video (".theora"),
 // played through the player that the file's extension chooses, with the
-// loader of that kind. Loading reads the header (and, without keep-source,
-// every GW frame); unloading lets the player release what it decoded. Frame
-// images of video sprites show its frames through the player.
+// loader of that kind. Loading reads the header and decodes the first frame;
+// the player decodes the others when they are first shown. Unloading lets the
+// player release what it decoded. Frame images of video sprites show its
+// frames through the player.
 class FVideo : public FAsset, public FVideoHost
 {
 public:
@@ -37,6 +38,8 @@ public:
     FRefT<FInStream> sourceStreamHandle() override;
     void setFrameRate(uint32_t framesPerSecond) override { m_framePerSecond = framesPerSecond; }
     void setPictureSize(int32_t width, int32_t height) override;
+    // The asset's own lock: its loads and unloads take it too.
+    FMutex& playerLock() override { return lock(); }
 
     FVideoPlayer* player() const { return m_player; }
     bool loops() const { return m_loop; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FMutex.h"
 #include "core/FRef.h"
 #include "io/FInStream.h"
 
@@ -16,8 +17,8 @@ public:
     // Finishes loading the video before a player operation that needs it
     // (a no-op once the header has been read).
     virtual void complete() = 0;
-    // True when frames are decoded on demand from the kept source stream
-    // rather than all at once when the header is read.
+    // True when frames are decoded from the kept source stream and let go as
+    // they play on; otherwise the player keeps every frame it decodes.
     virtual bool keepsSource() const = 0;
     // The source stream; players move it to where they read.
     virtual FInStream& sourceStream() = 0;
@@ -28,4 +29,8 @@ public:
     virtual void setPictureSize(int32_t width, int32_t height) = 0;
     // A new picture is ready to be shown.
     virtual void requestRedraw() {}
+    // Held by the player while it reads the source or its kept frames: a
+    // decode on one thread and an unload on another never meet. Re-entrant,
+    // and the same lock the host's complete takes.
+    virtual FMutex& playerLock() = 0;
 };

@@ -18,6 +18,7 @@ public:
     void setFrameRate(uint32_t framesPerSecond) override { m_frameRate = framesPerSecond; }
     void setPictureSize(int32_t width, int32_t height) override;
     void requestRedraw() override { ++m_redraws; }
+    FMutex& playerLock() override { return m_lock; }
 
     uint32_t frameRate() const { return m_frameRate; }
     int32_t width() const { return m_width; }
@@ -31,4 +32,5 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_redraws = 0;
+    FMutex m_lock;
 };

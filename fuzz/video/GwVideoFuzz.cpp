@@ -1,6 +1,6 @@
-// The GW video player over arbitrary bytes: the header is read with all
-// frames decoded, then again keeping the source, followed by seeks forward,
-// backward and to key frames.
+// The GW video player over arbitrary bytes: the header is read with the
+// frames kept as they are decoded, then again keeping the source, each
+// followed by seeks forward, backward and to key frames.
 #include "VideoFuzz.h"
 
 #include "video/FGWVideo.h"

@@ -2,10 +2,12 @@
 // ("NNN/GWScreen") and a placeholder file for each of its assets, named as
 // the engine searches them, so that the folder can be read and bound before
 // the demo kit draws the real media.
+#include "asset/FAsset.h"
 #include "tools/contentwriters/ScreenFileWriter.h"
 #include "tools/contentwriters/WidgetRecordWriter.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "tools/kittool/KitCommand.h"
+#include "tools/kittool/KitDemoRecipe.h"
 #include "tools/kittool/KitManifest.h"
 #include "tools/kittool/KitSkin.h"
 
@@ -132,6 +134,20 @@ bool isPlacedItemPicture(const ScreenManifest& m, const ManifestAsset& a)
     return !a.member.ends_with("Bling") && !a.member.ends_with("Panel");
 }
 
+// Every asset loads at its first use. A music track streams as well: it is
+// read into memory whole (a few hundred kilobytes, no decoding) and each voice
+// that plays it decodes on a worker as it goes, so that starting a track never
+// decodes a minute of sound on the thread that asked for it.
+uint8_t loadFlagsOf(const ScreenManifest& m, const ManifestAsset& a)
+{
+    uint8_t flags = FAsset::k_flagLoadOnUse;
+    if (a.kindCode == 4) {
+        const std::optional<Recipe> recipe = kitAssetRecipe(m, a);
+        if (recipe && recipe->kind() == "music") flags |= FAsset::k_flagKeepSource | FAsset::k_flagPreload;
+    }
+    return flags;
+}
+
 std::vector<uint8_t> kindDataOf(const ScreenManifest& m, const ManifestAsset& a)
 {
     switch (a.kindCode) {
@@ -165,7 +181,7 @@ ScreenFile manifestScreenFile(const ScreenManifest& m)
         asset.kind = a.kindCode;
         asset.id = static_cast<int16_t>(a.id);
         asset.name = a.member;
-        asset.loads.push_back({0, 1, 0}); // loaded on first use
+        asset.loads.push_back({0, loadFlagsOf(m, a), 0});
         asset.kindData = kindDataOf(m, a);
         file.records.emplace_back(std::move(asset));
     }

@@ -1,5 +1,7 @@
 #include "engine/asset/AssetTestSupport.h"
 
+#include "core/FApplication.h"
+#include "core/FUtilPlatform.h"
 #include "io/FFolderFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,21 @@ TEST_F(AssetTest, PreloadedAssetDecodesAgainFromItsMemoryCopy)
     asset.addUser();
     EXPECT_EQ(loader.loads, 2);
     EXPECT_EQ(asset.content, "first");
+}
+
+// The last user of a preloaded asset leaves while the run unwinds every wait
+// (after a fatal failure, or a stop that a slow module holds up), as a sound
+// channel's destructor lets go of its track then: dropUser must not throw out
+// of that destructor; the asset stays as it is, to go with its owner.
+TEST_F(AssetTest, TheLastUserLeavesQuietlyWhileTheRunUnwindsItsWaits)
+{
+    FApplication application;
+    CountingAsset& asset = make(FAsset::k_flagPreload);
+    asset.setSource(memoryStream("first"));
+    asset.addUser();
+    ASSERT_TRUE(application.platformUtilities()->unwindWaits());
+    EXPECT_NO_THROW(asset.dropUser());
+    EXPECT_EQ(asset.users(), 0);
 }
 
 TEST_F(AssetTest, UnloadWhenUnusedDropsTheSourceAndReopensTheFirstCandidate)

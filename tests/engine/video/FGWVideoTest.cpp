@@ -154,16 +154,11 @@ TEST(FGWVideoTest, HeaderLimits)
              f.sequences.push_back(s);
          },
          "sequence entries (268435456) <= bytes left"},
-        {"frame type 0x20", [](GwVideoFile& f) { f.frames[1] = GwFrameRecord::empty(0x20); },
+        // Frame 0 is read with the header, so a broken one fails the load.
+        {"frame 0 of type 0x20", [](GwVideoFile& f) { f.frames[0] = GwFrameRecord::empty(0x20); },
          "Unsupported type (32) & 0xf0"},
-        {"frame type 0x01 (no loader)", [](GwVideoFile& f) { f.frames[1] = GwFrameRecord::empty(0x01); },
+        {"frame 0 of type 0x01 (no loader)", [](GwVideoFile& f) { f.frames[0] = GwFrameRecord::empty(0x01); },
          "Unsupported type (1) & 0xf0"},
-        {"repeat record cut short",
-         [](GwVideoFile& f) {
-             f.frames.push_back(GwFrameRecord::repeatFrameZero());
-             f.frames.back().body.resize(5);
-         },
-         "sizeRead (5) == sizeToRead (16)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,6 +272,93 @@ TEST(FGWVideoTest, PvrFramesLoadAsTheirOpaqueKind)
     EXPECT_EQ(target.sourceImage()->width(), 8);
     video.show(target, 2);
     EXPECT_EQ(pictureOf(target), expectedPng(3));
+}
+
+// Without keep-source the header decodes frame 0 alone; a frame is decoded
+// when it is first shown (with every frame before it not yet kept, in order)
+// and kept for every target after that.
+TEST(FGWVideoTest, KeptFramesAreDecodedWhenFirstShownAndOnlyOnce)
+{
+    GwVideo video(writeGwVideo(pngVideo(12, {0, 8})), false);
+    FGWVideo& player = video.player();
+    player.readHeader();
+    EXPECT_EQ(player.decodeCount(), 1);
+    EXPECT_TRUE(player.isFrameStored(0));
+    EXPECT_FALSE(player.isFrameStored(1));
+
+    FVideoTarget target;
+    EXPECT_EQ(video.show(target, 5), 5);
+    EXPECT_EQ(player.decodeCount(), 6);
+    EXPECT_EQ(pictureOf(target), expectedPng(105));
+    FVideoTarget other;
+    EXPECT_EQ(player.showKeyFrame(other, 0), 0);
+    for (int32_t n : {3, 1, 5, 4})
+        video.show(other, n);
+    EXPECT_EQ(pictureOf(other), expectedPng(104));
+    EXPECT_EQ(player.decodeCount(), 6);
+
+    // Kept frames are not the sprites' to drop.
+    player.dropAllFrames();
+    EXPECT_TRUE(player.isFrameStored(5));
+    EXPECT_EQ(player.showKeyFrame(other, 1), 8);
+    EXPECT_EQ(player.decodeCount(), 9);
+    EXPECT_EQ(video.show(target, 11), 11);
+    EXPECT_EQ(player.decodeCount(), 12);
+    EXPECT_EQ(pictureOf(other), expectedPng(108));
+
+    player.unload();
+    EXPECT_FALSE(player.isFrameStored(0));
+}
+
+// A frame record that breaks while the video plays reports its failure once;
+// that frame and every one after it show nothing (the records after it cannot
+// be found), the frames before it still show, and nothing is thrown at the
+// sprite that asked.
+TEST(FGWVideoTest, ABrokenFrameWhilePlayingShowsNothingFromThereOn)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t broken;
+        GwFrameRecord record;
+        const char* failure;
+    };
+    GwFrameRecord cutRepeat = GwFrameRecord::repeatFrameZero();
+    cutRepeat.body.resize(5);
+    const Case cases[] = {
+        {"frame type 0x20", 2, GwFrameRecord::empty(0x20), "Unsupported type (32) & 0xf0"},
+        {"frame type 0x01 (no loader)", 1, GwFrameRecord::empty(0x01), "Unsupported type (1) & 0xf0"},
+        {"last record, a repeat cut short", 4, cutRepeat, "sizeRead (5) == sizeToRead (16)"},
+    };
+    for (const Case& c : cases) {
+        for (const bool keepSource : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keepSource ? ", streamed" : ", kept"));
+            GwVideoFile file = pngVideo(4, {0});
+            if (c.broken < static_cast<int32_t>(file.frames.size()))
+                file.frames[static_cast<std::size_t>(c.broken)] = c.record;
+            else
+                file.frames.push_back(c.record);
+            GwVideo video(writeGwVideo(file), keepSource);
+            RecordingErrorHandler handler;
+            video.player().readHeader();
+            const int32_t count = video.player().frameCount();
+            FVideoTarget target;
+            for (int32_t round = 0; round < 2; ++round) {
+                for (int32_t n = 0; n < count; ++n) {
+                    ASSERT_EQ(video.show(target, n), n);
+                    if (n < c.broken)
+                        EXPECT_EQ(pictureOf(target), expectedPng(100 + static_cast<uint32_t>(n)))
+                            << "frame " << n;
+                    else
+                        EXPECT_TRUE(pictureOf(target).empty()) << "frame " << n;
+                }
+            }
+            ASSERT_EQ(handler.texts.size(), 1u);
+            EXPECT_NE(handler.texts[0].toUtf8().find(c.failure), std::string::npos)
+                << handler.texts[0].toUtf8();
+            EXPECT_EQ(video.player().frameCount(), count);
+        }
+    }
 }
 
 // Seeks in keep-source mode decode only what they must.

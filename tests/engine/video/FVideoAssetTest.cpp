@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -51,6 +53,15 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         FFileEntryMap found = m_plain.find(FString(path.string().c_str()));
         return found.begin()->second;
+    }
+
+    // Opens a GW video of `frames` frames from the file `name` as a screen
+    // file's entry would: the kind data's loop byte, then its first file.
+    void openGwFile(FVideo& video, const std::string& name, int32_t frames)
+    {
+        video.setCandidates({fileWith(name, gwFile(frames))});
+        video.readKindData(*streamOver({1}).get());
+        video.openFirstSource();
     }
 
     FApplication application;
@@ -100,16 +111,21 @@ TEST_F(VideoAssetTest, KindDataPicksPlayerAndLoaderByExactExtension)
 TEST_F(VideoAssetTest, GwVideoLoadsWhenOpenedAndUnloadsWithItsLastUser)
 {
     FVideo video;
-    video.setCandidates({fileWith("000007_0.gwvideo", gwFile(5))});
-    video.readKindData(*streamOver({1}).get());
-    video.openFirstSource();
+    openGwFile(video, "000007_0.gwvideo", 5);
     ASSERT_TRUE(video.isLoaded());
     EXPECT_EQ(video.framePerSecond(), 20u);
     EXPECT_EQ(video.width(), 6);
     EXPECT_EQ(video.height(), 4);
     auto* player = dynamic_cast<FGWVideo*>(video.player());
     ASSERT_NE(player, nullptr);
-    EXPECT_TRUE(player->isFrameStored(4)); // every frame decoded at load
+    // The load decodes frame 0 alone and closes the file; the other frames
+    // decode when first shown, from the bytes the player read with the header.
+    EXPECT_EQ(player->decodeCount(), 1);
+    EXPECT_TRUE(video.sourceHandle().isNull());
+    FVideoTarget shown;
+    EXPECT_EQ(player->seekFrame(shown, 4), 4);
+    EXPECT_EQ(player->decodeCount(), 5);
+    EXPECT_TRUE(player->isFrameStored(4));
 
     video.setLoadMode(FAsset::k_modeRelease);
     video.addUser();
@@ -120,6 +136,43 @@ TEST_F(VideoAssetTest, GwVideoLoadsWhenOpenedAndUnloadsWithItsLastUser)
     FVideoTarget target;
     EXPECT_EQ(player->seekFrame(target, 3), 3);
     EXPECT_EQ(target.sourceImage()->width(), 6);
+}
+
+// Frames decoded and shown on one thread while another unloads the video and
+// a third loads it again, as sprites play a clip on the UI thread while a
+// screen that lets go of it, or a background load, works on another: each
+// shown picture is a whole frame of the clip (the target holds its picture,
+// so an unload frees nothing it shows), and nothing races (run under tsan).
+TEST_F(VideoAssetTest, FramesShowWhileOtherThreadsUnloadAndReload)
+{
+    FVideo video;
+    openGwFile(video, "000008_0.gwvideo", 8);
+    ASSERT_TRUE(video.isLoaded());
+    FVideoPlayer* player = video.player();
+    std::atomic<bool> done{false};
+    std::thread unloader([&] {
+        for (int round = 0; round < 60; ++round) {
+            video.unload(true);
+            std::this_thread::yield();
+        }
+    });
+    std::thread loader([&] {
+        while (!done.load())
+            video.complete();
+    });
+    FVideoTarget target;
+    int wrong = 0;
+    for (int step = 0; step < 400; ++step) {
+        const int32_t frame = step % 8;
+        if (player->seekFrame(target, frame) != frame) ++wrong;
+        const FImage* shown = target.sourceImage().get();
+        if (shown == nullptr || shown->width() != 6 || shown->height() != 4) ++wrong;
+    }
+    unloader.join();
+    done.store(true);
+    loader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(handler.texts.empty());
 }
 
 TEST_F(VideoAssetTest, KeptSourceDecodesFramesOnDemand)
@@ -153,8 +206,9 @@ TEST_F(VideoAssetTest, TheoraVideoFromItsLoaderPlays)
     EXPECT_EQ(video->player()->seekFrame(target, 3), FVideoPlayer::k_endOfVideo);
 }
 
-// A GW video cut into its frames, and a Theora clip cut before its first
-// frame (its one page of frames loses its end), fail to load alike.
+// A GW video whose only frame (read with the header) is cut short, and a
+// Theora clip cut before its first frame (its one page of frames loses its
+// end), fail to load alike.
 TEST_F(VideoAssetTest, DamagedVideoStaysFailed)
 {
     struct Case
@@ -165,7 +219,7 @@ TEST_F(VideoAssetTest, DamagedVideoStaysFailed)
         std::size_t cut;
     };
     const Case cases[] = {
-        {"GW video", gwModule, gwFile(3), 40},
+        {"GW video", gwModule, gwFile(1), 40},
         {"Theora", theoraModule, theoraFile(), 5},
     };
     for (const Case& c : cases) {

@@ -23,11 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -64,15 +66,24 @@ protected:
     }
 
     // Plays `track` as the screens play music (no loop) for about a second
-    // of the simulated clock; the loudest sample that reached the output.
+    // of the simulated clock; the loudest sample that reached the output. A
+    // track streams: a worker decodes it as it plays, and the voice stays
+    // silent in place until the first chunk is in, so a silent pass first
+    // gives the worker a moment of real time (bounded) and counts only once
+    // the track is heard.
     int playedPeak(const FRef& track)
     {
         SoundChannel& channel = sounds.playMusic(FRefT<FAudioNode>(track), false);
         int peak = 0;
-        for (int pass = 0; pass < 30 && !channel.isEnded(); ++pass) {
+        int waits = 0;
+        for (int pass = 0; pass < 30 && !channel.isEnded();) {
             now += FAudioPlatform::k_periodMs;
             platform->mixToCursor();
             peak = std::max(peak, ringPeak(platform->ring()));
+            if (peak == 0 && ++waits < 2000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            else
+                ++pass;
         }
         sounds.stopMusic();
         return peak;
@@ -124,8 +135,11 @@ TEST_F(ScreenMusicKitTest, EveryScreensMusicTrackIsASampleThatIsHeard)
                      std::to_string(track.id));
         const FRef music = assetOf(track.folder, track.id);
         ASSERT_NE(music.get(), nullptr);
-        EXPECT_NE(dynamic_cast<FSample*>(music.as<FAsset>()), nullptr) << "not a sample asset";
+        const auto* sample = dynamic_cast<FSample*>(music.as<FAsset>());
+        ASSERT_NE(sample, nullptr) << "not a sample asset";
         EXPECT_GT(playedPeak(music), 1000);
+        // Starting it decoded nothing on this thread.
+        EXPECT_TRUE(sample->isStreamed());
     }
 }
 

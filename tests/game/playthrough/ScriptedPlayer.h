@@ -153,15 +153,26 @@ class ThreadWaitProbe
 {
 public:
     using Post = std::function<bool(FAction*)>;
+    // Runs on the probed thread when a probe runs: what the thread is busy
+    // with (the current screen kind), noted beside the wait.
+    using Note = std::function<int32_t()>;
     static constexpr auto k_period = std::chrono::milliseconds(20);
     // A probe that ran late is followed after this much, not at once.
     static constexpr auto k_pauseAfterLate = std::chrono::milliseconds(5);
 
+    struct Wait
+    {
+        Clock::time_point posted;
+        double ms;
+        int32_t note;
+    };
+
     ~ThreadWaitProbe() { stop(); }
 
-    void start(Post post)
+    void start(Post post, Note note = {})
     {
         m_post = std::move(post);
+        m_note = std::move(note);
         m_sampler = std::thread([this] { sample(); });
     }
     // Ends the sampling; a probe still waiting in the thread's queue is
@@ -175,10 +186,17 @@ public:
         m_changed.notify_all();
         if (m_sampler.joinable()) m_sampler.join();
     }
-    std::vector<double> waitsMs() const
+    std::vector<Wait> waits() const
     {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_waits;
+    }
+    std::vector<double> waitsMs() const
+    {
+        std::vector<double> ms;
+        for (const Wait& wait : waits())
+            ms.push_back(wait.ms);
+        return ms;
     }
 
 private:
@@ -190,11 +208,13 @@ private:
         void run(FAction&)
         {
             const Clock::time_point now = Clock::now();
+            const int32_t note = owner->m_note ? owner->m_note() : -1;
             {
                 std::lock_guard<std::mutex> lock(owner->m_lock);
                 ran = true;
                 if (!owner->m_stopped)
-                    owner->m_waits.push_back(std::chrono::duration<double, std::milli>(now - posted).count());
+                    owner->m_waits.push_back(
+                        {posted, std::chrono::duration<double, std::milli>(now - posted).count(), note});
             }
             owner->m_changed.notify_all();
         }
@@ -230,11 +250,12 @@ private:
     }
 
     Post m_post;
+    Note m_note;
     std::thread m_sampler;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stopped = false;
-    std::vector<double> m_waits;
+    std::vector<Wait> m_waits;
 };
 
 // "median / p99 / max" of the waits, in ms and as shares of `tickMs`.
@@ -253,23 +274,53 @@ inline std::string waitFigures(std::vector<double> waits, double tickMs)
     return text;
 }
 
+// One line per wait of at least `atLeastMs`: when the probe was posted, in
+// seconds of the steady clock (the clock perf's "-k CLOCK_MONOTONIC" stamps
+// its samples with, so a profile of the run shows what the thread did then),
+// how long it waited and the screen kind current when it ran.
+inline std::string longWaits(const std::vector<ThreadWaitProbe::Wait>& waits, double atLeastMs)
+{
+    std::string lines;
+    for (const ThreadWaitProbe::Wait& wait : waits) {
+        if (wait.ms < atLeastMs) continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "  at %.3f s: %.1f ms, screen kind %d\n",
+                      std::chrono::duration<double>(wait.posted.time_since_epoch()).count(), wait.ms,
+                      static_cast<int>(wait.note));
+        lines += line;
+    }
+    return lines.empty() ? "  none\n" : lines;
+}
+
 // The waits of the UI thread (the game module's, whose frames come every
 // 20 ms) and of the main thread (the process module's, which runs the
 // window and its message pump), sampled while the player plays.
 class GameThreadWaits
 {
 public:
+    // A wait this long is a stall the player sees: the game stands still
+    // for five frames or more.
+    static constexpr double k_stallMs = 100.0;
+
     void start()
     {
-        m_ui.start([](FAction* action) {
-            ZibboUserInterface* ui = ZibboUserInterface::getInstance();
-            if (ui == nullptr) {
-                engineDelete(action);
-                return false;
-            }
-            ui->postAction(action);
-            return true;
-        });
+        m_ui.start(
+            [](FAction* action) {
+                ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+                // Until the first screen is current the module is still
+                // starting (its thread builds that screen before its first
+                // tick): the start-up is timed elsewhere, not as a wait.
+                if (ui == nullptr || ui->currentKind() == k_noScreen) {
+                    engineDelete(action);
+                    return false;
+                }
+                ui->postAction(action);
+                return true;
+            },
+            [] {
+                ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+                return ui != nullptr ? ui->currentKind() : k_noScreen;
+            });
         m_main.start([](FAction* action) {
             auto* process = findService<FProcessService>(k_slotProcess);
             if (process == nullptr) {
@@ -289,6 +340,8 @@ public:
     void print() const
     {
         std::printf("UI thread waits: %s\n", waitFigures(m_ui.waitsMs(), 20.0).c_str());
+        std::printf("UI thread waits of %.0f ms or more:\n%s", k_stallMs,
+                    longWaits(m_ui.waits(), k_stallMs).c_str());
         std::printf("main thread waits: %s\n", waitFigures(m_main.waitsMs(), 20.0).c_str());
     }
 
