@@ -219,7 +219,6 @@ void FAsset::unload(bool forced)
         m_unloadPending = true;
         return;
     }
-    m_completed = false;
     bool complete = forced;
     if (!forced) {
         if (m_loadMode == k_modeRelease)
@@ -229,7 +228,11 @@ void FAsset::unload(bool forced)
         else if (!m_unloadWhenUnused && !m_preload)
             return;
     }
+    // Cleared under the lock: a load finishing on another thread sets the
+    // flag under it, and a clear made before taking the lock would be
+    // overwritten, leaving an unloaded asset that reads as completed.
     FMutexLock lock(m_lock);
+    m_completed = false;
     if (!complete) {
         if (m_state == k_loaded) {
             releaseData(false);
