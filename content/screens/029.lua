@@ -754,7 +754,7 @@ return {
     { id = 0xAB859C30, type = 0xB7F8BDB2, member = "dimmerHost", parent = 0, rect = { 0, 0, 800, 600 } },
     { id = 0xF00FBD31, type = 0x32685642, member = "awardsViewport", parent = 0, rect = { 0, 0, 800, 600 }, visible = false },
     { id = 0xF270015E, type = 0x6187C023, member = "hintLabel", parent = 0, rect = { 8, 420, 200, 24 }, visible = false, text = 525, font = 3588 },
-    { id = 0xD3395BAA, type = 0x6187C023, member = "continueLabel", parent = 0, rect = { 300, 412, 200, 24 }, visible = false, text = 526, font = 3588, align = "centre" },
+    { id = 0xD3395BAA, type = 0x6187C023, member = "continueLabel", parent = 0, rect = { 300, 412, 200, 24 }, visible = false, text = 526, font = 3588, align = "centre", valign = "middle" },
     { id = 0x5BEE3A2C, type = 0x39C4B436, member = "flashAnchor", parent = 0, rect = { 0, 0, 800, 480 }, visible = false, image = 3633 },
     { id = 0x3A549298, type = 0x39C4B436, member = "endAnchor", parent = 0, rect = { 0, 0, 800, 600 }, visible = false, image = 3631 },
     { id = 0x2FE50255, type = 0x6187C023, member = "scoreLabel", parent = 0, rect = { 600, 420, 190, 24 }, visible = false, text = 527, font = 3588 },
