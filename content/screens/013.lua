@@ -1,7 +1,8 @@
 -- Folder 13: The story prologue: a scene behind the title, the caption that is typed out below while its voice
 -- speaks, the clip player in the middle (clear until a clip fades in) and the white flash over everything.
 -- The caption is typed on a dark band below the clips, from its top-left corner down, its lines breaking at word
--- ends inside the band; the band's corner says that a press goes on, since each caption waits for one.
+-- ends inside the band; the band's corner says that a press goes on, since each caption waits for one. The caption's
+-- frame holds three lines, and the corner's words sit below it, clear of the longest caption.
 return {
   folder = 13,
   hint = 26,
@@ -34,7 +35,7 @@ return {
     { id = 6619, kind = "sample", member = "voice4", role = "the voice of caption 4",
       recipe = { kind = "speech", text = "Find what is hidden, and the map will come together again!" } },
     { id = 6690, kind = "image", member = "captionBandImage", role = "the band behind the caption", chosen = true,
-      recipe = { kind = "panel", w = 660, h = 128, palette = "menu", tone = "dark", corner = 16 } },
+      recipe = { kind = "panel", w = 660, h = 140, palette = "menu", tone = "dark", corner = 16 } },
     { id = 6691, kind = "font", member = "hintFont", role = "the hint that a press goes on", chosen = true,
       recipe = { kind = "font", face = "sans", size = 16 } },
     { id = 6620, kind = "video", member = "secondClip", role = "the clip after caption 2",
@@ -59,11 +60,11 @@ return {
     { id = 0x5C003DAD, type = 0x6187C023, member = "titleLabel", parent = 0, rect = { 100, 24, 600, 56 }, text = 263,
       font = 6611, align = "centre" },
     { id = 0xD8822A68, type = 0xB177E041, member = "clipPlayer", parent = 0, rect = { 190, 100, 420, 260 } },
-    { id = 0x5C003DAE, type = 0x39C4B436, member = "captionBand", parent = 0, rect = { 70, 440, 660, 128 },
+    { id = 0x5C003DAE, type = 0x39C4B436, member = "captionBand", parent = 0, rect = { 70, 440, 660, 140 },
       image = 6690 },
     { id = 0xD34C8A67, type = 0x6187C023, member = "captionLabel", parent = 0, rect = { 90, 456, 620, 96 },
       font = 6614, wrap = true, valign = "top", origin = { 0, 0 } },
-    { id = 0x5C003DAF, type = 0x6187C023, member = "pressHintLabel", parent = 0, rect = { 90, 540, 620, 24 },
+    { id = 0x5C003DAF, type = 0x6187C023, member = "pressHintLabel", parent = 0, rect = { 90, 552, 620, 22 },
       text = 268, font = 6691, align = "right", valign = "middle" },
     { id = 0xA82EC4FF, type = 0xCE6776C7, member = "flashSprite", parent = 0, rect = { 0, 0, 800, 600 } },
   },

@@ -100,6 +100,15 @@ void StoryDialog::speakWithSpeaker(const FRef& sample)
     if (m_parts.speakerFrame != nullptr) m_parts.speakerFrame->setVisible(true);
     dialogAlpha(m_parts.portrait, 0);
     dialogAlpha(m_parts.talkingVideo, 0);
+    // The portrait and the talking video are the screen's own children, not
+    // the frame's: they come up with it and fade in from nothing.
+    setSpeakerPartsVisible(true);
+}
+
+void StoryDialog::setSpeakerPartsVisible(bool visible)
+{
+    for (FWidget* part : {m_parts.portrait, static_cast<FWidget*>(m_parts.talkingVideo)})
+        if (part != nullptr) part->setVisible(visible);
 }
 
 void StoryDialog::onFirstFadeDone()
@@ -138,6 +147,7 @@ void StoryDialog::onFirstFadeDone()
         dialogFade(m_first, 255, 0);
         if (m_parts.talkingVideo != nullptr) m_parts.talkingVideo->setPlaying(false);
         if (m_parts.speakerFrame != nullptr) m_parts.speakerFrame->setVisible(false);
+        setSpeakerPartsVisible(false);
         break;
     case k_phaseIdle:
         break;

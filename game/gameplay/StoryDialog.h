@@ -93,6 +93,7 @@ private:
     void onReminderTimer();
     void onReactionTimer();
     void sayWithSpeaker();
+    void setSpeakerPartsVisible(bool visible);
     void playPose(int32_t kind, bool repeat);
     FRef fixedLine(const char* id);
 

@@ -257,6 +257,10 @@ public:
     FRef pickInterruptLine();
     // The running story step is done (the task it waited on ended).
     void completeStoryStep();
+    // True while the screen waits for the player's press to go on: a story
+    // step that a press closes, a line held by the click cover, or the line
+    // of a voice-then-search task. The continue prompt shows meanwhile.
+    bool awaitsPress() const;
 
     // The tier effect's particle (null when none runs). The frame and the
     // move write to it only while the pool still lends it out.
@@ -408,6 +412,7 @@ private:
     void buildPenaltySprites();
     void buildDimmer();
     void buildMessageLabel();
+    void buildContinuePrompt();
     void buildParticleLayers();
     void placeLargeCharacter();
     void setUpDifferenceViews();
@@ -416,6 +421,7 @@ private:
     bool isMapDragging() const;
     void updateInterruptDial(int32_t elapsedMs);
     void updateWorriedPose();
+    void updateContinuePrompt();
     void updateMapFlip();
     void runPendingFlip();
     int32_t currentTaskType() const;

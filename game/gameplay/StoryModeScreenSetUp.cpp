@@ -33,6 +33,7 @@
 #include "game/worlds/WorldScene.h"
 #include "graphics/FGraph.h"
 #include "image/FImage.h"
+#include "ui/FColorRect.h"
 #include "ui/FFont.h"
 #include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
@@ -48,6 +49,9 @@ using StoryModeScreenHelpers::storyWidget;
 
 constexpr uint32_t k_storyOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t k_storyOpaqueBlack = 0xFF000000u;
+// The band behind the continue prompt: black at about two thirds.
+constexpr uint32_t k_promptPlateColour = 0xA8000000u;
+constexpr int32_t k_promptPlateMargin = 3;
 // The controller flags activation sets, by pointer.
 constexpr int32_t k_storyCursorFlagPointers[] = {0, 1, 3, 4};
 
@@ -174,6 +178,7 @@ void StoryModeScreen::setUpLevel()
     m_clickCover->setWidgetAlpha(0);
     m_clickCover->setAlphaThreshold(0);
     m_clickCover->setVisible(false);
+    buildContinuePrompt();
     if (m_secondMapBackdrop.get() != nullptr) m_secondMapBackdrop->setVisible(false);
     buildParticleLayers();
     if (auto* swap = storyWidget<FadeSwapWidget>(m_fadeSwap))
@@ -257,6 +262,23 @@ void StoryModeScreen::buildDimmer()
     dimmer->setVisible(false);
     dimmer->setWidgetColour((dimmer->colour() & 0x00FFFFFFu) | (static_cast<uint32_t>(k_dimmerAlpha) << 24));
     m_dimmer = FRefT<FWidget>(FRef(dimmer));
+}
+
+void StoryModeScreen::buildContinuePrompt()
+{
+    FLabel* label = m_continueLabel.get();
+    if (label == nullptr) return;
+    label->setVisible(false);
+    // The prompt shows over the open scene as well as over the dimmer: a
+    // dark band behind its words keeps them readable on the light parts of
+    // a scene. As the label's decoration it shows, hides and comes to the
+    // front with it.
+    FRefT<FColorRect> plate = makeRef(engineNew<FColorRect>(k_memObject, nullptr, false));
+    plate->setColour(k_promptPlateColour);
+    const FRectI at = label->rect();
+    plate->setWidgetRect({at.left, at.top - k_promptPlateMargin, at.right, at.bottom + k_promptPlateMargin});
+    plate->setHitTestDisabled(true);
+    label->setDecoration(FRefT<FWidget>(FRef(plate)));
 }
 
 void StoryModeScreen::buildMessageLabel()

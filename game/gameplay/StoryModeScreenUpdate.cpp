@@ -27,6 +27,7 @@
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
 #include "ui/FImageWidget.h"
+#include "ui/FLabel.h"
 #include "video/FVideo.h"
 
 namespace {
@@ -129,6 +130,30 @@ void StoryModeScreen::update(int32_t elapsedMs)
     }
     if (VideoSprite* speaker = largeCharacter()) speaker->update(elapsedMs);
     if (m_teller != nullptr) m_teller->dialog().update(elapsedMs);
+    updateContinuePrompt();
+}
+
+bool StoryModeScreen::awaitsPress() const
+{
+    // A step may be closed by a press from its first second on; a step whose
+    // line calls back nothing when it ends (a reminder step, a line that
+    // cannot be heard) waits for that press alone. The close timer running
+    // means the press came.
+    const bool stepOpen =
+        m_script != nullptr && m_script->isRecordRunning() && m_closeAllowed && !m_closeTimer.isActive();
+    const bool taskLine = currentTaskType() == k_taskVoiceThenSearch && !m_type15Handled;
+    return stepOpen || m_forcedClickStep || taskLine;
+}
+
+void StoryModeScreen::updateContinuePrompt()
+{
+    FLabel* prompt = m_continueLabel.get();
+    if (prompt == nullptr) return;
+    FWidget* awards = m_awardsViewport.get();
+    const bool show = awaitsPress() && m_pauseClosed && (awards == nullptr || !awards->isVisible());
+    // Over the dimmer, the speaker and any overlay that came up with the step.
+    if (show && !prompt->isVisible()) prompt->bringToFront();
+    prompt->setVisible(show);
 }
 
 void StoryModeScreen::updateOverlayClipSound(int32_t elapsedMs)

@@ -231,10 +231,13 @@ void FactoryContainerWidget::update(int32_t elapsedMs)
     bool refillEnded = false;
     if (m_refilling) {
         m_refillMs += elapsedMs;
-        FWidget* second = part(k_secondSegment);
         while (m_refilling && m_refillMs >= k_refillStepMs) {
             m_refillMs -= k_refillStepMs;
-            if (second != nullptr) second->setWidgetWidth(second->width() + k_refillStep);
+            // The fill grows at its end, the cap with it: the first segment
+            // until it is full, then the second. Growing the second while
+            // the first is short would draw a piece of fill apart from the
+            // rest, and growing it past the target would run it out of the bar.
+            setFill(std::min(shownFill() + k_refillStep, m_targetWidth));
             if (shownFill() >= m_targetWidth) {
                 setFill(m_targetWidth);
                 m_refillMs = 0;

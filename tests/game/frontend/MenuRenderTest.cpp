@@ -420,6 +420,22 @@ TEST_F(MenuRenderTest, TheProloguesCaptionsWrapInsideTheirFrameAndShowWhole)
     EXPECT_TRUE(frame.left >= band.left && frame.right <= band.right && frame.top >= band.top &&
                 frame.bottom <= band.bottom)
         << "the caption's frame lies on its band";
+    // A caption of three lines fills its frame; the words that say a press
+    // goes on lie on the band below it, clear of any caption.
+    EXPECT_GE(caption.height(), 3 * caption.lineHeight()) << "three lines fit the caption's frame";
+    {
+        FLabel& hint = *prologue.m_pressHintLabel;
+        const Ink words = inkOf(*screen, hint);
+        ASSERT_FALSE(words.empty());
+        const FPointI at = caption.getAbsolutePosition();
+        const bool clear = words.top >= at.y + caption.height() || words.bottom < at.y ||
+                           words.left >= at.x + caption.width() || words.right < at.x;
+        EXPECT_TRUE(clear) << "the press hint's words (" << words.left << ", " << words.top << " - "
+                           << words.right << ", " << words.bottom << ") lie in the caption's frame";
+        EXPECT_GE(words.top, band.top);
+        EXPECT_LE(words.bottom, band.bottom);
+        EXPECT_GE(textContrast(*screen, hint), 4.5);
+    }
     for (int32_t step = 0; step < 4; ++step) {
         SCOPED_TRACE("caption " + std::to_string(step + 1));
         ASSERT_EQ(prologue.step(), step);

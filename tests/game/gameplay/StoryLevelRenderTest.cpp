@@ -231,6 +231,89 @@ TEST_F(StoryLevelRenderTest, ALevelOfTheFirstWorldDrawsFromItsStartToItsEnd)
     drawAndKeep("level-end.png");
 }
 
+// Time given back grows the timer bar back step by step toward its new
+// length, the preview marking where it will end: at every step the fill,
+// its end cap and the preview stay inside the frame's border, the fill is
+// one piece (the second segment takes fill only once the first is full) and
+// the cap rides on its end. From half time, near full, near empty, and
+// across the two segments.
+TEST_F(StoryLevelRenderTest, TheTimerBarGrowsBackInsideItsFrame)
+{
+    start({6, 18});
+    RenderStoryScreen& s = screen();
+    run(200);
+    FactoryContainerWidget* bar = s.timerBar();
+    LevelTimer* timer = session().getLevelTimer();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(timer, nullptr);
+    FImageWidget* first = s.m_timerFirstSegment.get();
+    FImageWidget* second = s.m_timerSecondSegment.get();
+    FImageWidget* cap = s.m_timerEndCap.get();
+    FImageWidget* preview = s.m_timerRefillPreview.get();
+    ASSERT_TRUE(first != nullptr && second != nullptr && cap != nullptr && preview != nullptr);
+    // The frame picture's border.
+    constexpr int32_t k_border = 5;
+    const FPointI frameAt = s.m_timerFrame->getAbsolutePosition();
+    const int32_t inside = frameAt.x + k_border;
+    const int32_t outside = frameAt.x + s.m_timerFrame->width() - k_border;
+    const int32_t fullFirst = s.m_timerSegmentReference->width();
+    auto expectInside = [&](FWidget& widget, const char* name) {
+        const int32_t left = widget.getAbsolutePosition().x;
+        EXPECT_GE(left, inside) << name;
+        EXPECT_LE(left + widget.width(), outside) << name;
+    };
+    timer->setTotal(100000);
+    const struct
+    {
+        int32_t before, after; // elapsed ms
+        const char* png;
+    } cases[] = {{50000, 40000, nullptr},
+                 {8000, 300, "timer-refill-near-full.png"},
+                 {97000, 90000, "timer-refill-near-empty.png"},
+                 {70000, 20000, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.after));
+        // The bar at rest at the time before (reached by time given back
+        // from the case before, when it lies earlier).
+        timer->setElapsed(c.before);
+        bar->update(16);
+        for (int32_t step = 0; step < 400 && bar->isRefilling(); ++step)
+            bar->update(50);
+        ASSERT_FALSE(bar->isRefilling());
+        timer->setElapsed(c.after);
+        bar->update(0);
+        ASSERT_TRUE(bar->isRefilling());
+        ASSERT_TRUE(preview->isVisible());
+        const int32_t target = bar->targetWidth();
+        const int32_t from = bar->shownFill();
+        bool drawn = c.png == nullptr;
+        for (int32_t step = 0; step < 400 && bar->isRefilling(); ++step) {
+            for (FWidget* part : {static_cast<FWidget*>(first), static_cast<FWidget*>(second)})
+                if (part->width() > 0)
+                    expectInside(*part, part == first ? "first segment" : "second segment");
+            if (cap->isVisible()) expectInside(*cap, "end cap");
+            if (preview->isVisible()) expectInside(*preview, "preview");
+            if (second->width() > 0) {
+                EXPECT_EQ(first->width(), fullFirst) << "the fill in two pieces";
+            }
+            // The cap rides on the fill's end.
+            const FImageWidget& end = second->width() > 0 ? *second : *first;
+            EXPECT_EQ(cap->rect().left, end.rect().right - 1);
+            EXPECT_LE(bar->shownFill(), target);
+            // Halfway back: the picture to look at.
+            if (!drawn && 2 * bar->shownFill() >= from + target) {
+                drawAndKeep(c.png);
+                drawn = true;
+            }
+            bar->update(50);
+        }
+        EXPECT_FALSE(bar->isRefilling());
+        EXPECT_EQ(bar->shownFill(), target);
+        EXPECT_FALSE(preview->isVisible());
+        expectInside(*cap, "end cap at rest");
+    }
+}
+
 TEST_F(StoryLevelRenderTest, AQuestsInterruptShowsItsClipOnItsPanelAndItsDialAboutItsCentre)
 {
     start({6}, 1, true, 1);

@@ -36,6 +36,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <set>
@@ -146,17 +147,41 @@ protected:
     // it points at; once the wild-click penalty is on, the player clicks
     // beside the items a few times; otherwise the next listed item whose
     // press the map takes is pressed at its middle.
-    void play(int32_t limitMs)
+    //
+    // With `onlyWhenTold` the player presses a step away only once the
+    // screen says a press goes on (the continue prompt shows), and
+    // `beforeStepPress` runs first. Either way the longest stretch in which
+    // the level went nowhere, nothing was pressed and no prompt showed is
+    // kept in `longestSilentWaitMs` (what ran then in `silentWaitAt`).
+    void play(int32_t limitMs, bool onlyWhenTold = false)
     {
+        int32_t lastMoveMs = 0;
+        std::string lastState;
         while (m_clockMs < limitMs && session().getCurrentTaskType() != k_taskAwards) {
             frame();
             noteSteps();
             StoryModeScreen& s = screen();
             const bool running = script().isRecordRunning();
-            if (running && s.m_closeAllowed) {
+            const bool told = s.m_continueLabel.get() != nullptr && s.m_continueLabel->isVisible();
+            const std::string state = std::to_string(session().getCurrentTaskType()) + " step " +
+                                      (running ? std::to_string(script().runningRecord()->m_orderKey) : "-") +
+                                      " finds " + std::to_string(finds) + " of " +
+                                      std::to_string(m_pressed.size());
+            if (state != lastState || told) {
+                lastState = state;
+                lastMoveMs = m_clockMs;
+            } else if (m_clockMs - lastMoveMs > longestSilentWaitMs) {
+                longestSilentWaitMs = m_clockMs - lastMoveMs;
+                silentWaitAt = state;
+            }
+            // A player told to press reads the prompt first.
+            m_toldForMs = told ? m_toldForMs + k_frameMs : 0;
+            if (running && (onlyWhenTold ? m_toldForMs > k_readingMs : s.m_closeAllowed)) {
+                if (onlyWhenTold && beforeStepPress) beforeStepPress();
                 m_pressedStep = script().runningRecord()->m_orderKey;
                 s.onPointerDown(0, 8, k_field);
                 s.onPointerUp(0, 8, k_field);
+                lastMoveMs = m_clockMs;
                 continue;
             }
             MapView* map = s.mapView();
@@ -217,6 +242,11 @@ protected:
     static constexpr int32_t k_hintStep = 10;
     static constexpr int32_t k_wildClickStep = 11;
 
+    static constexpr int32_t k_readingMs = 500;
+    int32_t m_toldForMs = 0;
+    std::function<void()> beforeStepPress;
+    int32_t longestSilentWaitMs = 0;
+    std::string silentWaitAt;
     std::vector<Step> steps;
     std::vector<int32_t> tasks;
     int32_t finds = 0;
@@ -281,6 +311,73 @@ TEST_F(TutorialKitTest, ANewProfilePlaysTheTutorialLevelToItsEnd)
         frame();
     EXPECT_EQ(module.screens, (std::vector<int32_t>{k_loadingScreen}));
     EXPECT_EQ(module.pendingScreen(), k_worldMapScreen);
+}
+
+bool shownOnScreen(const FWidget* widget)
+{
+    for (; widget != nullptr; widget = widget->parent())
+        if (!widget->isVisible()) return false;
+    return true;
+}
+
+// A player who presses a step away only when the screen asks for it gets
+// through the whole level, never left waiting without a word: with the
+// kit's quiet lines every step waits for a press, and each says so with the
+// continue prompt, drawn over whatever the step shows. A step with the
+// speaker shows its portrait and talking video, drawn, not only its frame.
+TEST_F(TutorialKitTest, EveryStepThatWaitsForAPressSaysSoAndShowsItsSpeaker)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheTutorial());
+    StoryModeScreen& s = screen();
+    ASSERT_NE(s.m_continueLabel.get(), nullptr);
+    std::set<int32_t> prompted;
+    int32_t speakerSteps = 0;
+    beforeStepPress = [&]() {
+        const StoryTaskRecord& record = *script().runningRecord();
+        const int32_t key = record.m_orderKey;
+        if (!prompted.insert(key).second) return;
+        const std::string png = "tutorial-step-" + std::to_string(key) + ".png";
+        ASSERT_NO_FATAL_FAILURE(draw(png.c_str()));
+        // Whatever a widget adds to the frame: the pixels that change when
+        // it is drawn again without it.
+        auto drawnBy = [&](FWidget& widget) {
+            std::vector<uint8_t> with, without;
+            return glrender::inkOf(
+                       graph, readBack, widget, [&](FDrawContext& context) { s.draw(context); }, with,
+                       without)
+                .pixels.size();
+        };
+        FLabel& prompt = *s.m_continueLabel;
+        EXPECT_TRUE(shownOnScreen(&prompt)) << "step " << key;
+        EXPECT_GT(fadedAlpha(prompt), 200) << "step " << key;
+        EXPECT_GT(drawnBy(prompt), 100u) << "step " << key << ": the prompt is not seen";
+        if (!record.m_speaker) return;
+        ++speakerSteps;
+        // The swap to the speaker has ended by the time the player reads
+        // the prompt: portrait and talking video up in full.
+        FWidget* portrait = s.m_portrait.get();
+        FWidget* talking = s.m_largeCharacter.get();
+        ASSERT_TRUE(portrait != nullptr && talking != nullptr);
+        for (FWidget* part : {portrait, talking}) {
+            EXPECT_TRUE(shownOnScreen(part)) << "step " << key;
+            EXPECT_EQ(fadedAlpha(*part), 255) << "step " << key;
+        }
+        // Both drawn in the frame (the talking video plays over the
+        // portrait, which shows where the video leaves it free).
+        EXPECT_GT(drawnBy(*talking), 2000u) << "step " << key << ": no talking video in the speaker's frame";
+        talking->setVisible(false);
+        EXPECT_GT(drawnBy(*portrait), 2000u) << "step " << key << ": no portrait in the speaker's frame";
+        talking->setVisible(true);
+    };
+    play(180000, true);
+    ASSERT_EQ(session().getCurrentTaskType(), k_taskAwards)
+        << "the level stalled at " << m_clockMs << " ms after " << steps.size() << " steps";
+    EXPECT_LE(longestSilentWaitMs, 10000) << "waited with no prompt at task " << silentWaitAt;
+    // Every step of the tutorial waited for its press, and said so.
+    EXPECT_EQ(prompted.size(), 15u);
+    EXPECT_GE(speakerSteps, 10);
+    // Once the level plays on, the prompt is gone.
+    EXPECT_FALSE(s.m_continueLabel->isVisible());
 }
 
 // The Starmantle's swap over the map: Zibbo's picture grows in, holds and

@@ -165,6 +165,9 @@ TEST(TimerBarTest, GivenBackTimeRefillsThreePixelsEveryFiftyMsThenPauses)
     for (int step = 1; step <= 9; ++step) {
         level.bar->update(50);
         EXPECT_EQ(level.bar->shownFill(), 150 + 3 * step);
+        // The first segment, not yet full, grows; the cap rides on its end.
+        EXPECT_EQ(level.second->width(), 0);
+        EXPECT_EQ(level.cap->rect().left, level.first->rect().right - 1);
     }
     EXPECT_TRUE(level.timer.resumed);
     level.bar->update(50);
