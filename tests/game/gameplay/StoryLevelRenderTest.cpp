@@ -12,10 +12,12 @@
 // and "interrupt-missed.png".
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "game/gameplay/StoryKitLevelChecks.h"
+#include "game/gameplay/StoryKitPlay.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 #include "support/FramePng.h"
 
+#include "game/core/GameStructure.h"
 #include "game/core/HintCounter.h"
 #include "game/core/LevelTimer.h"
 #include "game/core/PlayerProfile.h"
@@ -31,6 +33,7 @@
 #include "game/gameplay/PauseHostScreen.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryPanel.h"
+#include "game/gameplay/StoryTaskList.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/EffectSprite.h"
@@ -38,6 +41,7 @@
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapTileSprite.h"
 #include "game/widgets/MapView.h"
+#include "game/widgets/QueuedVideoSprite.h"
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
 #include "image/FJpegLoader.h"
@@ -55,6 +59,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +67,12 @@
 using namespace storytest;
 
 namespace {
+
+FRectI absoluteRect(FWidget& widget)
+{
+    const FPointI at = widget.getAbsolutePosition();
+    return {at.x, at.y, at.x + widget.width(), at.y + widget.height()};
+}
 
 class RenderStoryScreen : public StoryModeScreen
 {
@@ -170,6 +181,96 @@ protected:
         EXPECT_GT(bar->width(), 0);
     }
 
+    // What a player must see of a task on the strip: a shown entry whose
+    // caption reads `caption` (when one is given) and whose picture is drawn,
+    // both with ink inside the entry's frame.
+    void expectTheStripShowsTheTask(RenderStoryScreen& s, const char* caption, const char* png)
+    {
+        SCOPED_TRACE(png);
+        HudPanel* strip = s.hudPanel();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->isVisible());
+        HudPanelEntry* shown = nullptr;
+        for (int32_t i = 0; i < strip->entryCount() && shown == nullptr; ++i)
+            if (FRefT<HudPanelEntry> entry = strip->entryAt(i);
+                entry.get() != nullptr && entry->isVisible() && !entry->isCompleted())
+                shown = entry.get();
+        ASSERT_NE(shown, nullptr) << "no entry of the task is shown";
+        drawAndKeep(png);
+        const FRectI frame = absoluteRect(*shown);
+        const auto draw = [&](FDrawContext& context) { s.draw(context); };
+        const auto expectInkInside = [&](FWidget* part, const char* what) {
+            ASSERT_NE(part, nullptr) << what;
+            std::vector<uint8_t> with, without;
+            const glrender::Ink ink = glrender::inkOf(graph, readBack, *part, draw, with, without);
+            ASSERT_FALSE(ink.empty()) << "the " << what << " draws nothing";
+            EXPECT_GT(ink.pixels.size(), 100u) << "the " << what << " is a speck";
+            EXPECT_TRUE(ink.left >= frame.left && ink.right <= frame.right && ink.top >= frame.top &&
+                        ink.bottom <= frame.bottom)
+                << "the " << what << " draws at " << ink.left << "," << ink.top << ".." << ink.right << ","
+                << ink.bottom << " outside its entry " << frame.left << "," << frame.top << ".."
+                << frame.right << "," << frame.bottom;
+        };
+        FImageWidget* icon = shown->icon();
+        ASSERT_NE(icon, nullptr) << "the entry has no picture";
+        EXPECT_NE(icon->getImage().get(), nullptr) << "the entry has no picture";
+        expectInkInside(icon, "picture");
+        if (caption != nullptr) {
+            ASSERT_NE(shown->caption(), nullptr) << "the entry has no caption";
+            EXPECT_EQ(shown->caption()->text(), FString(caption));
+            expectInkInside(shown->caption(), "caption");
+        }
+    }
+
+    // Plays the level as a player who reads the strip: each story step is
+    // pressed away once it may be closed; once a task of `captions` has run
+    // a while with no step over it, the strip must show what it asks for;
+    // then the task's listed items are pressed one by one. Stops when every
+    // task of `captions` was looked at, or after `limitMs`.
+    void playReadingTheStrip(const std::map<int32_t, const char*>& captions, const char* prefix,
+                             int32_t limitMs = 120000)
+    {
+        RenderStoryScreen& s = screen();
+        std::set<int32_t> seen;
+        int32_t task = -1;
+        int32_t taskMs = 0;
+        for (int32_t clock = 0; clock < limitMs && seen.size() < captions.size(); clock += 50) {
+            s.update(50);
+            if (session().getCurrentTaskType() != task) {
+                task = session().getCurrentTaskType();
+                taskMs = 0;
+            }
+            taskMs += 50;
+            StoryTaskList& script = s.storyTeller()->script();
+            if (script.isRecordRunning()) {
+                if (s.m_closeAllowed) {
+                    s.onPointerDown(0, 8, {300, 200});
+                    s.onPointerUp(0, 8, {300, 200});
+                }
+                continue;
+            }
+            if (const auto asked = captions.find(task);
+                asked != captions.end() && seen.count(task) == 0 && taskMs >= 3000) {
+                seen.insert(task);
+                const std::string png = std::string(prefix) + "-task-" + std::to_string(task) + ".png";
+                expectTheStripShowsTheTask(s, asked->second, png.c_str());
+            }
+            MapView* map = s.mapView();
+            if (map == nullptr || map->isInputBlocked() || taskMs < 3000) continue;
+            if (SearchableSprite* pointed = map->pendingSprite()) {
+                pressSprite(*pointed);
+                continue;
+            }
+            for (SearchableSprite* sprite : listedSpritesOnTheMap(s))
+                if (!sprite->isLocked() && !sprite->isHitTestDisabled()) {
+                    pressSprite(*sprite);
+                    break;
+                }
+        }
+        for (const auto& [type, caption] : captions)
+            EXPECT_EQ(seen.count(type), 1u) << "task " << type << " (" << caption << ") never came";
+    }
+
     FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
     FVideoLoaderModule gw{k_slotGwVideoLoader, ".gwvideo"};
     FFontModule fonts;
@@ -229,6 +330,31 @@ TEST_F(StoryLevelRenderTest, ALevelOfTheFirstWorldDrawsFromItsStartToItsEnd)
     run(600);
     EXPECT_TRUE(s.m_endImage->isVisible());
     drawAndKeep("level-end.png");
+}
+
+// A new player's first level (the tutorial) asks for Starmantle, then for
+// Zibbo: each task's entry on the strip shows the one it asks for, by its
+// picture and its caption.
+TEST_F(StoryLevelRenderTest, TheFirstLevelsSingleItemTasksShowWhatTheyAskForOnTheStrip)
+{
+    ASSERT_TRUE(loadQuest({k_taskAwards}));
+    ASSERT_NO_FATAL_FAILURE(makeNewProfile("Ann"));
+    session().selectQuest(GameStructure::k_specialQuestType);
+    session().setSpecialQuest(true);
+    module.showScreen(k_storyModeScreen);
+    module.take();
+    screen().setPenaltyAutoEnd(3);
+    playReadingTheStrip({{k_taskFindStarmantle, "Find Starmantle"}, {k_taskFindZibbo, "Find Zibbo"}},
+                        "tutorial");
+}
+
+// The world's story quest asks, after its opening words, for Zibbo and,
+// after the picture search, for the scroll.
+TEST_F(StoryLevelRenderTest, TheStoryQuestsSingleItemTasksShowWhatTheyAskForOnTheStrip)
+{
+    start({k_taskVoiceThenSearch, k_taskFindZibbo, k_taskPictureSearch, k_taskFindScroll, k_taskAwards}, 0);
+    playReadingTheStrip({{k_taskFindZibbo, "Find Zibbo"}, {k_taskFindScroll, "Find the scroll"}},
+                        "story-quest");
 }
 
 TEST_F(StoryLevelRenderTest, AQuestsInterruptShowsItsClipOnItsPanelAndItsDialAboutItsCentre)
@@ -323,12 +449,6 @@ FrameDifference differenceOf(const std::vector<uint8_t>& a, const std::vector<ui
 bool overlaps(const FRectI& a, const FRectI& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-FRectI absoluteRect(FWidget& widget)
-{
-    const FPointI at = widget.getAbsolutePosition();
-    return {at.x, at.y, at.x + widget.width(), at.y + widget.height()};
 }
 
 // The hint badge beside the strip shows how many hints the player has left:
