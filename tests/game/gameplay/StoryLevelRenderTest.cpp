@@ -357,6 +357,97 @@ TEST_F(StoryLevelRenderTest, TheStoryQuestsSingleItemTasksShowWhatTheyAskForOnTh
                         "story-quest");
 }
 
+// A group of copies shows the item's picture with the count in a corner;
+// pressed, the entry is where the next hint goes, and that hint points at
+// one of its copies on the map.
+TEST_F(StoryLevelRenderTest, AnEntryOfCopiesShowsItsPictureAndCountAndItsHintPointsAtACopy)
+{
+    start({k_taskPictureSearch, k_taskAwards});
+    RenderStoryScreen& s = screen();
+    run(200);
+    HudPanel* strip = s.hudPanel();
+    ASSERT_NE(strip, nullptr);
+    HudPanelEntry* copies = nullptr;
+    for (int32_t i = 0; i < strip->entryCount() && copies == nullptr; ++i)
+        if (FRefT<HudPanelEntry> entry = strip->entryAt(i);
+            entry.get() != nullptr && entry->items().size() > 1)
+            copies = entry.get();
+    ASSERT_NE(copies, nullptr) << "the search lists no group of copies";
+    strip->snapToEntry(copies);
+    run(1000);
+    const int32_t count = copies->remaining();
+    ASSERT_GE(count, 2);
+    ASSERT_LE(count, 6);
+    ASSERT_TRUE(copies->isVisible());
+
+    const FRectI frame = absoluteRect(*copies);
+    const auto draw = [&](FDrawContext& context) { s.draw(context); };
+    const auto expectPictureAndCount = [&](const char* png) {
+        SCOPED_TRACE(png);
+        drawAndKeep(png);
+        std::vector<uint8_t> with, without;
+        // The picture shows: hiding it changes much of the entry.
+        const glrender::Ink picture = glrender::inkOf(graph, readBack, *copies->icon(), draw, with, without);
+        const std::size_t area = static_cast<std::size_t>(copies->width() * copies->height());
+        EXPECT_GT(picture.pixels.size(), area / 5) << "the picture is hidden";
+        // The count: a badge in a corner of the entry, over a small part of it.
+        FImageWidget* badge = copies->badge();
+        ASSERT_NE(badge, nullptr);
+        ASSERT_TRUE(badge->isVisible());
+        const glrender::Ink number = glrender::inkOf(graph, readBack, *badge, draw, with, without);
+        ASSERT_FALSE(number.empty()) << "the count is not drawn";
+        EXPECT_LT(number.pixels.size(), area / 3) << "the count covers the picture";
+        EXPECT_TRUE(number.left >= frame.left && number.right <= frame.right && number.top >= frame.top &&
+                    number.bottom <= frame.bottom);
+        const bool atASide = number.left - frame.left <= 8 || frame.right - number.right <= 8;
+        const bool atAnEnd = number.top - frame.top <= 8 || frame.bottom - number.bottom <= 8;
+        EXPECT_TRUE(atASide && atAnEnd) << "the count stands at " << number.left << "," << number.top << ".."
+                                        << number.right << "," << number.bottom << " in " << frame.left << ","
+                                        << frame.top << ".." << frame.right << "," << frame.bottom;
+    };
+    ASSERT_NO_FATAL_FAILURE(expectPictureAndCount("level-copies.png"));
+
+    // Pressed, the entry is the hint's target; the hint the player then asks
+    // the character for is spent on it and points at a copy still to find,
+    // shown and pressable on the map.
+    HintCounter& hints = session().getSearchListGenerator()->hintCounter();
+    ASSERT_GT(hints.hints, 0);
+    const int32_t before = hints.hints;
+    const FPointI middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    s.onPointerDown(0, 8, middle);
+    s.onPointerUp(0, 8, middle);
+    run(100);
+    EXPECT_TRUE(copies->isSelected());
+    FWidget* character = s.getCursorSprite();
+    ASSERT_NE(character, nullptr);
+    character->onPointerDown(0, 8, FWidget::getRectCenter(character->rect()));
+    character->onPointerUp(0, 8, FWidget::getRectCenter(character->rect()));
+    EXPECT_EQ(hints.hints, before - 1) << "the hint was not spent";
+    SearchableSprite* pointed = s.mapView()->pendingSprite();
+    ASSERT_NE(pointed, nullptr) << "the hint points at nothing";
+    const auto& own = copies->sprites();
+    EXPECT_NE(std::find(own.begin(), own.end(), pointed), own.end()) << "the hint points at another item";
+    ASSERT_NE(pointed->item(), nullptr);
+    EXPECT_EQ(pointed->item()->state(), SearchableObject::k_stateListed);
+    EXPECT_TRUE(pointed->isVisible());
+    EXPECT_FALSE(pointed->isHitTestDisabled());
+    EXPECT_EQ(pointed->colour() >> 24, 0xFFu);
+    run(300);
+    // The entry the hint points at is highlighted, and still shows its picture.
+    EXPECT_NE(copies->highlight(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectPictureAndCount("level-copies-hint.png"));
+
+    // The copy found, the entry counts one less and still shows the picture.
+    pressSprite(*pointed);
+    for (int32_t t = 0; t < 4000 && copies->remaining() == count; t += 20)
+        s.update(20);
+    ASSERT_EQ(copies->remaining(), count - 1);
+    run(1000);
+    if (count - 1 >= 2) {
+        ASSERT_NO_FATAL_FAILURE(expectPictureAndCount("level-copies-found.png"));
+    }
+}
+
 TEST_F(StoryLevelRenderTest, AQuestsInterruptShowsItsClipOnItsPanelAndItsDialAboutItsCentre)
 {
     start({6}, 1, true, 1);
