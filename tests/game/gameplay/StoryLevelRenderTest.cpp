@@ -357,6 +357,44 @@ TEST_F(StoryLevelRenderTest, TheStoryQuestsSingleItemTasksShowWhatTheyAskForOnTh
                         "story-quest");
 }
 
+// A find pops its picture whole in the middle of the map, above the strip:
+// the picture is the item itself with its glow, not the scene it lies in.
+TEST_F(StoryLevelRenderTest, AFoundItemPopsInTheMiddleOfTheMapAboveTheStrip)
+{
+    start({k_taskPictureSearch, k_taskAwards});
+    RenderStoryScreen& s = screen();
+    run(200);
+    HudPanel* strip = s.hudPanel();
+    ASSERT_NE(strip, nullptr);
+    FoundItemPop* pop = s.foundItemPop(0);
+    ASSERT_NE(pop, nullptr);
+    const std::deque<FRefT<SearchableSprite>> sprites = *s.getTaskSprites();
+    ASSERT_GE(sprites.size(), 3u);
+    const FRectI map = absoluteRect(*s.mapView());
+    const auto draw = [&](FDrawContext& context) { s.draw(context); };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SearchableSprite& sprite = *sprites[i];
+        SCOPED_TRACE(sprite.item()->fileName().c_str());
+        s.reportSpriteFound(0, sprite);
+        for (int32_t t = 0; t < 1000 && pop->step() < 4; t += 10)
+            s.update(10);
+        ASSERT_TRUE(pop->isRunning());
+        ASSERT_GE(pop->step(), 4);
+        FImageWidget* picture = pop->itemImage();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_LE(picture->width(), map.right - map.left) << "the picture is wider than the map";
+        std::vector<uint8_t> with, without;
+        const glrender::Ink ink = glrender::inkOf(graph, readBack, *picture, draw, with, without);
+        ASSERT_FALSE(ink.empty()) << "the pop draws no picture";
+        EXPECT_LE(ink.bottom, absoluteRect(*strip).top) << "the picture draws over the strip";
+        EXPECT_NEAR(ink.centreX(), (map.left + map.right) / 2.0, 60.0);
+        EXPECT_NEAR(ink.centreY(), (map.top + map.bottom) / 2.0, 60.0);
+        if (i == 0) drawAndKeep("level-found-pop.png");
+        for (int32_t t = 0; t < 3000 && pop->isRunning(); t += 20)
+            s.update(20);
+    }
+}
+
 // A group of copies shows the item's picture with the count in a corner;
 // pressed, the entry is where the next hint goes, and that hint points at
 // one of its copies on the map.
