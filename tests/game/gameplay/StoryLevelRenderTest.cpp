@@ -411,12 +411,27 @@ TEST_F(StoryLevelRenderTest, AnEntryOfCopiesShowsItsPictureAndCountAndItsHintPoi
             entry.get() != nullptr && entry->items().size() > 1)
             copies = entry.get();
     ASSERT_NE(copies, nullptr) << "the search lists no group of copies";
+    // The strip puts a few entries in play at a time: the player finds the
+    // items of those shown until the group's entry comes.
+    for (int32_t round = 0; round < 20 && !copies->isVisible(); ++round) {
+        SearchableSprite* next = nullptr;
+        for (SearchableSprite* sprite : listedSpritesOnTheMap(s))
+            if (sprite->panelEntry() != nullptr && sprite->panelEntry()->isVisible() &&
+                sprite->panelEntry() != copies && !sprite->isHitTestDisabled())
+                next = sprite;
+        ASSERT_NE(next, nullptr) << "nothing left to find before the group's entry";
+        SearchableObject* item = next->item();
+        pressSprite(*next);
+        for (int32_t t = 0; t < 4000 && item->state() != SearchableObject::k_stateFound; t += 20)
+            s.update(20);
+        run(1500);
+    }
+    ASSERT_TRUE(copies->isVisible()) << "the group's entry never came into play";
     strip->snapToEntry(copies);
     run(1000);
     const int32_t count = copies->remaining();
     ASSERT_GE(count, 2);
     ASSERT_LE(count, 6);
-    ASSERT_TRUE(copies->isVisible());
 
     const FRectI frame = absoluteRect(*copies);
     const auto draw = [&](FDrawContext& context) { s.draw(context); };
