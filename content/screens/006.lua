@@ -52,9 +52,11 @@ return {
     { id = 939, kind = "image", member = "characterSelectedImage",
       role = "a background, highlight or selector of the HUD panel entries",
       recipe = { kind = "button", w = 72, h = 72, label = "", state = "pressed", palette = "forest" } },
+    -- The marker of a character or scroll entry, centred on it at its own size: the entry spans the strip
+    -- (580 x 72), so the marker rings all of it rather than crossing its caption.
     { id = 940, kind = "image", member = "characterSelectorImage",
       role = "a background, highlight or selector of the HUD panel entries",
-      recipe = { kind = "frame", w = 72, h = 72, border = 6, palette = "forest" } },
+      recipe = { kind = "frame", w = 580, h = 72, border = 5, palette = "forest" } },
     { id = 941, kind = "image", member = "textNormalImage",
       role = "a background, highlight or selector of the HUD panel entries",
       recipe = { kind = "panel", w = 200, h = 72, label = "", palette = "garden" } },

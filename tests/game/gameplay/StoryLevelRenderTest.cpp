@@ -219,6 +219,21 @@ protected:
             ASSERT_NE(shown->caption(), nullptr) << "the entry has no caption";
             EXPECT_EQ(shown->caption()->text(), FString(caption));
             expectInkInside(shown->caption(), "caption");
+            // The selection marker rings the entry without crossing its words.
+            FImageWidget* marker = strip->marker();
+            if (marker != nullptr && marker->isVisible()) {
+                marker->setWidgetAlpha(255);
+                std::vector<uint8_t> with, without;
+                marker->setVisible(false);
+                const glrender::Ink words =
+                    glrender::inkOf(graph, readBack, *shown->caption(), draw, with, without);
+                marker->setVisible(true);
+                const glrender::Ink ring = glrender::inkOf(graph, readBack, *marker, draw, with, without);
+                const std::set<std::size_t> ringed(ring.pixels.begin(), ring.pixels.end());
+                const auto crossed = std::count_if(words.pixels.begin(), words.pixels.end(),
+                                                   [&](std::size_t at) { return ringed.count(at) != 0; });
+                EXPECT_EQ(crossed, 0) << "the marker draws over the caption";
+            }
         }
     }
 
