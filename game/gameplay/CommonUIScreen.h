@@ -231,11 +231,14 @@ public:
     FRef foundLine(int32_t index) override;
     void sendTimerParticles(FPointI, int32_t) override {}
     void setHintTarget(SearchableSprite*, int32_t) override {}
+    // The sprite the hint cursor serves: none on this base.
+    virtual SearchableSprite* getHintTarget() { return nullptr; }
     bool isInterruptRunning() const override { return false; }
     QueuedVideoSprite* getCursorSprite() override { return nullptr; }
     bool isAlternateMode() const override;
     // QueuedVideoHost: this base has no table of the cursor sprite's clips
-    // and ignores a held press; the pending sprite is the map view's.
+    // and ignores a held press; the pending sprite is the hint target, the
+    // sprite of the entry the player pressed or the refresh chose.
     const QueuedVideoHost::AssetTable* getQueuedVideoAssetTable() override { return nullptr; }
     void onCharacterHeld(bool) override {}
     QueuedVideoHost::PendingSprite getPendingSprite() override;

@@ -13,7 +13,6 @@
 #include "game/widgets/FlashSprite.h"
 #include "game/widgets/HudEntryPanel.h"
 #include "game/widgets/HudPanelEntry.h"
-#include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
 #include "image/FImage.h"
@@ -37,8 +36,9 @@ void CommonUIScreen::playStoryCue()
 QueuedVideoHost::PendingSprite CommonUIScreen::getPendingSprite()
 {
     QueuedVideoHost::PendingSprite pending;
-    FRefT<MapView> map = getMapView(0);
-    const SearchableSprite* sprite = map.get() != nullptr ? map->pendingSprite() : nullptr;
+    // The hint goes to the entry the player pressed (or the one the strip's
+    // refresh put in play), not to whatever an earlier hint left on the map.
+    const SearchableSprite* sprite = getHintTarget();
     if (sprite == nullptr) return pending;
     pending.exists = true;
     pending.hasItem = sprite->item() != nullptr;

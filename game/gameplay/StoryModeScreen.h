@@ -195,7 +195,7 @@ public:
 
     // The hint target and the HUD-entry refreshes (the player is ignored).
     void setHintTarget(SearchableSprite* sprite, int32_t player) override;
-    SearchableSprite* getHintTarget() { return m_entryRefresh.hintTarget(); }
+    SearchableSprite* getHintTarget() override { return m_entryRefresh.hintTarget(); }
     void refreshEntriesWithHint(int32_t player) override;
     void refreshEntriesNoSelection(int32_t player) override;
     void refreshEntriesOnSelection(int32_t player) override;

@@ -135,6 +135,15 @@ FRefT<FImage> HudPanelEntry::image(int32_t assetId) const
     return m_screen != nullptr ? m_screen->hudImage(assetId) : FRefT<FImage>();
 }
 
+int32_t HudPanelEntry::cellWidth() const
+{
+    // The cell's width is the strip's size unit. Its picture may not have
+    // been drawn yet (the first entry of a level comes before any cell is
+    // shown), and an image reads no size until it is loaded.
+    const FRefT<FImage> cell = image(k_cellImage);
+    return cell.get() != nullptr && cell->hasPixels() ? cell->width() : 0;
+}
+
 FRefT<FImageWidget> HudPanelEntry::newImage()
 {
     return makeRef(engineNew<FImageWidget>(k_memObject, this, true));
@@ -324,8 +333,7 @@ void HudPanelEntry::addItem(SearchableObject& item, SearchableSprite& sprite, co
     m_groupKey = groupKey;
     m_background = newImage();
     m_background->setWidgetPosition(0, 0);
-    const FRefT<FImage> cellImage = image(k_cellImage);
-    const int32_t cell = cellImage.get() != nullptr ? cellImage->width() : 0;
+    const int32_t cell = cellWidth();
     const int32_t taskType = currentTaskType();
     if (hudEntryUsesCharacterLayout(taskType))
         layOutCharacter(sprite, picture, cell);
@@ -407,8 +415,7 @@ void HudPanelEntry::update(int32_t elapsedMs)
     if (m_badge.get() != nullptr && (m_badgeDirty || dropped)) {
         m_badgeDirty = false;
         rebuilt = true;
-        const FRefT<FImage> cellImage = image(k_cellImage);
-        rebuildBadge(cellImage.get() != nullptr ? cellImage->width() : 0);
+        rebuildBadge(cellWidth());
     }
     if ((!rebuilt && m_remaining <= 0) || (rebuilt && m_remaining == 0)) complete(!markedWithoutFind);
     if (m_completed) {
@@ -467,8 +474,8 @@ void HudPanelEntry::setHighlighted(bool on)
         m_highlight->setImage(m_highlightImage, true);
         const bool character = m_screen != nullptr &&
                                m_selectedBackground.get() == m_screen->hudImage(k_characterSelected).get();
-        const FRefT<FImage> cellImage = image(k_cellImage);
-        const int32_t w = character && cellImage.get() != nullptr ? cellImage->width() : width();
+        const int32_t cell = character ? cellWidth() : 0;
+        const int32_t w = cell > 0 ? cell : width();
         m_highlight->setWidgetSize(w, height());
     }
     if (m_icon.get() != nullptr) m_icon->setWidgetColour(0xFFFFFFFFu);

@@ -135,6 +135,7 @@ private:
     int32_t firstPlayer() const;
     void playSound(const FRef& sound) const;
     FRefT<FImage> image(int32_t assetId) const;
+    int32_t cellWidth() const;
     void buildCaption(int32_t width, int32_t height);
     // Shows the normal background and keeps the images of the selection
     // states (an overlay id below 0 keeps none).

@@ -1,6 +1,7 @@
 // Hidden objects: an emoji glyph scaled, rotated and placed in its world's
 // scene, stored trimmed to its inked pixels with the placement trailer that
-// puts it back in the scene ("item"); the same with a glowing outline
+// puts it back in the scene ("item"); the same glyph, as it lies in the
+// scene, with a glowing outline, trimmed and without a placement
 // ("item_bling"); and the glyph fitted upright into a square ("item_panel").
 // The three kinds read the same keys, so a manifest gives an item and its
 // companions one recipe that differs only in its kind.
@@ -84,7 +85,7 @@ RecipeAsset item(const Recipe& recipe)
 }
 
 // The item over a glow: its silhouette spread in rings around it, in the
-// palette's glow colour, fading outward.
+// palette's glow colour, fading outward; trimmed to its ink, unplaced.
 RecipeAsset bling(const Recipe& recipe)
 {
     const EmojiGlyph& glyph = EmojiGlyphs::of(recipe);
@@ -109,7 +110,12 @@ RecipeAsset bling(const Recipe& recipe)
     }
     cairo_set_source_surface(cr, silhouette.surface(), 0, 0);
     cairo_paint(cr);
-    return trimmed(recipe, canvas, p, box);
+    // The found pop centres the bling in its own frame: it is a picture of
+    // its own, not a layer of the scene (centred, a scene-sized picture
+    // would put the item wherever it lies in the scene, over the strip).
+    const RecipeRect ink = canvas.inkBounds();
+    if (ink.empty()) recipe.fail("x", "no pixel of the item lies inside its scene");
+    return encodeRecipePicture(recipe, canvas, ink);
 }
 
 // The glyph upright, fitted into an icon x icon square with a small margin.

@@ -58,6 +58,11 @@ RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas
     return encode(recipe, canvas, {0, 0, canvas.width(), canvas.height()}, {});
 }
 
+RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas, const RecipeRect& area)
+{
+    return encode(recipe, canvas, area, {});
+}
+
 RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas, const RecipeRect& area,
                                 const RecipePlacement& placement)
 {

@@ -21,6 +21,8 @@ std::string recipePictureExtension(const Recipe& recipe);
 
 // The whole canvas, untrimmed.
 RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas);
+// `area` of the canvas alone, a picture of its own.
+RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas, const RecipeRect& area);
 // `area` of the canvas, placed in a logical picture by `placement`.
 RecipeAsset encodeRecipePicture(const Recipe& recipe, const RecipeCanvas& canvas, const RecipeRect& area,
                                 const RecipePlacement& placement);

@@ -97,27 +97,34 @@ TEST_F(StoryHostsTest, TheCursorSpriteTakesItsClipsAndSoundsFromTheStoryLayout)
     EXPECT_EQ(cursor->video().get(), s.m_idleClip.get());
 }
 
-TEST_F(StoryHostsTest, ThePendingSpriteAndTheStripEntriesAreTheMapsAndThePanels)
+// The hint cursor serves the hint target: the sprite of the entry the player
+// pressed. A sprite an earlier hint left pending on the map is not it.
+TEST_F(StoryHostsTest, ThePendingSpriteIsTheHintTargetAndTheStripEntriesAreThePanels)
 {
     startSearch();
     HostsScreen& s = screen();
     EXPECT_FALSE(host().getPendingSprite().exists);
     EXPECT_EQ(host().panelEntryCount(0), panel->entryCount());
-    ASSERT_GT(panel->entryCount(), 0);
+    ASSERT_GT(panel->entryCount(), 1);
     EXPECT_EQ(host().panelEntryAt(0, 0).get(), panel->entryAt(0).get());
     EXPECT_EQ(host().panelEntryAt(0, panel->entryCount()).get(), nullptr);
     EXPECT_FALSE(host().storyHudHandleEntryEvent(FRef()));
 
-    SearchableSprite* sprite = s.getTaskSprites()->front().get();
-    ASSERT_NE(sprite, nullptr);
+    ASSERT_GE(s.getTaskSprites()->size(), 2u);
+    SearchableSprite* left = (*s.getTaskSprites())[0].get();
+    SearchableSprite* target = s.getTaskSprites()->back().get();
+    ASSERT_NE(panel->findEntryByKey(left->item()), panel->findEntryByKey(target->item()));
     ASSERT_NE(s.mapView(), nullptr);
-    s.mapView()->setPendingSprite(sprite);
+    s.mapView()->setPendingSprite(left);
+    EXPECT_FALSE(host().getPendingSprite().exists) << "a sprite left on the map is no hint target";
+    s.setHintTarget(target, 0);
+    ASSERT_EQ(s.getHintTarget(), target);
     const QueuedVideoHost::PendingSprite pending = host().getPendingSprite();
     EXPECT_TRUE(pending.exists);
     EXPECT_TRUE(pending.hasItem);
     EXPECT_FALSE(pending.found);
     ASSERT_NE(pending.panelEntry.get(), nullptr);
-    EXPECT_EQ(pending.panelEntry.get(), panel->findEntryByKey(sprite->item()));
+    EXPECT_EQ(pending.panelEntry.get(), panel->findEntryByKey(target->item()));
     s.mapView()->setPendingSprite(nullptr);
 }
 

@@ -12,10 +12,12 @@
 // and "interrupt-missed.png".
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "game/gameplay/StoryKitLevelChecks.h"
+#include "game/gameplay/StoryKitPlay.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 #include "support/FramePng.h"
 
+#include "game/core/GameStructure.h"
 #include "game/core/HintCounter.h"
 #include "game/core/LevelTimer.h"
 #include "game/core/PlayerProfile.h"
@@ -31,6 +33,7 @@
 #include "game/gameplay/PauseHostScreen.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryPanel.h"
+#include "game/gameplay/StoryTaskList.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/EffectSprite.h"
@@ -38,6 +41,7 @@
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapTileSprite.h"
 #include "game/widgets/MapView.h"
+#include "game/widgets/QueuedVideoSprite.h"
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
 #include "image/FJpegLoader.h"
@@ -55,6 +59,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +67,12 @@
 using namespace storytest;
 
 namespace {
+
+FRectI absoluteRect(FWidget& widget)
+{
+    const FPointI at = widget.getAbsolutePosition();
+    return {at.x, at.y, at.x + widget.width(), at.y + widget.height()};
+}
 
 class RenderStoryScreen : public StoryModeScreen
 {
@@ -168,6 +179,111 @@ protected:
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->isVisible());
         EXPECT_GT(bar->width(), 0);
+    }
+
+    // What a player must see of a task on the strip: a shown entry whose
+    // caption reads `caption` (when one is given) and whose picture is drawn,
+    // both with ink inside the entry's frame.
+    void expectTheStripShowsTheTask(RenderStoryScreen& s, const char* caption, const char* png)
+    {
+        SCOPED_TRACE(png);
+        HudPanel* strip = s.hudPanel();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->isVisible());
+        HudPanelEntry* shown = nullptr;
+        for (int32_t i = 0; i < strip->entryCount() && shown == nullptr; ++i)
+            if (FRefT<HudPanelEntry> entry = strip->entryAt(i);
+                entry.get() != nullptr && entry->isVisible() && !entry->isCompleted())
+                shown = entry.get();
+        ASSERT_NE(shown, nullptr) << "no entry of the task is shown";
+        drawAndKeep(png);
+        const FRectI frame = absoluteRect(*shown);
+        const auto draw = [&](FDrawContext& context) { s.draw(context); };
+        const auto expectInkInside = [&](FWidget* part, const char* what) {
+            ASSERT_NE(part, nullptr) << what;
+            std::vector<uint8_t> with, without;
+            const glrender::Ink ink = glrender::inkOf(graph, readBack, *part, draw, with, without);
+            ASSERT_FALSE(ink.empty()) << "the " << what << " draws nothing";
+            EXPECT_GT(ink.pixels.size(), 100u) << "the " << what << " is a speck";
+            EXPECT_TRUE(ink.left >= frame.left && ink.right <= frame.right && ink.top >= frame.top &&
+                        ink.bottom <= frame.bottom)
+                << "the " << what << " draws at " << ink.left << "," << ink.top << ".." << ink.right << ","
+                << ink.bottom << " outside its entry " << frame.left << "," << frame.top << ".."
+                << frame.right << "," << frame.bottom;
+        };
+        FImageWidget* icon = shown->icon();
+        ASSERT_NE(icon, nullptr) << "the entry has no picture";
+        EXPECT_NE(icon->getImage().get(), nullptr) << "the entry has no picture";
+        expectInkInside(icon, "picture");
+        if (caption != nullptr) {
+            ASSERT_NE(shown->caption(), nullptr) << "the entry has no caption";
+            EXPECT_EQ(shown->caption()->text(), FString(caption));
+            expectInkInside(shown->caption(), "caption");
+            // The selection marker rings the entry without crossing its words.
+            FImageWidget* marker = strip->marker();
+            if (marker != nullptr && marker->isVisible()) {
+                marker->setWidgetAlpha(255);
+                std::vector<uint8_t> with, without;
+                marker->setVisible(false);
+                const glrender::Ink words =
+                    glrender::inkOf(graph, readBack, *shown->caption(), draw, with, without);
+                marker->setVisible(true);
+                const glrender::Ink ring = glrender::inkOf(graph, readBack, *marker, draw, with, without);
+                const std::set<std::size_t> ringed(ring.pixels.begin(), ring.pixels.end());
+                const auto crossed = std::count_if(words.pixels.begin(), words.pixels.end(),
+                                                   [&](std::size_t at) { return ringed.count(at) != 0; });
+                EXPECT_EQ(crossed, 0) << "the marker draws over the caption";
+            }
+        }
+    }
+
+    // Plays the level as a player who reads the strip: each story step is
+    // pressed away once it may be closed; once a task of `captions` has run
+    // a while with no step over it, the strip must show what it asks for;
+    // then the task's listed items are pressed one by one. Stops when every
+    // task of `captions` was looked at, or after `limitMs`.
+    void playReadingTheStrip(const std::map<int32_t, const char*>& captions, const char* prefix,
+                             int32_t limitMs = 120000)
+    {
+        RenderStoryScreen& s = screen();
+        std::set<int32_t> seen;
+        int32_t task = -1;
+        int32_t taskMs = 0;
+        for (int32_t clock = 0; clock < limitMs && seen.size() < captions.size(); clock += 50) {
+            s.update(50);
+            if (session().getCurrentTaskType() != task) {
+                task = session().getCurrentTaskType();
+                taskMs = 0;
+            }
+            taskMs += 50;
+            StoryTaskList& script = s.storyTeller()->script();
+            if (script.isRecordRunning()) {
+                if (s.m_closeAllowed) {
+                    s.onPointerDown(0, 8, {300, 200});
+                    s.onPointerUp(0, 8, {300, 200});
+                }
+                continue;
+            }
+            if (const auto asked = captions.find(task);
+                asked != captions.end() && seen.count(task) == 0 && taskMs >= 3000) {
+                seen.insert(task);
+                const std::string png = std::string(prefix) + "-task-" + std::to_string(task) + ".png";
+                expectTheStripShowsTheTask(s, asked->second, png.c_str());
+            }
+            MapView* map = s.mapView();
+            if (map == nullptr || map->isInputBlocked() || taskMs < 3000) continue;
+            if (SearchableSprite* pointed = map->pendingSprite()) {
+                pressSprite(*pointed);
+                continue;
+            }
+            for (SearchableSprite* sprite : listedSpritesOnTheMap(s))
+                if (!sprite->isLocked() && !sprite->isHitTestDisabled()) {
+                    pressSprite(*sprite);
+                    break;
+                }
+        }
+        for (const auto& [type, caption] : captions)
+            EXPECT_EQ(seen.count(type), 1u) << "task " << type << " (" << caption << ") never came";
     }
 
     FImageLoaderModule jpeg{k_slotJpegLoader, &FJpegLoader::load};
@@ -314,6 +430,175 @@ TEST_F(StoryLevelRenderTest, TheTimerBarGrowsBackInsideItsFrame)
     }
 }
 
+// A new player's first level (the tutorial) asks for Starmantle, then for
+// Zibbo: each task's entry on the strip shows the one it asks for, by its
+// picture and its caption.
+TEST_F(StoryLevelRenderTest, TheFirstLevelsSingleItemTasksShowWhatTheyAskForOnTheStrip)
+{
+    ASSERT_TRUE(loadQuest({k_taskAwards}));
+    ASSERT_NO_FATAL_FAILURE(makeNewProfile("Ann"));
+    session().selectQuest(GameStructure::k_specialQuestType);
+    session().setSpecialQuest(true);
+    module.showScreen(k_storyModeScreen);
+    module.take();
+    screen().setPenaltyAutoEnd(3);
+    playReadingTheStrip({{k_taskFindStarmantle, "Find Starmantle"}, {k_taskFindZibbo, "Find Zibbo"}},
+                        "tutorial");
+}
+
+// The world's story quest asks, after its opening words, for Zibbo and,
+// after the picture search, for the scroll.
+TEST_F(StoryLevelRenderTest, TheStoryQuestsSingleItemTasksShowWhatTheyAskForOnTheStrip)
+{
+    start({k_taskVoiceThenSearch, k_taskFindZibbo, k_taskPictureSearch, k_taskFindScroll, k_taskAwards}, 0);
+    playReadingTheStrip({{k_taskFindZibbo, "Find Zibbo"}, {k_taskFindScroll, "Find the scroll"}},
+                        "story-quest");
+}
+
+// A find pops its picture whole in the middle of the map, above the strip:
+// the picture is the item itself with its glow, not the scene it lies in.
+TEST_F(StoryLevelRenderTest, AFoundItemPopsInTheMiddleOfTheMapAboveTheStrip)
+{
+    start({k_taskPictureSearch, k_taskAwards});
+    RenderStoryScreen& s = screen();
+    run(200);
+    HudPanel* strip = s.hudPanel();
+    ASSERT_NE(strip, nullptr);
+    FoundItemPop* pop = s.foundItemPop(0);
+    ASSERT_NE(pop, nullptr);
+    const std::deque<FRefT<SearchableSprite>> sprites = *s.getTaskSprites();
+    ASSERT_GE(sprites.size(), 3u);
+    const FRectI map = absoluteRect(*s.mapView());
+    const auto draw = [&](FDrawContext& context) { s.draw(context); };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SearchableSprite& sprite = *sprites[i];
+        SCOPED_TRACE(sprite.item()->fileName().c_str());
+        s.reportSpriteFound(0, sprite);
+        for (int32_t t = 0; t < 1000 && pop->step() < 4; t += 10)
+            s.update(10);
+        ASSERT_TRUE(pop->isRunning());
+        ASSERT_GE(pop->step(), 4);
+        FImageWidget* picture = pop->itemImage();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_LE(picture->width(), map.right - map.left) << "the picture is wider than the map";
+        std::vector<uint8_t> with, without;
+        const glrender::Ink ink = glrender::inkOf(graph, readBack, *picture, draw, with, without);
+        ASSERT_FALSE(ink.empty()) << "the pop draws no picture";
+        EXPECT_LE(ink.bottom, absoluteRect(*strip).top) << "the picture draws over the strip";
+        EXPECT_NEAR(ink.centreX(), (map.left + map.right) / 2.0, 60.0);
+        EXPECT_NEAR(ink.centreY(), (map.top + map.bottom) / 2.0, 60.0);
+        if (i == 0) drawAndKeep("level-found-pop.png");
+        for (int32_t t = 0; t < 3000 && pop->isRunning(); t += 20)
+            s.update(20);
+    }
+}
+
+// A group of copies shows the item's picture with the count in a corner;
+// pressed, the entry is where the next hint goes, and that hint points at
+// one of its copies on the map.
+TEST_F(StoryLevelRenderTest, AnEntryOfCopiesShowsItsPictureAndCountAndItsHintPointsAtACopy)
+{
+    start({k_taskPictureSearch, k_taskAwards});
+    RenderStoryScreen& s = screen();
+    run(200);
+    HudPanel* strip = s.hudPanel();
+    ASSERT_NE(strip, nullptr);
+    HudPanelEntry* copies = nullptr;
+    for (int32_t i = 0; i < strip->entryCount() && copies == nullptr; ++i)
+        if (FRefT<HudPanelEntry> entry = strip->entryAt(i);
+            entry.get() != nullptr && entry->items().size() > 1)
+            copies = entry.get();
+    ASSERT_NE(copies, nullptr) << "the search lists no group of copies";
+    // The strip puts a few entries in play at a time: the player finds the
+    // items of those shown until the group's entry comes.
+    for (int32_t round = 0; round < 20 && !copies->isVisible(); ++round) {
+        SearchableSprite* next = nullptr;
+        for (SearchableSprite* sprite : listedSpritesOnTheMap(s))
+            if (sprite->panelEntry() != nullptr && sprite->panelEntry()->isVisible() &&
+                sprite->panelEntry() != copies && !sprite->isHitTestDisabled())
+                next = sprite;
+        ASSERT_NE(next, nullptr) << "nothing left to find before the group's entry";
+        SearchableObject* item = next->item();
+        pressSprite(*next);
+        for (int32_t t = 0; t < 4000 && item->state() != SearchableObject::k_stateFound; t += 20)
+            s.update(20);
+        run(1500);
+    }
+    ASSERT_TRUE(copies->isVisible()) << "the group's entry never came into play";
+    strip->snapToEntry(copies);
+    run(1000);
+    const int32_t count = copies->remaining();
+    ASSERT_GE(count, 2);
+    ASSERT_LE(count, 6);
+
+    const FRectI frame = absoluteRect(*copies);
+    const auto draw = [&](FDrawContext& context) { s.draw(context); };
+    const auto expectPictureAndCount = [&](const char* png) {
+        SCOPED_TRACE(png);
+        drawAndKeep(png);
+        std::vector<uint8_t> with, without;
+        // The picture shows: hiding it changes much of the entry.
+        const glrender::Ink picture = glrender::inkOf(graph, readBack, *copies->icon(), draw, with, without);
+        const std::size_t area = static_cast<std::size_t>(copies->width() * copies->height());
+        EXPECT_GT(picture.pixels.size(), area / 5) << "the picture is hidden";
+        // The count: a badge in a corner of the entry, over a small part of it.
+        FImageWidget* badge = copies->badge();
+        ASSERT_NE(badge, nullptr);
+        ASSERT_TRUE(badge->isVisible());
+        const glrender::Ink number = glrender::inkOf(graph, readBack, *badge, draw, with, without);
+        ASSERT_FALSE(number.empty()) << "the count is not drawn";
+        EXPECT_LT(number.pixels.size(), area / 3) << "the count covers the picture";
+        EXPECT_TRUE(number.left >= frame.left && number.right <= frame.right && number.top >= frame.top &&
+                    number.bottom <= frame.bottom);
+        const bool atASide = number.left - frame.left <= 8 || frame.right - number.right <= 8;
+        const bool atAnEnd = number.top - frame.top <= 8 || frame.bottom - number.bottom <= 8;
+        EXPECT_TRUE(atASide && atAnEnd) << "the count stands at " << number.left << "," << number.top << ".."
+                                        << number.right << "," << number.bottom << " in " << frame.left << ","
+                                        << frame.top << ".." << frame.right << "," << frame.bottom;
+    };
+    ASSERT_NO_FATAL_FAILURE(expectPictureAndCount("level-copies.png"));
+
+    // Pressed, the entry is the hint's target; the hint the player then asks
+    // the character for is spent on it and points at a copy still to find,
+    // shown and pressable on the map.
+    HintCounter& hints = session().getSearchListGenerator()->hintCounter();
+    ASSERT_GT(hints.hints, 0);
+    const int32_t before = hints.hints;
+    const FPointI middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    s.onPointerDown(0, 8, middle);
+    s.onPointerUp(0, 8, middle);
+    run(100);
+    EXPECT_TRUE(copies->isSelected());
+    FWidget* character = s.getCursorSprite();
+    ASSERT_NE(character, nullptr);
+    character->onPointerDown(0, 8, FWidget::getRectCenter(character->rect()));
+    character->onPointerUp(0, 8, FWidget::getRectCenter(character->rect()));
+    EXPECT_EQ(hints.hints, before - 1) << "the hint was not spent";
+    SearchableSprite* pointed = s.mapView()->pendingSprite();
+    ASSERT_NE(pointed, nullptr) << "the hint points at nothing";
+    const auto& own = copies->sprites();
+    EXPECT_NE(std::find(own.begin(), own.end(), pointed), own.end()) << "the hint points at another item";
+    ASSERT_NE(pointed->item(), nullptr);
+    EXPECT_EQ(pointed->item()->state(), SearchableObject::k_stateListed);
+    EXPECT_TRUE(pointed->isVisible());
+    EXPECT_FALSE(pointed->isHitTestDisabled());
+    EXPECT_EQ(pointed->colour() >> 24, 0xFFu);
+    run(300);
+    // The entry the hint points at is highlighted, and still shows its picture.
+    EXPECT_NE(copies->highlight(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectPictureAndCount("level-copies-hint.png"));
+
+    // The copy found, the entry counts one less and still shows the picture.
+    pressSprite(*pointed);
+    for (int32_t t = 0; t < 4000 && copies->remaining() == count; t += 20)
+        s.update(20);
+    ASSERT_EQ(copies->remaining(), count - 1);
+    run(1000);
+    if (count - 1 >= 2) {
+        ASSERT_NO_FATAL_FAILURE(expectPictureAndCount("level-copies-found.png"));
+    }
+}
+
 TEST_F(StoryLevelRenderTest, AQuestsInterruptShowsItsClipOnItsPanelAndItsDialAboutItsCentre)
 {
     start({6}, 1, true, 1);
@@ -406,12 +691,6 @@ FrameDifference differenceOf(const std::vector<uint8_t>& a, const std::vector<ui
 bool overlaps(const FRectI& a, const FRectI& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-FRectI absoluteRect(FWidget& widget)
-{
-    const FPointI at = widget.getAbsolutePosition();
-    return {at.x, at.y, at.x + widget.width(), at.y + widget.height()};
 }
 
 // The hint badge beside the strip shows how many hints the player has left:

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -194,6 +195,44 @@ TEST(HudPanelEntryTest, LayoutFollowsTheTaskType)
         EXPECT_EQ(level.entry->background()->getImage().get() != nullptr, c.background) << which;
         EXPECT_NE(level.entry->overlay(), nullptr) << which;
         EXPECT_EQ(level.entry->pointCount(), 1u) << which;
+    }
+}
+
+// A picture that reads no size until something loads it, as a screen's
+// asset that nothing has drawn yet.
+class UnloadedPicture : public FImage
+{
+public:
+    explicit UnloadedPicture(int32_t side) : m_side(side) {}
+    void ensureLoaded() override
+    {
+        if (hasLoaded) return;
+        hasLoaded = true;
+        auto* pixels = static_cast<uint8_t*>(engineAlloc(k_memImage, std::size_t(m_side) * m_side * 4 + 1));
+        std::fill_n(pixels, std::size_t(m_side) * m_side * 4, uint8_t{200});
+        setPixels({m_side, m_side}, k_pixelBgra8, pixels, m_side * 4, 1.0f);
+    }
+    bool hasLoaded = false;
+
+private:
+    int32_t m_side;
+};
+
+// The cell picture sets the strip's size unit; the first entry of a level
+// comes before any cell has been drawn, and still gets the cell's size.
+TEST(HudPanelEntryTest, TheCellSizeIsReadFromACellPictureNotYetLoaded)
+{
+    for (int32_t taskType : {0, 1, 7, 6}) {
+        HudEntryLevel level(taskType);
+        auto* cell = engineNew<UnloadedPicture>(k_memObject, 50);
+        level.screen.images[HudPanelEntry::k_cellImage] = FRefT<FImage>(makeRef(cell));
+        ASSERT_EQ(cell->width(), 0);
+        level.addItem();
+        const std::string which = "task type " + std::to_string(taskType);
+        EXPECT_TRUE(cell->hasLoaded) << which;
+        EXPECT_EQ(level.entry->height(), 50) << which;
+        ASSERT_NE(level.entry->icon(), nullptr) << which;
+        EXPECT_EQ(level.entry->icon()->height(), 50) << which;
     }
 }
 

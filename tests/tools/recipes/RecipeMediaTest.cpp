@@ -136,18 +136,17 @@ TEST(RecipeMediaTest, PointerPicturesHaveTheirTipOnTheHotSpot)
     }
 }
 
-// An item sits trimmed at its place in the scene; its bling covers it with a
-// glow around it; its panel is a square icon.
+// An item sits trimmed at its place in the scene; its bling is the item with
+// a glow around it, a picture of its own (the found pop centres it); its
+// panel is a square icon.
 TEST(RecipeMediaTest, ItemsAreTrimmedAndPlacedInTheirScene)
 {
     const std::string keys =
         R"(emoji = "apple", x = 700, y = 500, size = 120, angle = 30, palette = "meadow" })";
     const auto item = loadPicture(makeRecipeAsset(recipe(R"({ kind = "item", )" + keys)));
     const auto bling = loadPicture(makeRecipeAsset(recipe(R"({ kind = "item_bling", glow = 10, )" + keys)));
-    for (const FImage* image : {item.get(), bling.get()}) {
-        EXPECT_EQ(image->width(), 2400);
-        EXPECT_EQ(image->height(), 1600);
-    }
+    EXPECT_EQ(item->width(), 2400);
+    EXPECT_EQ(item->height(), 1600);
     const FImageRect& r = item->pixelRect(); // y upward from the bottom edge
     EXPECT_LT(r.width(), 200);
     EXPECT_GT(r.width(), 60);
@@ -156,15 +155,23 @@ TEST(RecipeMediaTest, ItemsAreTrimmedAndPlacedInTheirScene)
     EXPECT_EQ(getImagePixel(*item, {700, 1100})[3], 255) << "the apple's middle is opaque";
     EXPECT_EQ(getImagePixel(*item, {100, 100})[3], 0);
 
+    // The bling: the item's pixels with the glow around them, no more.
+    const int32_t w = bling->width(), h = bling->height();
     const FImageRect& b = bling->pixelRect();
-    EXPECT_LT(b.left, r.left);
-    EXPECT_GT(b.right, r.right);
-    EXPECT_LT(b.bottom, r.bottom);
-    EXPECT_GT(b.top, r.top);
-    // Just outside the item's own pixels the bling shows its glow.
-    EXPECT_GT(getImagePixel(*bling, {r.left - 3, (r.bottom + r.top) / 2})[3] +
-                  getImagePixel(*bling, {r.right + 2, (r.bottom + r.top) / 2})[3],
-              0);
+    EXPECT_EQ(b.width(), w) << "stored whole: no placement in the scene";
+    EXPECT_EQ(b.height(), h);
+    EXPECT_GT(w, r.width() + 8);
+    EXPECT_LE(w, r.width() + 2 * 10 + 4);
+    EXPECT_GT(h, r.height() + 8);
+    EXPECT_LE(h, r.height() + 2 * 10 + 4);
+    // Opaque in its middle, glowing (translucent) at its edges.
+    EXPECT_EQ(getImagePixel(*bling, {w / 2, h / 2})[3], 255);
+    int32_t glowing = 0;
+    for (int32_t x = 0; x < w; ++x) {
+        const int32_t alpha = getImagePixel(*bling, {x, h / 2})[3];
+        if (alpha > 0 && alpha < 255) ++glowing;
+    }
+    EXPECT_GT(glowing, 4) << "a glow around the item";
 }
 
 TEST(RecipeMediaTest, ItemsAtTheSceneEdgeAreClippedToIt)
