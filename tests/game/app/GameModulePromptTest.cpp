@@ -4,15 +4,18 @@
 // which yes ends and no withdraws, giving the screen its buttons back and
 // resuming the sounds. And the module's save data behind the system prompts.
 #include "game/FakeCursorDevice.h"
+#include "game/GameDataTestSupport.h"
 #include "game/RefusingStorage.h"
 #include "game/SavedProfiles.h"
 #include "game/app/InlineGameModule.h"
 #include "game/app/ZibboUserInterface.h"
+#include "game/app/ZibboWorldMapServices.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameStructure.h"
 #include "game/core/GameplayScreen.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
+#include "game/core/QuestProgress.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ScreenKind.h"
 #include "game/screenbase/PromptTestSupport.h"
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -350,48 +354,86 @@ void answerSaveError(Screen& screen, bool tryAgain)
     screen.update(PromptScreen::k_fadeMs);
 }
 
-TEST_F(GameModulePromptTest, ALevelResultThatCannotBeSavedAsksUntilThePlayerAnswers)
+// The calls that save progress, each with a change of its own and how the
+// next start finds that change in slot 0's file.
+struct ProgressSave
+{
+    const char* name;
+    std::function<void(GameModule&)> save;
+    std::function<bool()> onDisk;
+};
+
+TEST_F(GameModulePromptTest, ProgressThatCannotBeSavedAsksUntilThePlayerAnswers)
 {
     const ScratchDataHome dataHome;
     startAsAnn();
+    // The first world's first quest, open in a new profile, and a second one
+    // to unlock.
+    const int32_t unlocked = 1;
+    GameDataText::QuestText first, second;
+    second.id = unlocked;
+    module.getGameSession()->loadGameStructure(
+        xmlStream(GameDataText::gameData({{GameDataText::quest(first), GameDataText::quest(second)}})));
     GameStructure& structure = module.getGameSession()->structure();
-    frame();
-    ASSERT_EQ(screen().queueSize(), 0u);
-    module.take();
-
-    // A level ends on a full disk: the next frame asks.
-    storage.refuse(RefusingStorage::k_write);
-    structure.recordQuestResult(0, 3);
-    EXPECT_EQ(screen().queueSize(), 0u);
-    frame();
-    EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
-    EXPECT_TRUE(module.isSaveErrorUnanswered());
-    EXPECT_EQ(module.take(), Lines{"pause"});
-    frame();
-    EXPECT_EQ(screen().queueSize(), 1u);
-
-    // The level goes on to the map before the player answers: the map asks.
-    show(k_worldMapScreen);
-    frame();
-    EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
-
-    // Trying again on a disk still full asks again, at every try.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        answerSaveError(screen(), true);
-        EXPECT_EQ(screen().queueSize(), 0u) << attempt;
+    ZibboWorldMapServices worldMap(module);
+    const ProgressSave sites[] = {
+        {"a level's result", [&](GameModule&) { structure.recordQuestResult(0, 3); },
+         [] { return savedQuestState(0) == 4; }},
+        {"an unlocked quest", [&](GameModule&) { EXPECT_TRUE(structure.unlock(unlocked)); },
+         [&] { return savedQuestState(unlocked) == QuestProgress::k_open; }},
+        {"the world map's profile",
+         [&](GameModule& game) {
+             game.profileManager()->getCurrentProfile()->setFlag(PlayerProfile::k_receivedGift, true);
+             worldMap.saveProfile();
+         },
+         [] {
+             PlayerProfile profile(FString("<>"));
+             return loadSavedProfile(0, profile) && profile.flag(PlayerProfile::k_receivedGift);
+         }},
+    };
+    for (const ProgressSave& site : sites) {
+        SCOPED_TRACE(site.name);
+        show(k_mainMenuScreen);
         frame();
-        EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1") << attempt;
-    }
-    EXPECT_EQ(savedQuestState(0), 0);
+        ASSERT_EQ(screen().queueSize(), 0u);
+        module.take();
+        ASSERT_FALSE(site.onDisk());
 
-    // With room again, trying again saves the result; nothing more is asked.
-    storage.refuse(RefusingStorage::k_none);
-    answerSaveError(screen(), true);
-    frame();
-    EXPECT_EQ(screen().queueSize(), 0u);
-    EXPECT_FALSE(module.isSaveErrorUnanswered());
-    EXPECT_EQ(savedQuestState(0), 4);
-    EXPECT_EQ(module.getGameSession()->structure().lastResult().state, 4);
+        // The save fails on a full disk: the next frame asks.
+        storage.refuse(RefusingStorage::k_write);
+        site.save(module);
+        EXPECT_EQ(screen().queueSize(), 0u);
+        frame();
+        EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
+        EXPECT_TRUE(module.isSaveErrorUnanswered());
+        EXPECT_EQ(module.take(), Lines{"pause"});
+        frame();
+        EXPECT_EQ(screen().queueSize(), 1u);
+
+        // The game goes on to the map before the player answers: the map asks.
+        show(k_worldMapScreen);
+        frame();
+        EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1");
+
+        // Trying again on a disk still full asks again, at every try.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            answerSaveError(screen(), true);
+            EXPECT_EQ(screen().queueSize(), 0u) << attempt;
+            frame();
+            EXPECT_EQ(frontOf(screen()), "kind 5 type 1 option -1") << attempt;
+        }
+        EXPECT_FALSE(site.onDisk());
+
+        // With room again, trying again writes the change; nothing more is
+        // asked.
+        storage.refuse(RefusingStorage::k_none);
+        answerSaveError(screen(), true);
+        frame();
+        EXPECT_EQ(screen().queueSize(), 0u);
+        EXPECT_FALSE(module.isSaveErrorUnanswered());
+        EXPECT_TRUE(site.onDisk());
+    }
+    EXPECT_EQ(structure.lastResult().state, 4);
 
     // The next failure, answered by playing on without saving: later saves
     // are still tried and ask nothing.

@@ -7,6 +7,7 @@
 #include "game/frontend/FrontEndTestSupport.h"
 
 #include "audio/FAudioModule.h"
+#include "game/app/ZibboUserInterface.h"
 #include "game/core/GameRandom.h"
 #include "game/core/GameSession.h"
 #include "game/core/SaveManager.h"
@@ -25,8 +26,24 @@ using namespace frontendtest;
 
 namespace {
 
+// A world map stand-in: as the world map does, it runs its frames only while
+// the game is not paused.
+class PausableMap : public SystemMessageScreen
+{
+public:
+    void update(int32_t elapsed) override
+    {
+        SystemMessageScreen::update(elapsed);
+        ZibboUserInterface* game = ZibboUserInterface::getInstance();
+        if (game != nullptr && game->isGamePaused()) return;
+        ranMs += elapsed;
+    }
+    int32_t ranMs = 0;
+};
+
 // Builds the screens it is asked for as plain prompt screens, except the
-// loading screen, which is the real one.
+// loading screen, which is the real one, and the world map, a stand-in that
+// stands still while paused.
 class LoadingFactory : public prompttest::PromptFactory<SystemMessageScreen>
 {
 public:
@@ -34,6 +51,8 @@ public:
     {
         requested.push_back(kind);
         if (kind == k_loadingScreen) return factory.createScreen(kind);
+        if (kind == k_worldMapScreen)
+            return FRefT<FScreen>(makeRef<FScreen>(engineNew<PausableMap>(k_memObject)));
         return prompttest::PromptFactory<SystemMessageScreen>::createScreen(kind);
     }
     GameScreenFactory factory;
@@ -190,15 +209,21 @@ TEST_F(LoadingScreenTest, AQuitQuestionLeftUnansweredGoesWithTheScreenSoTheNextO
     EXPECT_FALSE(loadingModule.isQuitPending());
     EXPECT_FALSE(loadingModule.isGamePaused());
     EXPECT_EQ(loadingModule.quitQuestion().askedScreen(), nullptr);
-    // And a close asks again, on the screen now shown.
-    auto* next = dynamic_cast<PromptScreen*>(loadingModule.currentScreen().get());
+    auto* next = dynamic_cast<PausableMap*>(loadingModule.currentScreen().get());
     ASSERT_NE(next, nullptr);
+    // Its frames run.
+    next->update(30);
+    EXPECT_EQ(next->ranMs, 30);
+    // And a close asks again, on the screen now shown, which stands still
+    // while it asks.
     EXPECT_EQ(next->queueSize(), 0u);
     loadingModule.quit(0);
     EXPECT_TRUE(loadingModule.isQuitPending());
     EXPECT_FALSE(loadingModule.isQuitting());
     EXPECT_EQ(prompttest::frontOf(*next), "kind 21 type 1 option -1");
     EXPECT_TRUE(loadingModule.isGamePaused());
+    next->update(30);
+    EXPECT_EQ(next->ranMs, 30);
 }
 
 } // namespace

@@ -41,6 +41,9 @@
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapTileSprite.h"
 #include "game/widgets/MapView.h"
+#include "game/widgets/ParticleEmitter.h"
+#include "game/widgets/ParticleGroup.h"
+#include "game/widgets/ParticleRecord.h"
 #include "game/widgets/QueuedVideoSprite.h"
 #include "game/widgets/SearchableSprite.h"
 #include "graphics/FDrawContext.h"
@@ -842,6 +845,47 @@ TEST_F(StoryLevelRenderTest, TheAwardsFailureDrawsItsButton)
     ASSERT_NE(s.hudPanel(), nullptr);
     EXPECT_LE(button.bottom, s.hudPanel()->rect().top) << "and off the strip";
     drawAndKeep("level-awards-failure.png");
+}
+
+// A hint spent bursts the badge's sparkle over its digit: the layout's tier
+// sparkle (asset 3625), drawn where the digit is. Without that picture the
+// burst would draw nothing.
+TEST_F(StoryLevelRenderTest, ASpentHintBurstsTheTierSparkleOverTheBadgesDigit)
+{
+    start({6, 18});
+    RenderStoryScreen& s = screen();
+    run(200);
+    EffectSprite* badge = s.hintBadge();
+    ASSERT_NE(badge, nullptr);
+    const FRefT<FImage> sparkle = s.getBadgeSparkleImage();
+    ASSERT_NE(sparkle.get(), nullptr);
+    EXPECT_EQ(sparkle.get(), s.m_tierSparkle.get());
+    EXPECT_EQ(sparkle->id(), 3625);
+
+    HintCounter& counter = session().getSearchListGenerator()->hintCounter();
+    ASSERT_GT(counter.hints, 0);
+    counter.hints -= 1;
+    run(100);
+    ParticleEmitter* burst = badge->burstEmitter();
+    ASSERT_NE(burst, nullptr);
+    ASSERT_NE(burst->particle(), nullptr);
+    EXPECT_EQ(burst->particle()->image.get(), sparkle.get());
+
+    // The same frame with and without the burst's layer.
+    session().getLevelTimer()->stopped = true;
+    const auto frame = [&] {
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { s.draw(context); });
+        return readBack.pixels;
+    };
+    const std::vector<uint8_t> withSparkles = frame();
+    FContainer* layer = badge->particleGroup()->layer();
+    layer->setVisible(false);
+    const FrameDifference sparkles = differenceOf(withSparkles, frame());
+    layer->setVisible(true);
+    EXPECT_GT(sparkles.count, 20) << "the sparkles are drawn";
+    FRectI nearDigit = absoluteRect(badge->digitLabel());
+    nearDigit = {nearDigit.left - 60, nearDigit.top - 60, nearDigit.right + 60, nearDigit.bottom + 60};
+    EXPECT_TRUE(overlaps(sparkles.box, nearDigit)) << "over the digit";
 }
 
 } // namespace

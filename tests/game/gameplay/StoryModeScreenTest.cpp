@@ -26,10 +26,12 @@
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
 #include "game/widgets/CharacterVideoSprite.h"
+#include "game/widgets/EffectSprite.h"
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapTileSprite.h"
 #include "game/widgets/MapView.h"
+#include "game/widgets/ParticleEmitter.h"
 #include "game/widgets/ParticlePool.h"
 #include "game/widgets/ParticleRecord.h"
 #include "game/widgets/SearchableSprite.h"
@@ -604,4 +606,53 @@ TEST_F(StoryModeScreenTest, TheTimerBarFollowsTheLevelTimerFrameByFrame)
         s.update(FactoryContainerWidget::k_refillStepMs);
     EXPECT_FALSE(bar->isRefilling());
     EXPECT_EQ(bar->shownFill(), target);
+}
+
+// The hint badge beside the strip shows the hints left in a picture search,
+// and each hint spent bursts with the layout's tier sparkle (asset 3625):
+// without that picture the burst would draw nothing.
+TEST_F(StoryModeScreenTest, TheHintBadgeCountsThePictureSearchsHintsAndBurstsWithTheTierSparkle)
+{
+    start({k_taskPictureSearch});
+    TestStoryScreen& s = screen();
+    ASSERT_EQ(session().getCurrentTaskType(), k_taskPictureSearch);
+    EffectSprite* badge = s.hintBadge();
+    ASSERT_NE(badge, nullptr);
+    const FRefT<FImage> sparkle = s.getBadgeSparkleImage();
+    ASSERT_NE(sparkle.get(), nullptr);
+    EXPECT_EQ(sparkle.get(), s.m_tierSparkle.get());
+    EXPECT_EQ(sparkle->id(), 3625);
+
+    HintCounter& counter = session().getSearchListGenerator()->hintCounter();
+    counter.hints = 5;
+    s.update(16);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_TRUE(badge->digitLabel().isVisible());
+    EXPECT_EQ(badge->digitLabel().text(), FString("5"));
+    EXPECT_EQ(badge->burstEmitter(), nullptr);
+
+    counter.hints = 4;
+    s.update(16);
+    EXPECT_EQ(badge->digitLabel().text(), FString("4"));
+    ParticleEmitter* burst = badge->burstEmitter();
+    ASSERT_NE(burst, nullptr);
+    ASSERT_NE(burst->particle(), nullptr);
+    EXPECT_EQ(burst->particle()->image.get(), sparkle.get());
+}
+
+// The differences are found without hints: the badge stays hidden through
+// the level, its digit with it.
+TEST_F(StoryModeScreenTest, TheHintBadgeSitsOutTheDifferences)
+{
+    start({k_taskSpotDifferences}, 2);
+    TestStoryScreen& s = screen();
+    ASSERT_EQ(session().getCurrentTaskType(), k_taskSpotDifferences);
+    EffectSprite* badge = s.hintBadge();
+    ASSERT_NE(badge, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        s.update(16);
+        EXPECT_FALSE(badge->isVisible()) << frame;
+        EXPECT_FALSE(badge->digitLabel().isVisible()) << frame;
+    }
+    EXPECT_EQ(session().getSearchListGenerator()->hintCounter().hints, 0);
 }

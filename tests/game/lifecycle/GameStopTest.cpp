@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -36,6 +37,27 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned k_seed = 51;
 // A stop that takes longer than this has hung.
 constexpr double k_stopLimitSeconds = 20;
+// The real program signalled: how many times, how many copies run at once,
+// how soon each must have ended, and how long a copy that has not is
+// watched before it is killed. A signal during the start is handled once
+// the modules have started: on a loaded machine the kits' mounting and the
+// window's drawing context alone take seconds, and the sanitizers' builds
+// run the whole program (and their exit checks) a few times slower.
+constexpr int k_signals = 36;
+constexpr int k_copiesAtOnce = 6;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double k_slowdown = 2.5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double k_slowdown = 2.5;
+#else
+constexpr double k_slowdown = 1;
+#endif
+#else
+constexpr double k_slowdown = 1;
+#endif
+constexpr double k_signalLimitSeconds = 8 * k_slowdown;
+constexpr int k_hangWaitMs = static_cast<int>(30000 * k_slowdown);
 
 double secondsSince(Clock::time_point since)
 {
@@ -126,29 +148,16 @@ TEST(GameStopTest, TheGameInThisProcessStopsWhenAskedAtAnyMomentOfItsStart)
 TEST(GameStopTest, TheProgramEndsSoonAfterATerminationSignalAtAnyMomentOfItsStart)
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
-    // Several copies at once, each in a folder of its own, each signalled at
-    // its own moment once it handles the signal (before that the signal's
-    // default ends it, which is no stop of the game's).
-    const std::vector<int> moments = seededMoments(3, 3, 6000);
+    // Many copies, a few at a time, each in a folder of its own, each
+    // signalled at its own moment once it handles the signal (before that
+    // the signal's default ends it, which is no stop of the game's). A hang
+    // that comes once in a few dozen signals shows here.
+    const std::vector<int> moments = seededMoments(k_signals / 2, k_signals - k_signals / 2, 6000);
     ScratchFolder scratch;
     // Under the leak checker a copy that drew its window ends with the blocks
     // SDL's video driver keeps until the process goes: the library's, not
     // the game's.
-    std::ofstream("sdl-leaks.supp") << "leak:libSDL2\n";
-    std::vector<pid_t> games;
-    for (std::size_t i = 0; i < moments.size(); ++i) {
-        const std::filesystem::path folder = scratch.path() / std::to_string(i);
-        std::filesystem::create_directories(folder / "home");
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        std::filesystem::create_symlink(DEMO_KIT, folder / "Zibbo.zip");
-        const std::vector<std::string> settings{
-            "HOME=" + (folder / "home").string(), "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=" + folder.string(),
-            "LSAN_OPTIONS=suppressions=" + (scratch.path() / "sdl-leaks.supp").string()};
-        std::filesystem::current_path(folder);
-        games.push_back(gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-signal-" + std::to_string(i),
-                                           "stderr.txt", settings));
-        std::filesystem::current_path(scratch.path());
-    }
+    std::ofstream(scratch.path() / "sdl-leaks.supp") << "leak:libSDL2\n";
     struct Outcome
     {
         bool signalled = false;
@@ -156,33 +165,54 @@ TEST(GameStopTest, TheProgramEndsSoonAfterATerminationSignalAtAnyMomentOfItsStar
         double stopSeconds = 0;
     };
     std::vector<Outcome> outcomes(moments.size());
-    std::vector<std::thread> signallers;
-    for (std::size_t i = 0; i < moments.size(); ++i) {
-        signallers.emplace_back([&, i] {
-            if (games[i] <= 0) return;
-            if (!gameprocess::catchesSignal(games[i], SIGTERM, 30000)) {
-                gameprocess::waitForExit(games[i], 0);
-                return;
+    // The working folder is the process's: one copy is started at a time.
+    std::mutex starting;
+    std::atomic<std::size_t> next{0};
+    auto runCopies = [&] {
+        for (std::size_t i = next++; i < moments.size(); i = next++) {
+            const std::filesystem::path folder = scratch.path() / std::to_string(i);
+            std::filesystem::create_directories(folder / "home");
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            std::filesystem::create_symlink(DEMO_KIT, folder / "Zibbo.zip");
+            const std::vector<std::string> settings{
+                "HOME=" + (folder / "home").string(), "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=" + folder.string(),
+                "LSAN_OPTIONS=suppressions=" + (scratch.path() / "sdl-leaks.supp").string()};
+            pid_t game = -1;
+            {
+                const std::lock_guard<std::mutex> lock(starting);
+                std::filesystem::current_path(folder);
+                game = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-signal-" + std::to_string(i),
+                                          (folder / "stderr.txt").string(), settings);
+                std::filesystem::current_path(scratch.path());
+            }
+            if (game <= 0) continue;
+            if (!gameprocess::catchesSignal(game, SIGTERM, 30000)) {
+                gameprocess::waitForExit(game, 0);
+                continue;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(moments[i]));
             const Clock::time_point signalled = Clock::now();
-            ::kill(games[i], SIGTERM);
+            ::kill(game, SIGTERM);
             outcomes[i].signalled = true;
-            outcomes[i].exitCode =
-                gameprocess::waitForExit(games[i], static_cast<int>(k_stopLimitSeconds * 1000));
+            // Waits past the limit, so that a hang's length shows.
+            outcomes[i].exitCode = gameprocess::waitForExit(game, k_hangWaitMs);
             outcomes[i].stopSeconds = secondsSince(signalled);
-        });
-    }
-    for (std::thread& signaller : signallers)
-        signaller.join();
+        }
+    };
+    std::vector<std::thread> runners;
+    for (int i = 0; i < k_copiesAtOnce; ++i)
+        runners.emplace_back(runCopies);
+    for (std::thread& runner : runners)
+        runner.join();
     for (std::size_t i = 0; i < moments.size(); ++i) {
         const std::string errors = readFile(scratch.path() / std::to_string(i) / "stderr.txt");
         SCOPED_TRACE("SIGTERM " + std::to_string(moments[i]) + " ms after it handles it (seed " +
                      std::to_string(k_seed) + ")");
         ASSERT_TRUE(outcomes[i].signalled) << errors;
         // Ended by the game's own stop, with the normal run's result; -1:
-        // still running at the limit (then killed).
+        // still running long after the limit (then killed).
         EXPECT_EQ(outcomes[i].exitCode, 0) << errors;
+        EXPECT_LT(outcomes[i].stopSeconds, k_signalLimitSeconds) << errors;
         std::printf("SIGTERM at %d ms: the program ended %.2f s later\n", moments[i],
                     outcomes[i].stopSeconds);
     }
