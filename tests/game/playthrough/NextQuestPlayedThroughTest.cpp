@@ -95,6 +95,7 @@ TEST(PlayedThroughTest,
     const std::string visited = kindList(player.kinds());
     std::printf("visited: %s(%lld s)\n", visited.c_str(), run.seconds);
     expectTheRunEndedCleanly(run, player);
+    expectWhatThePlayerMetReads(player);
 
     const std::vector<int32_t> kinds = player.kinds();
     ASSERT_NO_FATAL_FAILURE(

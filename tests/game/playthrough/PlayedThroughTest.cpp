@@ -78,6 +78,7 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileTheFirstLevelAndTheNextQue
     std::printf("peak resident memory: %ld MB\n", usage.ru_maxrss / 1024);
 
     expectTheRunEndedCleanly(run, player);
+    expectWhatThePlayerMetReads(player);
 
     // How far the scripted player got in the first level.
     std::printf("first level: %d item presses, %d strip presses, %d story presses, %d items found; "
