@@ -44,8 +44,8 @@ inline void collectFaults(FWidget& widget, bool shownOnly, std::vector<std::stri
         // Runs exist only while the label shows; then a line that starts
         // below the label is not laid out, and the words on it are lost.
         if (!label.runs().empty() && laidOut < label.lineCount())
-            faults.push_back("\"" + label.text().toUtf8() + "\" shows " + std::to_string(laidOut) + " of its " +
-                             std::to_string(label.lineCount()) + " lines in a label " +
+            faults.push_back("\"" + label.text().toUtf8() + "\" shows " + std::to_string(laidOut) +
+                             " of its " + std::to_string(label.lineCount()) + " lines in a label " +
                              std::to_string(label.height()) + " px high");
     };
     if (auto* label = dynamic_cast<FLabel*>(&widget)) look(*label);

@@ -62,8 +62,10 @@ inline int pictureAlphaAt(FImageWidget& picture, const FPointI& point)
     int32_t lx = static_cast<int32_t>(int64_t(size.x) * (point.x - r.left) / (r.right - r.left));
     int32_t ly = static_cast<int32_t>(int64_t(size.y) * (point.y - r.top) / (r.bottom - r.top));
     const int32_t mirror = picture.mirror();
-    if (mirror == FImageWidget::k_mirrorHorizontal || mirror == FImageWidget::k_mirrorBoth) lx = size.x - lx - 1;
-    if (mirror == FImageWidget::k_mirrorVertical || mirror == FImageWidget::k_mirrorBoth) ly = size.y - ly - 1;
+    if (mirror == FImageWidget::k_mirrorHorizontal || mirror == FImageWidget::k_mirrorBoth)
+        lx = size.x - lx - 1;
+    if (mirror == FImageWidget::k_mirrorVertical || mirror == FImageWidget::k_mirrorBoth)
+        ly = size.y - ly - 1;
     if (lx < 0 || ly < 0 || lx >= root->width() || ly >= root->height()) return 0;
     // Pixel rows are stored bottom-up; a format without alpha reads as
     // opaque.
@@ -96,8 +98,8 @@ inline bool hiddenByLaterPicture(FContainer& container, const FWidget& part, con
 // "(left, top)-(right, bottom)"
 inline std::string rectText(const FRectI& r)
 {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+           ", " + std::to_string(r.bottom) + ")";
 }
 
 // Whether a part of an entry (a picture) shows ink a player sees inside the
@@ -116,7 +118,8 @@ inline bool pictureInkInside(HudPanelEntry& entry, FImageWidget& picture, const 
         for (int32_t i = 0; i < k_steps; ++i) {
             const FPointI point{inside.left + (inside.right - inside.left) * (2 * i + 1) / (2 * k_steps),
                                 inside.top + (inside.bottom - inside.top) * (2 * j + 1) / (2 * k_steps)};
-            if (pictureAlphaAt(picture, point) >= 32 && !hiddenByLaterPicture(entry, picture, point)) return true;
+            if (pictureAlphaAt(picture, point) >= 32 && !hiddenByLaterPicture(entry, picture, point))
+                return true;
         }
     return false;
 }
@@ -133,7 +136,8 @@ inline bool labelInkInside(HudPanelEntry& entry, FLabel& label, const FRectI& ar
         if (run.shadow) continue;
         const std::u16string_view text = run.line.text.view();
         const int32_t x = label.rect().left + run.position.x + FFont::horizontalOffset(run.line);
-        const int32_t y = label.rect().top + run.position.y + font->verticalOffset(run.line.verticalAlignment);
+        const int32_t y =
+            label.rect().top + run.position.y + font->verticalOffset(run.line.verticalAlignment);
         const int32_t top = y + static_cast<int32_t>(run.line.box[1]);
         const int32_t bottom = y + static_cast<int32_t>(run.line.box[3]);
         for (const FPlacedGlyph& glyph : run.line.glyphs) {
@@ -157,11 +161,13 @@ inline std::string entryShows(HudPanelEntry& entry, std::string& why)
 {
     const FRectI own = entry.rect();
     const FPointI corner = entry.toChildSpace({own.left, own.top}, entry.parent());
-    const FRectI area{corner.x, corner.y, corner.x + (own.right - own.left), corner.y + (own.bottom - own.top)};
+    const FRectI area{corner.x, corner.y, corner.x + (own.right - own.left),
+                      corner.y + (own.bottom - own.top)};
     if (FImageWidget* icon = entry.icon(); icon != nullptr && pictureInkInside(entry, *icon, area))
         return (icon->colour() & 0x00FFFFFFu) == 0 ? "its silhouette" : "its picture";
     for (FLabel* label : {entry.caption(), entry.textLabel()})
-        if (label != nullptr && labelInkInside(entry, *label, area)) return "\"" + label->text().toUtf8() + "\"";
+        if (label != nullptr && labelInkInside(entry, *label, area))
+            return "\"" + label->text().toUtf8() + "\"";
     const auto pictureState = [&area, &entry](FImageWidget* icon) -> std::string {
         if (icon == nullptr) return "no picture";
         if (!isShown(*icon)) return "picture hidden";
@@ -178,7 +184,9 @@ inline std::string entryShows(HudPanelEntry& entry, std::string& why)
         std::string under;
         if (const FImageWidget* cover = laterPictureAt(entry, *icon, middle))
             for (std::size_t k = 0; k < std::size(parts); ++k)
-                if (parts[k] == cover) under = std::string(" (its ") + names[k] + " at " + rectText(cover->rect()) + " lies over it)";
+                if (parts[k] == cover)
+                    under = std::string(" (its ") + names[k] + " at " + rectText(cover->rect()) +
+                            " lies over it)";
         return "picture at " + rectText(r) + " with no opaque pixel that the entry leaves uncovered" + under;
     };
     const auto labelState = [](FLabel* label, const char* name) -> std::string {
@@ -224,7 +232,8 @@ public:
         if (m_sampler.joinable()) m_sampler.join();
         std::lock_guard<std::mutex> lock(m_lock);
         for (auto& [key, task] : m_tasks)
-            if (!task.judged && !task.anyEntry && isSearchTask(task.type) && task.stripShownFor >= k_emptyStripLimit) {
+            if (!task.judged && !task.anyEntry && isSearchTask(task.type) &&
+                task.stripShownFor >= k_emptyStripLimit) {
                 task.judged = true;
                 m_stripFaults.push_back(task.name + ": the strip showed no entry for " +
                                         std::to_string(task.stripShownFor.count() / 1000.0).substr(0, 4) +
@@ -395,8 +404,8 @@ private:
             if (!record.reported && now - *record.emptySince >= k_emptyEntryLimit) {
                 record.reported = true;
                 m_stripFaults.push_back(task.name + ": strip entry " + std::to_string(entry.index) + " (" +
-                                        entry.item + ") shows no picture, silhouette or caption (" + entry.why +
-                                        ")");
+                                        entry.item + ") shows no picture, silhouette or caption (" +
+                                        entry.why + ")");
             }
         }
     }

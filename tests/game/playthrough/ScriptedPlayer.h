@@ -91,7 +91,7 @@ constexpr auto k_unpromptedWaitLimit = std::chrono::seconds(10);
 // Once a level has stood still that long, the player presses the play field
 // after this much stillness, so that the run goes on and its other checks
 // still see the rest of the route.
-constexpr auto k_pressOnAfter = std::chrono::milliseconds(1000);
+constexpr auto k_pressOnAfter = std::chrono::milliseconds(500);
 // The longest the program may take to end after the player's last act.
 constexpr double k_stopBoundSeconds = 5.0;
 
@@ -900,7 +900,7 @@ private:
                 std::snprintf(seconds, sizeof seconds, "%.1f", std::chrono::duration<double>(still).count());
                 m_player.m_stalls.push_back(m_stage + ": stood still for " + seconds +
                                             " s with no prompt on the screen (no continue caption, no "
-                                            "button, no target): " +
+                                            "button) and nothing the player pressed moving it on: " +
                                             standing.text);
                 return true;
             }
