@@ -1,4 +1,5 @@
 #include "engine/ui/SyntheticFont.h"
+#include "support/LabelFit.h"
 
 #include "tools/contentwriters/WidgetRecordWriter.h"
 #include "ui/FLabel.h"
@@ -121,6 +122,38 @@ TEST_F(LabelTest, EveryLetterOfEveryWrappedLineIsLaidOut)
                 EXPECT_EQ(run.line.glyphs.size(), run.line.text.length())
                     << "\"" << run.line.text.toUtf8() << "\" of \"" << text << "\" in " << width;
         }
+    }
+}
+
+// The label-fit check the render tests and the played-through run share
+// names a caption that runs out of its frame: words wider than a one-line
+// label, a wrapped line below the label's bottom; a label of no width is
+// a point the text hangs from and frames nothing.
+TEST_F(LabelTest, TheLabelFitCheckNamesTheWordsThatRunOutOfTheirFrame)
+{
+    const struct
+    {
+        const char* text;
+        FRectI rect;
+        bool wrap;
+        const char* fault; // empty: fits
+    } cases[] = {
+        {"ab", {0, 0, 200, 40}, false, ""},
+        {"ab", {0, 0, 16, 40}, false, "\"ab\" is cut off its label (17 px of words in 16 px)"},
+        {"ab", {0, 0, 17, 40}, false, ""},
+        {"aaa bbb ccc", {0, 0, 45, 78}, true, ""},
+        {"aaa bbb ccc", {0, 0, 45, 52}, true, "\"aaa bbb ccc\" shows 2 of its 3 lines in a label 52 px high"},
+        {"ab", {0, 0, 0, 40}, false, ""},
+    };
+    for (const auto& c : cases) {
+        auto label = makeLabel(c.text);
+        label->setWidgetRect(c.rect);
+        label->setVerticalAlignment(1);
+        if (c.wrap) label->enableWordWrap();
+        const std::vector<std::string> faults = labelfit::faults(*label, true);
+        const std::string fault = faults.empty() ? "" : faults.front();
+        EXPECT_EQ(fault, c.fault) << c.text << " in " << c.rect.right << " x " << c.rect.bottom;
+        EXPECT_LE(faults.size(), 1u);
     }
 }
 

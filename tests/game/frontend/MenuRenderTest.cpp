@@ -5,6 +5,7 @@
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "support/DemoKit.h"
 #include "support/FramePng.h"
+#include "support/LabelFit.h"
 #include "support/ScratchFileModules.h"
 
 #include "asset/FAsset.h"
@@ -108,21 +109,8 @@ protected:
     // is laid out whole: a cut word is what a player cannot read.
     static void expectLabelsFit(FWidget& widget)
     {
-        if (auto* label = dynamic_cast<FLabel*>(&widget)) {
-            if (!label->wordWrap() && !label->text().empty() && label->font().get() != nullptr) {
-                EXPECT_LE(label->measureText().x, label->width())
-                    << "\"" << label->text().toUtf8() << "\" is cut off its label";
-            }
-            if (label->wordWrap()) {
-                for (const FLabel::GlyphRun& run : label->runs()) {
-                    EXPECT_EQ(run.line.glyphs.size(), run.line.text.length())
-                        << "\"" << run.line.text.toUtf8() << "\" loses letters at its label's edge";
-                }
-            }
-        }
-        if (auto* container = dynamic_cast<FContainer*>(&widget))
-            for (FWidget* child : container->children())
-                if (child != nullptr) expectLabelsFit(*child);
+        for (const std::string& fault : labelfit::faults(widget, false))
+            ADD_FAILURE() << fault;
     }
     void drawScreen(FScreen& screen, const std::string& name, std::size_t colours)
     {

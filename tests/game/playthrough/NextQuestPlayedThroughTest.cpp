@@ -4,7 +4,9 @@
 // chosen from the main menu; the world map; the first world's next quest
 // started; the level paused with Escape and left for the world map; the main
 // menu, where the window is closed and the quit question it asks is
-// confirmed, which ends the program with status 0.
+// confirmed, which ends the program with status 0. On the way every caption
+// shown fits its frame and the next quest's strip shows what its task asks
+// for.
 
 #include "game/playthrough/ScriptedPlayer.h"
 
@@ -95,6 +97,7 @@ TEST(PlayedThroughTest,
     const std::string visited = kindList(player.kinds());
     std::printf("visited: %s(%lld s)\n", visited.c_str(), run.seconds);
     expectTheRunEndedCleanly(run, player);
+    expectWhatThePlayerMetReads(player);
 
     const std::vector<int32_t> kinds = player.kinds();
     ASSERT_NO_FATAL_FAILURE(

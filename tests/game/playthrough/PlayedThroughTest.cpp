@@ -7,12 +7,14 @@
 // (name, face, difficulty) and the prologue, pressed through, to the loading
 // screen and the first level, which the player plays to its end (each listed
 // item clicked where a press reaches it, out-of-sight items brought out by
-// their strip entries, the guide's steps pressed on), through the award
-// ceremony and the loading screen to the world map, whose phases run; then
-// the first world's next quest, its level paused and left for the world map,
-// the main menu, and its quit question confirmed, which ends the program.
-// The profile the first quest saved is then read back by the game's own
-// loader.
+// their strip entries, the story's steps pressed on where the screen says
+// that a press goes on), through the award ceremony and the loading screen
+// to the world map, whose phases run; then the first world's next quest, its
+// level paused and left for the world map, the main menu, and its quit
+// question confirmed, which ends the program. On the way every caption shown
+// fits its frame, each task's strip shows what it asks for, and no step
+// stands still long with nothing saying that a press goes on. The profile
+// the first quest saved is then read back by the game's own loader.
 
 #include "game/playthrough/ScriptedPlayer.h"
 
@@ -78,10 +80,11 @@ TEST(PlayedThroughTest, FromTheIntroThroughANewProfileTheFirstLevelAndTheNextQue
     std::printf("peak resident memory: %ld MB\n", usage.ru_maxrss / 1024);
 
     expectTheRunEndedCleanly(run, player);
+    expectWhatThePlayerMetReads(player);
 
     // How far the scripted player got in the first level.
-    std::printf("first level: %d item presses, %d strip presses, %d story presses, %d items found; "
-                "%d presses on the world map guide's lines\n",
+    std::printf("first level: %d item presses, %d strip presses, %d presses on scene pictures over items, "
+                "%d items found; %d presses on the world map guide's lines\n",
                 player.m_itemPresses, player.m_entryPresses, player.m_storyPresses, player.m_itemsFound,
                 player.m_linePresses);
     const std::vector<int32_t> kinds = player.kinds();

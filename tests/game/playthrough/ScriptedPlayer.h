@@ -27,8 +27,12 @@
 #include "game/frontend/ZibboSplashScreen.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
+#include "game/gameplay/StoryTaskList.h"
+#include "game/gameplay/StoryTeller.h"
 #include "game/playthrough/PlaythroughSupport.h"
+#include "game/playthrough/ScreenWatch.h"
 #include "game/screenbase/PromptScreen.h"
+#include "game/widgets/AwardsViewport.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
@@ -80,6 +84,14 @@ constexpr int k_linePressGapMs = 600;
 // Presses on what lies over an item, finding nothing, before the player
 // turns to the strip instead.
 constexpr int k_storyPressesBeforeTheStrip = 8;
+// The longest a step may stand still with nothing on the screen saying
+// that a press goes on; the game's frames carry the real time that passed,
+// so it is measured on the steady clock.
+constexpr auto k_unpromptedWaitLimit = std::chrono::seconds(10);
+// Once a level has stood still that long, the player presses the play field
+// after this much stillness, so that the run goes on and its other checks
+// still see the rest of the route.
+constexpr auto k_pressOnAfter = std::chrono::milliseconds(500);
 // The longest the program may take to end after the player's last act.
 constexpr double k_stopBoundSeconds = 5.0;
 
@@ -655,8 +667,8 @@ private:
     // button leads to the main menu.
     bool fromTheMapThroughTheNextQuestToTheMainMenu()
     {
-        return startAQuestOfTheFirstWorld() && waitForLevel("level-2") && pauseAndQuitToTheMap() &&
-               throughTheWorldMapsPhases() &&
+        return startAQuestOfTheFirstWorld() && waitForLevel("level-2") && lookAtTheStrip() &&
+               pauseAndQuitToTheMap() && throughTheWorldMapsPhases() &&
                clickUntilGone<WorldMapScreen>(k_worldMapScreen,
                                               [](WorldMapScreen& s) { return s.m_menuButton.get(); });
     }
@@ -664,6 +676,7 @@ private:
     // program.
     bool confirmTheQuit(const std::string& name)
     {
+        m_watch.stop();
         if (m_beforeTheEnd) m_beforeTheEnd();
         watchTheStop();
         const bool confirmed = confirmTheQuestion(name);
@@ -754,6 +767,7 @@ private:
     // Waits until the level is set up and has settled.
     bool waitForLevel(const std::string& name)
     {
+        m_watch.setStage(name);
         if (!waitForKind(k_storyModeScreen, 60000) || !waitFor("the level's set-up", 30000, [] {
                 return playthrough::onUi([] {
                     auto* screen = dynamic_cast<StoryModeScreen*>(current());
@@ -763,6 +777,28 @@ private:
             return false;
         settleFor(1500);
         return snapshot(name + "-start");
+    }
+    // Gives the screen watch time to judge the strip of a level the route
+    // leaves at once: until an entry shows (or a while), then long enough
+    // for an entry that shows nothing to count as a fault.
+    bool lookAtTheStrip()
+    {
+        const auto end = Clock::now() + std::chrono::seconds(8);
+        while (Clock::now() < end && !playthrough::onUi([] {
+                   auto* screen = dynamic_cast<StoryModeScreen*>(current());
+                   HudPanel* panel = screen != nullptr ? screen->hudPanel() : nullptr;
+                   if (panel == nullptr || !isShown(*panel)) return false;
+                   for (int32_t i = 0; i < panel->entryCount(); ++i)
+                       if (const FRefT<HudPanelEntry> entry = panel->entryAt(i);
+                           !entry.isNull() && isShown(*entry))
+                           return true;
+                   return false;
+               }))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return settleFor(
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(ScreenWatch::k_emptyEntryLimit)
+                    .count()) +
+            600);
     }
     // Escape opens the pause overlay; its quit-to-map button asks, and the
     // confirmed question leaves the level.
@@ -790,6 +826,7 @@ private:
     // no prompt screen) the program ends at once.
     bool closeWindowAndConfirm()
     {
+        m_watch.stop();
         if (m_beforeTheEnd) m_beforeTheEnd();
         const Uint32 window = playthrough::onMainThread([] {
             SDL_Window* shown = SDL_GL_GetCurrentWindow();
@@ -818,15 +855,170 @@ private:
         return confirmed;
     }
 
+    // Where the game stands, as the player judges whether it moved on: a
+    // change of `key` is progress; `text` says it in words.
+    struct Standing
+    {
+        std::string key;
+        std::string text;
+    };
+
+    // Tells a step that stands still with nothing on the screen saying that
+    // a press goes on. Fed one look at a time; answers whether the player
+    // should press the play field to go on. The first stillness of a part
+    // of the route longer than the limit is a fault; after it the player
+    // presses on after a short stillness, noting each such press.
+    class StillnessWatch
+    {
+    public:
+        StillnessWatch(ScriptedPlayer& player, std::string stage)
+            : m_player(player), m_stage(std::move(stage))
+        {
+        }
+        ~StillnessWatch()
+        {
+            if (m_pressedOn > 0)
+                m_player.m_pressedOn.push_back(m_stage + ": pressed on " + std::to_string(m_pressedOn) +
+                                               " more times after " +
+                                               std::to_string(k_pressOnAfter.count() / 1000.0).substr(0, 3) +
+                                               " s standing still with no prompt");
+        }
+        bool note(const Standing& standing, bool prompted)
+        {
+            const Clock::time_point now = Clock::now();
+            if (standing.key != m_key || prompted) {
+                m_key = standing.key;
+                m_stillSince = now;
+                return false;
+            }
+            const auto still = now - m_stillSince;
+            if (!m_overrun) {
+                if (still <= k_unpromptedWaitLimit) return false;
+                m_overrun = true;
+                m_stillSince = now;
+                char seconds[16];
+                std::snprintf(seconds, sizeof seconds, "%.1f", std::chrono::duration<double>(still).count());
+                m_player.m_stalls.push_back(m_stage + ": stood still for " + seconds +
+                                            " s with no prompt on the screen (no continue caption, no "
+                                            "button) and nothing the player pressed moving it on: " +
+                                            standing.text);
+                return true;
+            }
+            if (still <= k_pressOnAfter) return false;
+            ++m_pressedOn;
+            m_player.m_pressedOnAt.push_back(m_stage + ": " + standing.text);
+            m_stillSince = now;
+            return true;
+        }
+
+    private:
+        ScriptedPlayer& m_player;
+        std::string m_stage;
+        std::string m_key;
+        Clock::time_point m_stillSince = Clock::now();
+        bool m_overrun = false;
+        int m_pressedOn = 0;
+    };
+
+    // A prompt the current screen shows and where a press on it goes.
+    struct Prompt
+    {
+        FPointI point;
+        std::string what;
+    };
+
+    // The label is shown with words a player can see.
+    static bool showsWords(FLabel& label)
+    {
+        return isShown(label) && !label.text().empty() && (label.colourTable()[0] >> 24) != 0;
+    }
+    // The window point in the middle of a widget, kept inside the window.
+    static FPointI middleOf(FWidget& widget)
+    {
+        const FPointI at = widget.getAbsolutePosition();
+        return {std::clamp(at.x + widget.width() / 2, 0, k_windowWidth - 1),
+                std::clamp(at.y + widget.height() / 2, 0, k_windowHeight - 1)};
+    }
+    // The first shown label under `widget` whose words are `words`.
+    static FLabel* labelSaying(FWidget& widget, const FString& words)
+    {
+        if (!widget.isVisible()) return nullptr;
+        if (auto* label = dynamic_cast<FLabel*>(&widget);
+            label != nullptr && label->text() == words && showsWords(*label))
+            return label;
+        if (auto* container = dynamic_cast<FContainer*>(&widget))
+            for (FWidget* child : container->children())
+                if (child != nullptr)
+                    if (FLabel* found = labelSaying(*child, words)) return found;
+        return nullptr;
+    }
+
+    // What on the current screen says that a press goes on: in a level, the
+    // story's continue caption (or a shown label with its words) and the
+    // button that closes the awards' failure presentation; in the prologue,
+    // its press hint. On the UI thread.
+    static std::optional<Prompt> shownPrompt()
+    {
+        FScreen* screen = current();
+        if (auto* story = dynamic_cast<StoryModeScreen*>(screen)) {
+            if (FLabel* label = story->m_continueLabel.get()) {
+                if (showsWords(*label)) return Prompt{middleOf(*label), "\"" + label->text().toUtf8() + "\""};
+                const FString* words = story->m_text526.as<FString>();
+                if (words != nullptr && !words->empty())
+                    if (FLabel* saying = labelSaying(*story, *words))
+                        return Prompt{middleOf(*saying), "\"" + saying->text().toUtf8() + "\""};
+            }
+            if (FWidget* button = story->m_awardsFailureButton.get(); button != nullptr && isShown(*button))
+                if (const auto point = shownCentre(*button)) return Prompt{*point, "the awards' button"};
+            return std::nullopt;
+        }
+        if (auto* prologue = dynamic_cast<GameModeScreen*>(screen))
+            if (FLabel* hint = prologue->m_pressHintLabel.get(); hint != nullptr && showsWords(*hint))
+                return Prompt{middleOf(*hint), "\"" + hint->text().toUtf8() + "\""};
+        return std::nullopt;
+    }
+
     // Presses the prologue's captions through until the loading screen
-    // takes over.
+    // takes over: each press where the screen says that a press goes on.
     bool pressThroughPrologue()
     {
+        m_watch.setStage("prologue");
+        StillnessWatch stillness(*this, "prologue");
+        struct Look
+        {
+            int32_t kind = k_noScreen;
+            Standing standing;
+            std::optional<Prompt> prompt;
+        };
         const auto end = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < end) {
-            const int32_t kind = ZibboUserInterface::getInstance()->currentKind();
-            if (kind != k_gameModeScreen) return true;
-            pressAt(screenCentre());
+            const Look look = playthrough::onUi([]() -> Look {
+                ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+                Look seen;
+                seen.kind = ui != nullptr ? ui->currentKind() : k_noScreen;
+                auto* prologue = dynamic_cast<GameModeScreen*>(current());
+                if (prologue == nullptr) return seen;
+                seen.standing.key =
+                    std::to_string(prologue->step()) + "/" + std::to_string(prologue->isTyping()) + "/" +
+                    std::to_string(prologue->isCaptionComplete()) + "/" + std::to_string(prologue->isDone());
+                seen.standing.text = "caption " + std::to_string(prologue->step()) +
+                                     (prologue->isTyping() ? " typing" : "") +
+                                     (prologue->isCaptionComplete() ? " complete" : "") +
+                                     (prologue->isDone() ? ", done" : "") + ", press hint " +
+                                     (prologue->m_pressHintLabel.get() == nullptr ? "missing" : "not shown");
+                seen.prompt = shownPrompt();
+                return seen;
+            });
+            if (look.kind != k_gameModeScreen && look.kind != k_noScreen) return true;
+            if (look.kind == k_gameModeScreen) {
+                const bool pressOn = stillness.note(look.standing, look.prompt.has_value());
+                if (look.prompt) {
+                    pressAt(look.prompt->point);
+                    ++m_promptPresses;
+                } else if (pressOn) {
+                    pressAt(screenCentre());
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         }
         return waitFor("the end of the prologue", 1, [] { return false; });
@@ -855,26 +1047,88 @@ private:
     // What the player does next in the level.
     struct LevelMove
     {
-        enum Kind { k_none, k_item, k_story, k_entry, k_wait } kind = k_none;
+        enum Kind { k_none, k_item, k_prompt, k_scene, k_entry, k_wait } kind = k_none;
         FPointI point{};
-        // Beside a press on what lies over an item: the strip entry of an
-        // out-of-sight item, when there is one.
+        // Beside a press on a picture of the scene that lies over an item:
+        // the strip entry of an out-of-sight item, when there is one.
         std::optional<FPointI> entry;
+        // Where the level stands, and what says that a press goes on.
+        Standing standing;
+        std::string prompt;
     };
 
+    // Where the level stands: its task, the items found, the strip, the
+    // story step, the awards and the interrupt. On the UI thread.
+    static Standing levelStanding(StoryModeScreen& screen)
+    {
+        GameSession* session = screen.getGameSession();
+        Quest* quest = session != nullptr ? session->currentQuest() : nullptr;
+        TaskData* task = quest != nullptr ? quest->getCurrentTask() : nullptr;
+        int found = 0;
+        for (const FRefT<SearchableSprite>& sprite : *screen.getTaskSprites())
+            if (sprite.get() != nullptr && sprite->isFound()) ++found;
+        HudPanel* panel = screen.hudPanel();
+        const int32_t entries = panel != nullptr ? panel->entryCount() : 0;
+        StoryTeller* teller = screen.storyTeller();
+        const StoryTaskRecord* running = teller != nullptr ? teller->script().runningRecord() : nullptr;
+        const StoryTaskRecord* done = teller != nullptr ? teller->script().lastCompleted() : nullptr;
+        auto* awards = dynamic_cast<AwardsViewport*>(screen.m_awardsViewport.get());
+        const int32_t awardsStep = awards != nullptr && awards->isActive() ? awards->step() : -1;
+        const int32_t interrupt = screen.m_listener != nullptr ? screen.m_listener->step : -1;
+        Standing standing;
+        standing.key = std::to_string(quest != nullptr ? quest->questId() : -1) + "/" +
+                       std::to_string(task != nullptr ? task->index() : -1) + "/" +
+                       std::to_string(task != nullptr && task->isDone()) + "/" + std::to_string(found) + "/" +
+                       std::to_string(entries) + "/" +
+                       std::to_string(running != nullptr ? running->m_orderKey : -1) + "/" +
+                       std::to_string(done != nullptr ? done->m_orderKey : -1) + "/" +
+                       std::to_string(awardsStep) + "/" + std::to_string(interrupt);
+        std::string& text = standing.text;
+        if (task != nullptr)
+            text =
+                "task " + std::to_string(task->index()) + " (type " + std::to_string(task->taskType()) + ")";
+        else
+            text = "no task";
+        text += ", " + std::to_string(found) + " items found, " + std::to_string(entries) + " strip entries";
+        if (running != nullptr)
+            text += std::string(", story step ") + std::to_string(running->m_orderKey) + " (" +
+                    (running->m_speaker ? "a speaker's line" : "a line of the small character") +
+                    ") running" + (screen.m_closeAllowed ? " and waiting for a press to close" : "");
+        else if (done != nullptr)
+            text += ", story step " + std::to_string(done->m_orderKey) + " done last";
+        if (awardsStep >= 0)
+            text += ", the awards at step " + std::to_string(awardsStep) +
+                    (awardsStep == AwardsViewport::k_waiting ? " (waiting for a press)" : "");
+        if (interrupt > 0) text += ", the interrupt at step " + std::to_string(interrupt);
+        FLabel* label = screen.m_continueLabel.get();
+        text += std::string(", the continue caption ") + (label == nullptr     ? "missing"
+                                                          : showsWords(*label) ? "shown"
+                                                                               : "not shown");
+        return standing;
+    }
+
     // The next move: a press on a listed item's sprite where a press reaches
-    // it; a press on what lies over one (a story step's panel or cover waits
-    // for it); otherwise a press on the strip entry of a listed item out of
-    // sight, which brings the map view to it (the view keeps to the active
-    // entry's part of the scene).
+    // it; a press on what the screen shows to say that a press goes on; a
+    // press on a picture of the scene that lies over an item (a hint's);
+    // otherwise a press on the strip entry of a listed item out of sight,
+    // which brings the map view to it (the view keeps to the active entry's
+    // part of the scene). Nothing else is pressed: an item under a story
+    // step's panel or cover is no target until the screen asks for a press.
     static LevelMove nextLevelMove()
     {
         return playthrough::onUi([]() -> LevelMove {
             auto* screen = dynamic_cast<StoryModeScreen*>(current());
             if (screen == nullptr || !screen->isLevelSetUp()) return {};
+            LevelMove move;
+            move.standing = levelStanding(*screen);
+            const std::optional<Prompt> prompt = shownPrompt();
+            if (prompt) move.prompt = prompt->what;
             MapView* map = screen->mapView();
-            if (map == nullptr) return {};
-            if (map->isAutoScrolling()) return {LevelMove::k_wait, {}, std::nullopt};
+            if (map == nullptr) return move;
+            if (map->isAutoScrolling()) {
+                move.kind = LevelMove::k_wait;
+                return move;
+            }
             std::optional<FPointI> covered, entry, item;
             for (const FRefT<SearchableSprite>& handle : *screen->getTaskSprites()) {
                 SearchableSprite* sprite = handle.get();
@@ -889,13 +1143,11 @@ private:
                         if (!item) item = reached;
                         continue;
                     }
+                    // Another picture of the scene over it (a hint's) is a
+                    // target of its own; the strip, the pause button and
+                    // what the story lays over the scene are not.
                     FWidget* pressed = pressedWidget(*point, sprite);
-                    // Anything over it but the strip and the pause button
-                    // takes the press first: a story step's panel or cover,
-                    // or another picture of the scene (a hint's).
-                    if (!covered && pressed != map && pressed != map->content() &&
-                        !isInside(pressed, screen->hudPanel()) &&
-                        !isInside(pressed, screen->m_pauseButton.get()))
+                    if (!covered && pressed != map && pressed != map->content() && isInside(pressed, map))
                         covered = point;
                 }
                 if (HudPanelEntry* strip = sprite->panelEntry(); strip != nullptr && !entry)
@@ -903,10 +1155,21 @@ private:
                         point && isInside(pressedWidget(*point, strip), strip))
                         entry = point;
             }
-            if (item) return {LevelMove::k_item, *item, std::nullopt};
-            if (covered) return {LevelMove::k_story, *covered, entry};
-            if (entry) return {LevelMove::k_entry, *entry, std::nullopt};
-            return {};
+            if (item) {
+                move.kind = LevelMove::k_item;
+                move.point = *item;
+            } else if (prompt) {
+                move.kind = LevelMove::k_prompt;
+                move.point = prompt->point;
+            } else if (covered) {
+                move.kind = LevelMove::k_scene;
+                move.point = *covered;
+                move.entry = entry;
+            } else if (entry) {
+                move.kind = LevelMove::k_entry;
+                move.point = *entry;
+            }
+            return move;
         });
     }
 
@@ -924,53 +1187,65 @@ private:
     }
 
     // Plays the level until it gives way to another screen, or for at most
-    // `limitSeconds`: each move of nextLevelMove; with no move, a press on
-    // the play field moves the story on (a speaker's line ends with a press).
-    // True once the level gave way to another screen.
+    // `limitSeconds`: each move of nextLevelMove. With no move the player
+    // waits; a level that stands still longer than the limit with no prompt
+    // on the screen is a fault (kept in m_stalls), after which the player
+    // presses the play field whenever the level stands still a moment, so
+    // that the run still sees the rest of the route. True once the level
+    // gave way to another screen.
     bool playLevel(const std::string& name, int limitSeconds)
     {
         if (!waitForLevel(name)) return false;
+        StillnessWatch stillness(*this, name);
         const auto end = Clock::now() + std::chrono::seconds(limitSeconds);
         int found = 0;
-        int storyStreak = 0;
+        int sceneStreak = 0;
         while (Clock::now() < end && ZibboUserInterface::getInstance()->currentKind() == k_storyModeScreen) {
             const LevelMove move = nextLevelMove();
+            const bool pressOn = stillness.note(move.standing, !move.prompt.empty());
             switch (move.kind) {
             case LevelMove::k_item:
                 pressAt(move.point);
                 if (++m_itemPresses == 1) snapshot(name + "-first-item");
                 break;
-            case LevelMove::k_story:
-                // What lies over an item may be no story step's but a part
-                // of the screen that stays (the strip's picture in a
-                // corner): after a few presses that found nothing, the
-                // strip brings the view to another item.
-                if (storyStreak >= k_storyPressesBeforeTheStrip && move.entry) {
+            case LevelMove::k_prompt:
+                pressAt(move.point);
+                ++m_promptPresses;
+                break;
+            case LevelMove::k_scene:
+                // A picture that stays over an item (the strip's picture in
+                // a corner) is pressed in vain: after a few presses that
+                // found nothing, the strip brings the view to another item.
+                if (sceneStreak >= k_storyPressesBeforeTheStrip && move.entry) {
                     pressAt(*move.entry);
                     ++m_entryPresses;
-                    storyStreak = 0;
+                    sceneStreak = 0;
                     break;
                 }
                 pressAt(move.point);
                 ++m_storyPresses;
-                ++storyStreak;
+                ++sceneStreak;
                 break;
             case LevelMove::k_entry:
                 pressAt(move.point);
                 ++m_entryPresses;
                 break;
             case LevelMove::k_wait:
-                break;
             case LevelMove::k_none:
-                pressAt(FPointI{400, 200});
-                ++m_storyPresses;
                 break;
+            }
+            // The level has stood still past the limit with nothing to
+            // press: the fault is kept, and a press on the play field
+            // moves it on.
+            if (pressOn && move.kind != LevelMove::k_item && move.kind != LevelMove::k_prompt) {
+                pressAt(FPointI{400, 200});
+                ++m_blindPresses;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             const int nowFound = foundCount();
             if (nowFound > found) {
                 found = nowFound;
-                storyStreak = 0;
+                sceneStreak = 0;
             }
         }
         m_itemsFound += found;
@@ -981,7 +1256,7 @@ private:
         failure = name + " did not end within " + std::to_string(limitSeconds) +
                   " s: " + std::to_string(found) + " items found; the next move would be of kind " +
                   std::to_string(int(last.kind)) + " at (" + std::to_string(last.point.x) + ", " +
-                  std::to_string(last.point.y) + ")";
+                  std::to_string(last.point.y) + "); " + last.standing.text;
         return false;
     }
 
@@ -1035,8 +1310,20 @@ public:
     // Presses that ended a line of the world map's guide.
     int m_linePresses = 0;
     int m_itemPresses = 0;
+    // Presses on a picture of the scene over an item.
     int m_storyPresses = 0;
     int m_entryPresses = 0;
+    // Presses on what the screen showed to say that a press goes on.
+    int m_promptPresses = 0;
+    // Presses on the play field after a level stood still too long.
+    int m_blindPresses = 0;
+    // The captions and the strips the player met, watched while it plays.
+    ScreenWatch m_watch;
+    // The steps that stood still past the limit with no prompt, and the
+    // presses that moved the route on after that.
+    std::vector<std::string> m_stalls;
+    std::vector<std::string> m_pressedOn;
+    std::vector<std::string> m_pressedOnAt;
     // The world map's phases of each visit, in order.
     std::vector<std::vector<int32_t>> m_mapPhases;
     int m_itemsFound = 0;
@@ -1084,8 +1371,10 @@ inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem
 {
     GameRun run;
     std::thread watcher([&player] { player.watchKinds(); });
-    std::thread script([&run, &play] {
+    std::thread script([&run, &play, &player] {
+        player.m_watch.start();
         run.finished = play();
+        player.m_watch.stop();
         if (!run.finished) {
             for (int wait = 0; wait < 500 && findService<FProcessService>(k_slotProcess) == nullptr; ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -1152,6 +1441,33 @@ inline void expectTheRunEndedCleanly(const GameRun& run, const ScriptedPlayer& p
     EXPECT_EQ(run.errors, "");
     EXPECT_LT(run.seconds, 180);
     EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
+}
+
+// What the player met on its way reads and leads on: every caption it saw
+// fits its frame, at each task of a level the strip shows what the task asks
+// for, and no step stood still past the limit with nothing on the screen
+// saying that a press goes on. Each fault names its screen, task or label.
+inline void expectWhatThePlayerMetReads(const ScriptedPlayer& player)
+{
+    std::printf("screen watch: %s\n", player.m_watch.summary().c_str());
+    std::printf("presses on prompts: %d; on the play field after standing still: %d\n",
+                player.m_promptPresses, player.m_blindPresses);
+    for (const std::string& line : player.m_pressedOn)
+        std::printf("%s\n", line.c_str());
+    for (const std::string& line : player.m_pressedOnAt)
+        std::printf("  pressed on at: %s\n", line.c_str());
+    const auto lines = [](const std::vector<std::string>& faults) {
+        std::string text;
+        for (const std::string& fault : faults)
+            text += "\n  " + fault;
+        return text;
+    };
+    const std::vector<std::string> labels = player.m_watch.labelFaults();
+    EXPECT_TRUE(labels.empty()) << labels.size() << " captions do not fit their frames:" << lines(labels);
+    const std::vector<std::string> strip = player.m_watch.stripFaults();
+    EXPECT_TRUE(strip.empty()) << strip.size() << " strip faults:" << lines(strip);
+    EXPECT_TRUE(player.m_stalls.empty())
+        << player.m_stalls.size() << " steps stood still with no prompt:" << lines(player.m_stalls);
 }
 
 // The screen kinds of `route` came in this order (others may come between,
