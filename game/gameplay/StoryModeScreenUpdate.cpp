@@ -149,9 +149,11 @@ void StoryModeScreen::updateContinuePrompt()
 {
     FLabel* prompt = m_continueLabel.get();
     if (prompt == nullptr) return;
-    FWidget* awards = m_awardsViewport.get();
-    const bool show = awaitsPress() && m_pauseClosed && (awards == nullptr || !awards->isVisible());
-    // Over the dimmer, the speaker and any overlay that came up with the step.
+    // Once the awards are up they alone say whether a press is awaited.
+    const auto* awards = dynamic_cast<const AwardsViewport*>(m_awardsViewport.get());
+    const bool awardsShown = awards != nullptr && awards->isVisible();
+    const bool show = m_pauseClosed && (awardsShown ? awards->awaitsPress() : awaitsPress());
+    // Over the dimmer, the speaker, the awards and any overlay that came up with the step.
     if (show && !prompt->isVisible()) prompt->bringToFront();
     prompt->setVisible(show);
 }

@@ -71,6 +71,9 @@ public:
     int32_t step() const { return m_step; }
     bool isActive() const { return m_active; }
     bool isFailure() const { return m_failure; }
+    // The ceremony has played and waits for a press anywhere to end (a
+    // failure waits on its own button instead).
+    bool awaitsPress() const { return m_active && !m_failure && m_step == k_waiting; }
     bool isTitleShown() const { return m_titleShown; }
     bool isSkipping() const { return m_skipping; }
     bool areFireworksOn() const { return m_fireworksOn; }

@@ -811,7 +811,23 @@ TEST_F(StoryLevelRenderTest, TheAwardsDrawTheirStarsOrTheirFailure)
     // The title stands in the middle below the stars.
     const FRectI title = s.m_awardsTitle->rect();
     EXPECT_LE(std::abs(title.left + title.right - s.width()), 2);
+    // Once the ceremony has played it waits for a press, and says so over
+    // the awards; the press ends it and the prompt goes.
+    for (int32_t t = 0; t < 20000 && awards->step() != AwardsViewport::k_waiting; t += 20)
+        s.update(20);
+    ASSERT_EQ(awards->step(), AwardsViewport::k_waiting);
+    s.update(20);
+    FLabel* prompt = s.m_continueLabel.get();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->isVisible());
     drawAndKeep("level-awards.png");
+    std::vector<uint8_t> with, without;
+    const glrender::Ink ink = glrender::inkOf(
+        graph, readBack, *prompt, [&](FDrawContext& context) { s.draw(context); }, with, without);
+    EXPECT_GT(ink.pixels.size(), 100u) << "the continue prompt is not seen over the awards";
+    awards->onPointerUp(0, 1, FPointI{400, 300});
+    s.update(20);
+    EXPECT_FALSE(prompt->isVisible());
 }
 
 TEST_F(StoryLevelRenderTest, TheAwardsFailureDrawsItsButton)
