@@ -540,14 +540,22 @@ TEST_F(StoryLevelRenderTest, AnEntryOfCopiesShowsItsPictureAndCountAndItsHintPoi
         SCOPED_TRACE(png);
         drawAndKeep(png);
         std::vector<uint8_t> with, without;
-        // The picture shows: hiding it changes much of the entry.
+        // The picture shows: hiding it changes much of the entry, nearly as
+        // much as with the count taken away (the items' pictures differ in
+        // how much of the cell they fill).
         const glrender::Ink picture = glrender::inkOf(graph, readBack, *copies->icon(), draw, with, without);
         const std::size_t area = static_cast<std::size_t>(copies->width() * copies->height());
-        EXPECT_GT(picture.pixels.size(), area / 5) << "the picture is hidden";
-        // The count: a badge in a corner of the entry, over a small part of it.
         FImageWidget* badge = copies->badge();
         ASSERT_NE(badge, nullptr);
         ASSERT_TRUE(badge->isVisible());
+        badge->setVisible(false);
+        const glrender::Ink alone = glrender::inkOf(graph, readBack, *copies->icon(), draw, with, without);
+        badge->setVisible(true);
+        EXPECT_GT(alone.pixels.size(), area / 8) << "the picture is a speck";
+        EXPECT_GT(picture.pixels.size() * 10, alone.pixels.size() * 8)
+            << "the picture is hidden: " << picture.pixels.size() << " of its " << alone.pixels.size()
+            << " pixels show";
+        // The count: a badge in a corner of the entry, over a small part of it.
         const glrender::Ink number = glrender::inkOf(graph, readBack, *badge, draw, with, without);
         ASSERT_FALSE(number.empty()) << "the count is not drawn";
         EXPECT_LT(number.pixels.size(), area / 3) << "the count covers the picture";
