@@ -269,6 +269,9 @@ void StoryModeScreen::buildContinuePrompt()
     FLabel* label = m_continueLabel.get();
     if (label == nullptr) return;
     label->setVisible(false);
+    // It only says that a press anywhere goes on: a press on its words
+    // reaches what lies under them (the awards take theirs there).
+    label->setHitTestDisabled(true);
     // The prompt shows over the open scene as well as over the dimmer: a
     // dark band behind its words keeps them readable on the light parts of
     // a scene. As the label's decoration it shows, hides and comes to the

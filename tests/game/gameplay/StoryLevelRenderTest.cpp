@@ -833,8 +833,12 @@ TEST_F(StoryLevelRenderTest, TheAwardsDrawTheirStarsOrTheirFailure)
     const glrender::Ink ink = glrender::inkOf(
         graph, readBack, *prompt, [&](FDrawContext& context) { s.draw(context); }, with, without);
     EXPECT_GT(ink.pixels.size(), 100u) << "the continue prompt is not seen over the awards";
-    awards->onPointerUp(0, 1, FPointI{400, 300});
+    // A press on the prompt itself, where a player who reads it presses.
+    const FPointI at = FWidget::getRectCenter(prompt->rect());
+    s.onPointerDown(0, 8, at);
+    s.onPointerUp(0, 8, at);
     s.update(20);
+    EXPECT_NE(awards->step(), AwardsViewport::k_waiting) << "a press on the prompt did not end the awards";
     EXPECT_FALSE(prompt->isVisible());
 }
 
