@@ -43,11 +43,10 @@ ZibboSplashScreen::ZibboSplashScreen()
     if (auto* label = dynamic_cast<FLabel*>(m_pressLabel.get())) label->setColor(k_labelColour);
     // Light on the dark band, so that the wait reads as clearly as the gold call to press.
     m_waitLabel->setColor(k_waitColour);
-    m_panTweens[0].setTarget(m_panImageA.get());
+    m_panTween.setTarget(m_panImageA.get());
     FTween::Completion* panned = makeMemberDelegate(this, &ZibboSplashScreen::onPanFinished);
-    m_panTweens[0].setCompletion(panned);
+    m_panTween.setCompletion(panned);
     engineFree(panned);
-    m_panTweens[1].setTarget(m_panImageB.get());
     m_blinkFade.target = dynamic_cast<FLabel*>(m_pressLabel.get());
     FTween::Completion* blinked = makeMemberDelegate(this, &ZibboSplashScreen::onBlinkFinished);
     m_blinkFade.setCompletion(blinked);
@@ -57,7 +56,7 @@ ZibboSplashScreen::ZibboSplashScreen()
 ZibboSplashScreen::~ZibboSplashScreen()
 {
     m_title->setFinishCallback(nullptr);
-    m_panTweens[0].setCompletion(nullptr);
+    m_panTween.setCompletion(nullptr);
     m_blinkFade.setCompletion(nullptr);
 }
 
@@ -85,11 +84,19 @@ void ZibboSplashScreen::onActivate()
 void ZibboSplashScreen::startPan()
 {
     FWidget& a = *m_panImageA;
-    FWidget& b = *m_panImageB;
-    b.setWidgetRect(FRectI{0, b.rect().top, b.width(), b.rect().bottom});
     a.setWidgetRect(FRectI{-a.width(), a.rect().top, 0, a.rect().bottom});
-    m_panTweens[0].start({0, a.rect().top}, k_panMs);
-    m_panTweens[1].start({a.width(), a.rect().top}, k_panMs);
+    m_panTween.start({0, a.rect().top}, k_panMs);
+    placeSecondCopy();
+}
+
+void ZibboSplashScreen::placeSecondCopy()
+{
+    // Placed from the first copy rather than moved by a tween of its own: a
+    // pan that starts again inside a frame's update would otherwise move one
+    // copy a frame further than the other and open a gap between them.
+    const FRectI a = m_panImageA->rect();
+    FWidget& b = *m_panImageB;
+    b.setWidgetRect(FRectI{a.right, b.rect().top, a.right + b.width(), b.rect().bottom});
 }
 
 void ZibboSplashScreen::onPanFinished()
@@ -163,8 +170,8 @@ void ZibboSplashScreen::update(int32_t elapsed)
     m_title->update(elapsed);
     m_second->update(elapsed);
     m_blinkFade.update(elapsed);
-    m_panTweens[0].update(elapsed);
-    m_panTweens[1].update(elapsed);
+    m_panTween.update(elapsed);
+    placeSecondCopy();
     if (game != nullptr && !m_rerunAfterBuild && !game->getCachedScreen(k_mainMenuScreen).isNull() &&
         !m_readyGroup->isVisible()) {
         m_readyGroup->setVisible(true);

@@ -40,13 +40,15 @@ public:
     bool m_pendingCheck = false;
     bool m_fadeDirection = false;
     bool m_ready = false;
-    FMoveTween m_panTweens[2];
+    // Moves the first copy of the scene; the second stands at its right edge.
+    FMoveTween m_panTween;
     FadeTween m_blinkFade;
 
 private:
     void storageCheck();
     void loadStep();
     void startPan();
+    void placeSecondCopy();
     void onPanFinished();
     void onBlinkFinished();
     void onTitleVideoFinished(VideoSprite&);

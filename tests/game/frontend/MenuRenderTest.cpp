@@ -494,9 +494,33 @@ TEST_F(MenuRenderTest, TheSplashWordsReadOnTheirBandAndItsScenePansWithoutASeam)
         neighbours = std::max(neighbours, step(x, x + 1));
     EXPECT_LE(step(size.x - 1, 0), neighbours)
         << "the picture's right edge does not run on into its left edge";
-    // Half way through the pan the two copies meet in the middle of the screen.
+    // Half way through the pan the two copies meet in the middle of the
+    // screen; at other moments elsewhere. Where they meet, the sky above the
+    // panels runs on as it does between any two columns: no line.
+    const auto expectNoLineWhereTheCopiesMeet = [&](const char* name) {
+        SCOPED_TRACE(name);
+        drawScreen(*screen, name, 20);
+        const int32_t seam = splash.m_panImageB->getAbsolutePosition().x;
+        ASSERT_GT(seam, 4);
+        ASSERT_LT(seam, 796);
+        const auto columnLight = [&](int32_t x) {
+            double sum = 0;
+            for (int32_t y = 0; y < 40; ++y)
+                for (int c = 0; c < 3; ++c)
+                    sum += readBack.pixels[(static_cast<size_t>(y) * 800u + static_cast<size_t>(x)) * 4u + c];
+            return sum / (40.0 * 3.0);
+        };
+        const double around = (columnLight(seam - 4) + columnLight(seam + 3)) / 2;
+        for (int32_t x = seam - 2; x <= seam + 1; ++x)
+            EXPECT_NEAR(columnLight(x), around, 6.0)
+                << "column " << x << " where the copies meet at " << seam;
+    };
     run(*screen, ZibboSplashScreen::k_panMs / 2);
-    drawScreen(*screen, "splash-seam", 20);
+    expectNoLineWhereTheCopiesMeet("splash-seam");
+    // Past the end of the first pan, which starts the next inside a frame.
+    for (int32_t t = 0; t < ZibboSplashScreen::k_panMs * 3 / 5; t += 17)
+        screen->update(17);
+    expectNoLineWhereTheCopiesMeet("splash-seam-second-pan");
 }
 
 // The legal screen's "Click to continue" pulses in and out over the dark
