@@ -3,7 +3,7 @@
 -- a tilted picture beside each; the title, the hint and the back button. A fourth click area does nothing.
 return {
   folder = 8,
-  hint = 36,
+  hint = 37,
   class = "ScreenLayout08",
   base = "SystemMessageScreen",
   baseHeader = "game/screenbase/SystemMessageScreen.h",
@@ -14,8 +14,8 @@ return {
       recipe = { kind = "font", face = "sans-bold", size = 28 } },
     -- A choice's caption is laid over its click area, raised by a tenth of the area's height. The click areas are
     -- 120 high with the 84-high face at their top and a clear strip below it, so that the caption's middle falls on
-    -- the face's middle; the skin's insets keep the clear strip out of the click. The back button, 84 high, shows
-    -- the face alone.
+    -- the face's middle; the skin's insets keep the clear strip out of the click. The back button has a small face
+    -- of its own, as on the other menus.
     { id = 7214, kind = "image", member = "choiceFace", role = "the face of a choice", chosen = true,
       recipe = { kind = "button", w = 360, h = 120, label = "", state = "normal", palette = "menu",
                  margin = { 0, 0, 0, 36 } } },
@@ -24,8 +24,10 @@ return {
     { id = 7216, kind = "skin", member = "choiceSkin", role = "the skin of the choices' click areas", chosen = true,
       recipe = { kind = "skin", normal = 7214, hover = 7214, pressed = 7214, font = 7213, insets = { 8, 6, 8, 42 },
                  text = { 250, 245, 220, 0 } } },
+    { id = 7218, kind = "image", member = "backFace", role = "the back button's face", chosen = true,
+      recipe = { kind = "button", w = 150, h = 48, label = "", state = "normal", palette = "menu" } },
     { id = 7217, kind = "skin", member = "backSkin", role = "the skin of the back button", chosen = true,
-      recipe = { kind = "skin", normal = 7214, hover = 7214, pressed = 7214, font = 7213, insets = { 8, 6, 8, 6 },
+      recipe = { kind = "skin", normal = 7218, hover = 7218, pressed = 7218, font = 7213, insets = { 8, 6, 8, 6 },
                  text = { 250, 245, 220 } } },
     { id = 7221, kind = "image", member = "panelFace", role = "the face of the backdrop's panel and its caps", chosen = true,
       recipe = { kind = "panel", w = 480, h = 250, palette = "menu" } },
@@ -81,7 +83,7 @@ return {
       font = 7213 },
     { id = 0x70706487, type = 0xB7F8BDB2, member = "kidsBadgeHolder", parent = 0x5275DFD8, rect = { 0, 0, 360, 84 } },
     { id = 0xAC17C39F, type = 0x8436892C, member = "spareClickArea", parent = 0, rect = { 0, 590, 10, 10 } },
-    { id = 0x5D90B648, type = 0x36DF9795, member = "backButton", parent = 0, rect = { 40, 506, 360, 84 }, skin = 7217,
+    { id = 0x5D90B648, type = 0x36DF9795, member = "backButton", parent = 0, rect = { 40, 530, 150, 48 }, skin = 7217,
       text = 7258 },
   },
   buttons = {
