@@ -5,6 +5,7 @@
 // constructor gathers.
 #include "game/gameplay/StoryModeScreen.h"
 
+#include "asset/FAsset.h"
 #include "core/FApplication.h"
 #include "core/FMemory.h"
 #include "core/FServiceSlots.h"
@@ -30,6 +31,7 @@
 #include "game/widgets/QueuedVideoSprite.h"
 #include "game/widgets/SearchableSprite.h"
 #include "game/widgets/VideoSprite.h"
+#include "game/worlds/NamedRefMap.h"
 #include "game/worlds/WorldScene.h"
 #include "graphics/FGraph.h"
 #include "image/FImage.h"
@@ -106,6 +108,18 @@ void StoryModeScreen::onActivate()
         }
     }
     if (FGraph* graph = storyGraph()) graph->setSystemCursorVisible(true);
+}
+
+void StoryModeScreen::decodeBackgroundTiles()
+{
+    GameSession* play = session();
+    const WorldScene* scene = levelWorldScene();
+    if (play == nullptr || play->mode() != 0 || questType() == k_storyDifferenceQuest || scene == nullptr ||
+        scene->getBackgroundTiles() == nullptr)
+        return;
+    for (const auto& [name, tile] : scene->getBackgroundTiles()->entries()) {
+        if (auto* asset = static_cast<FAsset*>(tile.get())) asset->complete();
+    }
 }
 
 void StoryModeScreen::setUpLevel()
