@@ -7,6 +7,9 @@
 #include "game/core/GameSession.h"
 #include "game/core/ScreenKind.h"
 #include "game/gameplay/StoryModeScreen.h"
+#include "game/gameplay/StoryModeScreenHelpers.h"
+#include "game/worlds/NamedRefMap.h"
+#include "game/worlds/WorldScene.h"
 
 #include <gtest/gtest.h>
 
@@ -66,3 +69,33 @@ TEST_F(StoryActivationLoadsTest, TheLevelDropsTheMenusQueuedLoadsAndKeepsItsOwn)
 }
 
 } // namespace
+
+// The world's background tiles are decoded while the level is built (a
+// loading screen builds it on a worker), so that the set-up on the UI thread
+// finds them ready; a difference quest, which lays out no tiles, leaves them
+// as they were.
+TEST_F(StoryActivationLoadsTest, TheBackgroundTilesAreDecodedWhenTheLevelIsBuilt)
+{
+    struct Case
+    {
+        int questType;
+        bool decoded;
+    };
+    const Case cases[] = {{1, true}, {StoryModeScreenHelpers::k_storyDifferenceQuest, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.questType);
+        ASSERT_TRUE(loadQuest({0}, c.questType));
+        const FRefT<FScreen> built = module.buildScreen(k_storyModeScreen);
+        auto* level = dynamic_cast<StoryModeScreen*>(built.get());
+        ASSERT_NE(level, nullptr);
+        const auto* scene = level->worldScene().as<WorldScene>();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(scene->getBackgroundTiles(), nullptr);
+        ASSERT_GT(scene->getBackgroundTiles()->size(), 0u);
+        for (const auto& [name, tile] : scene->getBackgroundTiles()->entries()) {
+            const auto* asset = static_cast<const FAsset*>(tile.get());
+            ASSERT_NE(asset, nullptr) << name;
+            EXPECT_EQ(asset->isCompleted(), c.decoded) << name;
+        }
+    }
+}
