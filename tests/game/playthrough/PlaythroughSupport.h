@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -23,10 +24,43 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace playthrough {
+
+// A thread of the test that samples the running game until it is stopped.
+// Its owner's loop waits on `changed` under `lock` and ends once `stopped`
+// is set; the owner shares the lock for what the loop notes.
+class SamplerThread
+{
+public:
+    ~SamplerThread() { stop(); }
+    template <class Loop> void start(Loop loop)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (m_thread.joinable()) return;
+        stopped = false;
+        m_thread = std::thread(std::move(loop));
+    }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopped = true;
+        }
+        changed.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    bool stopped = false;
+
+private:
+    std::thread m_thread;
+};
 
 // Runs a piece of the scripted player on the UI thread, where every screen
 // and widget lives.

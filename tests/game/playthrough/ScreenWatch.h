@@ -215,22 +215,14 @@ public:
 
     void start()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_sampler.joinable()) return;
-        m_stopped = false;
-        m_sampler = std::thread([this] { sample(); });
+        m_sampling.start([this] { sample(); });
     }
     // Ends the sampling and judges the tasks whose strip never showed an
     // entry.
     void stop()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_stopped = true;
-        }
-        m_changed.notify_all();
-        if (m_sampler.joinable()) m_sampler.join();
-        std::lock_guard<std::mutex> lock(m_lock);
+        m_sampling.stop();
+        std::lock_guard<std::mutex> lock(m_sampling.lock);
         for (auto& [key, task] : m_tasks)
             if (!task.judged && !task.anyEntry && isSearchTask(task.type) &&
                 task.stripShownFor >= k_emptyStripLimit) {
@@ -244,25 +236,25 @@ public:
     // sentences.
     void setStage(const std::string& stage)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_sampling.lock);
         m_stage = stage;
     }
 
     std::vector<std::string> labelFaults() const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_sampling.lock);
         return m_labelFaults;
     }
     std::vector<std::string> stripFaults() const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_sampling.lock);
         return m_stripFaults;
     }
     // Figures for the notes: the samples taken, the labels and strip entries
     // looked at and the tasks seen.
     std::string summary() const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_sampling.lock);
         return std::to_string(m_samples) + " samples, " + std::to_string(m_labelsSeen) + " label looks, " +
                std::to_string(m_entriesSeen) + " strip entry looks over " + std::to_string(m_tasks.size()) +
                " tasks";
@@ -357,16 +349,16 @@ private:
 
     void sample()
     {
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock<std::mutex> lock(m_sampling.lock);
         Clock::time_point last = Clock::now();
-        while (!m_stopped) {
+        while (!m_sampling.stopped) {
             lock.unlock();
             const Sample seen = onUi([] { return look(); });
             const Clock::time_point now = Clock::now();
             lock.lock();
             note(seen, now, std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
             last = now;
-            m_changed.wait_for(lock, k_period, [this] { return m_stopped; });
+            m_sampling.changed.wait_for(lock, k_period, [this] { return m_sampling.stopped; });
         }
     }
 
@@ -410,10 +402,7 @@ private:
         }
     }
 
-    mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::thread m_sampler;
-    bool m_stopped = false;
+    SamplerThread m_sampling;
     std::string m_stage;
     std::size_t m_samples = 0;
     std::size_t m_labelsSeen = 0;

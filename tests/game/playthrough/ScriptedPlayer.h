@@ -185,22 +185,14 @@ public:
     {
         m_post = std::move(post);
         m_note = std::move(note);
-        m_sampler = std::thread([this] { sample(); });
+        m_sampling.start([this] { sample(); });
     }
     // Ends the sampling; a probe still waiting in the thread's queue is
     // kept, so that the thread may still run it, and not counted.
-    void stop()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_stopped = true;
-        }
-        m_changed.notify_all();
-        if (m_sampler.joinable()) m_sampler.join();
-    }
+    void stop() { m_sampling.stop(); }
     std::vector<Wait> waits() const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_sampling.lock);
         return m_waits;
     }
     std::vector<double> waitsMs() const
@@ -222,20 +214,20 @@ private:
             const Clock::time_point now = Clock::now();
             const int32_t note = owner->m_note ? owner->m_note() : -1;
             {
-                std::lock_guard<std::mutex> lock(owner->m_lock);
+                std::lock_guard<std::mutex> lock(owner->m_sampling.lock);
                 ran = true;
-                if (!owner->m_stopped)
+                if (!owner->m_sampling.stopped)
                     owner->m_waits.push_back(
                         {posted, std::chrono::duration<double, std::milli>(now - posted).count(), note});
             }
-            owner->m_changed.notify_all();
+            owner->m_sampling.changed.notify_all();
         }
     };
 
     void sample()
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        while (!m_stopped) {
+        std::unique_lock<std::mutex> lock(m_sampling.lock);
+        while (!m_sampling.stopped) {
             auto* stamp = new Stamp{this, Clock::now()};
             // Kept until the process ends: a probe the ending thread never
             // runs still holds its action's target.
@@ -244,13 +236,14 @@ private:
             const bool posted = m_post(makeAction<FAction0<Stamp>>(stamp, &Stamp::run));
             lock.lock();
             if (!posted) {
-                m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopped; });
+                m_sampling.changed.wait_for(lock, std::chrono::milliseconds(50),
+                                            [this] { return m_sampling.stopped; });
                 continue;
             }
-            m_changed.wait(lock, [this, stamp] { return m_stopped || stamp->ran; });
+            m_sampling.changed.wait(lock, [this, stamp] { return m_sampling.stopped || stamp->ran; });
             const Clock::time_point next =
                 std::max(stamp->posted + k_period, Clock::now() + k_pauseAfterLate);
-            m_changed.wait_until(lock, next, [this] { return m_stopped; });
+            m_sampling.changed.wait_until(lock, next, [this] { return m_sampling.stopped; });
         }
     }
     static void keep(Stamp* stamp)
@@ -263,10 +256,7 @@ private:
 
     Post m_post;
     Note m_note;
-    std::thread m_sampler;
-    mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_stopped = false;
+    SamplerThread m_sampling;
     std::vector<Wait> m_waits;
 };
 
