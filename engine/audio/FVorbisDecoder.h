@@ -7,11 +7,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
-// One pass over an Ogg Vorbis stream through libogg and libvorbis: finds the
-// Vorbis logical stream, reads its three header packets (across as many pages
-// as they take, never past the end of the data) and decodes packets to
-// interleaved 16-bit samples. Other logical streams are ignored.
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+// One pass over an Ogg Vorbis stream: libogg finds the Vorbis logical stream
+// and its packets, libvorbis reads the three header packets (across as many
+// pages as they take, never past the end of the data) and keeps the count of
+// frames each audio packet gives, and libavcodec decodes the audio packets,
+// several times faster than libvorbis does; the samples come out as
+// interleaved 16-bit ones. Other logical streams are ignored.
 class FVorbisDecoder
 {
 public:
@@ -62,8 +69,17 @@ private:
     int64_t readBlock();
     // One packet, page or block further; sets m_ended at the end of the data.
     void step(FPcmBlock& out);
-    // Takes the decoded frames, first dropping those a seek skips.
-    void takePcm(FPcmBlock& out);
+    // Opens the audio decoder on the three header packets.
+    void openCodec();
+    // Decodes one audio packet; its frames, first dropping those a seek skips.
+    void decodePacket(ogg_packet& packet, FPcmBlock& out);
+    // The frames of the packet that libvorbis's granule bookkeeping keeps:
+    // none for the first, the block overlap for the others, less what the
+    // page's granule position cuts at the start or at the end of the stream.
+    void packetSpan(int64_t& begin, int64_t& end);
+    // Takes frames [begin, end) of the packet, `decoded` of which the codec
+    // gave (the rest silence), first dropping those a seek skips.
+    void takePcm(const float* const* pcm, int64_t decoded, int64_t begin, int64_t end, FPcmBlock& out);
 
     ReadAt m_read;
     int64_t m_offset = 0; // of the next block to read
@@ -82,4 +98,16 @@ private:
     bool m_haveStream = false;
     bool m_decoding = false;
     bool m_ended = false;
+
+    // The header packets, laced one after the other as the codec takes them.
+    std::vector<uint8_t> m_headers;
+    AVCodecContext* m_codec = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_decoded = nullptr;
+    // What libvorbis keeps to count the frames of each packet.
+    int64_t m_granule = -1;     // of the last packet, -1 once the count is lost
+    int64_t m_sampleCount = -1; // frames since the count was lost
+    int64_t m_sequence = -1;    // number of the last audio packet
+    int m_lastBlock = 0;        // 0 short, 1 long
+    bool m_firstPacket = true;
 };

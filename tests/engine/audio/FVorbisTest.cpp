@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace audiotest;
@@ -44,6 +45,79 @@ std::vector<int16_t> referenceDecode(const std::vector<uint8_t>& file, int& chan
     return out;
 }
 
+// Where the `page`th page (from 0) of an Ogg file starts, and where it ends;
+// the end of the file for both past its last page.
+std::pair<std::size_t, std::size_t> pageBytes(const std::vector<uint8_t>& file, int page)
+{
+    std::size_t at = 0;
+    for (int k = 0;; ++k) {
+        if (at + 27 > file.size()) return {file.size(), file.size()};
+        std::size_t end = at + 27u + file[at + 26];
+        for (int s = 0; s < file[at + 26]; ++s)
+            end += file[at + 27 + s];
+        if (k == page) return {at, end};
+        at = end;
+    }
+}
+
+// Sets the checksum of the page at `bytes` right again.
+void setPageChecksum(std::vector<uint8_t>& file, std::pair<std::size_t, std::size_t> bytes)
+{
+    for (int i = 22; i < 26; ++i)
+        file[bytes.first + i] = 0;
+    uint32_t crc = 0;
+    for (std::size_t k = bytes.first; k < bytes.second; ++k) {
+        crc ^= static_cast<uint32_t>(file[k]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        file[bytes.first + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+// The granule position of the `page`th page (from 0).
+int64_t pageGranule(const std::vector<uint8_t>& file, int page)
+{
+    const std::size_t at = pageBytes(file, page).first;
+    int64_t granule = 0;
+    for (int i = 7; i >= 0; --i)
+        granule = granule << 8 | file[at + 6 + i];
+    return granule;
+}
+
+// The file with the granule position of its `page`th page set to `granule`.
+std::vector<uint8_t> withPageGranule(const std::vector<uint8_t>& file, int page, int64_t granule)
+{
+    std::vector<uint8_t> out = file;
+    const auto bytes = pageBytes(out, page);
+    for (int i = 0; i < 8; ++i)
+        out[bytes.first + 6 + i] = static_cast<uint8_t>(granule >> (8 * i));
+    setPageChecksum(out, bytes);
+    return out;
+}
+
+// The audio packets are decoded by another decoder than libvorbis: where a
+// float result lies at the edge of a 16-bit step a sample may differ from
+// libvorbis's by that step, never more, and only now and then. The frames
+// must be exactly libvorbis's.
+testing::AssertionResult decodesAsLibvorbis(const std::vector<int16_t>& got,
+                                            const std::vector<int16_t>& reference)
+{
+    if (got.size() != reference.size())
+        return testing::AssertionFailure() << got.size() << " samples, libvorbis gives " << reference.size();
+    int largest = 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const int difference = std::abs(got[i] - reference[i]);
+        differing += difference != 0 ? 1 : 0;
+        largest = std::max(largest, difference);
+    }
+    if (largest > 1 || differing > got.size() / 100)
+        return testing::AssertionFailure() << differing << " of " << got.size()
+                                           << " samples differ from libvorbis's, by up to " << largest;
+    return testing::AssertionSuccess();
+}
+
 std::string loadFailure(const std::vector<uint8_t>& file)
 {
     RecordingErrorHandler handler;
@@ -68,7 +142,7 @@ TEST(FVorbisTest, WriterRoundTripsAndDecodesAsLibvorbisfileDoes)
         FRefT<FSample> sample = loadSample(loader, file);
         ASSERT_TRUE(sample->isLoaded()) << c.channels;
         int channels = 0;
-        EXPECT_EQ(decoded(*sample), referenceDecode(file, channels));
+        EXPECT_TRUE(decodesAsLibvorbis(decoded(*sample), referenceDecode(file, channels)));
         EXPECT_EQ(channels, c.channels);
         EXPECT_EQ(sample->data()->channels(), c.channels);
         EXPECT_EQ(sample->data()->rate(), static_cast<float>(c.rate));
@@ -200,16 +274,7 @@ TEST(FVorbisTest, AWrongStatedLengthOnlyMisleadsTheBufferSize)
         std::vector<uint8_t> out = file;
         for (int i = 0; i < 8; ++i)
             out[last + 6 + i] = static_cast<uint8_t>(granule >> (8 * i));
-        for (int i = 22; i < 26; ++i)
-            out[last + i] = 0;
-        uint32_t crc = 0;
-        for (std::size_t at = last; at < out.size(); ++at) {
-            crc ^= static_cast<uint32_t>(out[at]) << 24;
-            for (int bit = 0; bit < 8; ++bit)
-                crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-        }
-        for (int i = 0; i < 4; ++i)
-            out[last + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        setPageChecksum(out, {last, out.size()});
         return out;
     };
     FVorbisDecoder decoder(bytesReader(file));
@@ -224,7 +289,57 @@ TEST(FVorbisTest, AWrongStatedLengthOnlyMisleadsTheBufferSize)
         ASSERT_FALSE(reference.empty()) << granule;
         FRefT<FSample> sample = loadSample(loader, patched);
         ASSERT_TRUE(sample->isLoaded()) << granule;
-        EXPECT_EQ(decoded(*sample), reference) << granule;
+        EXPECT_TRUE(decodesAsLibvorbis(decoded(*sample), reference)) << granule;
+    }
+}
+
+// The frames are exactly libvorbis's: none for the first packet, the last
+// block cut to the last page's granule position, or the first block's start
+// cut to a first stated position short of the frames before it.
+TEST(FVorbisTest, DecodesLibvorbisFramesWithinOneStep)
+{
+    struct Case
+    {
+        int channels, rate, frames;
+        float quality;
+        int amplitude;
+        int64_t firstAudioGranuleCut; // taken from the third page's position
+    } cases[] = {
+        {1, 22050, 1, 0.4f, 9000, 0},        {2, 44100, 100, 0.4f, 9000, 0},
+        {1, 44100, 2049, 0.0f, 9000, 0},     {2, 44100, 4097, 1.0f, 9000, 0},
+        {2, 48000, 30001, 0.4f, 32767, 0},   {1, 11025, 44101, -0.1f, 12000, 0},
+        {2, 44100, 300000, 0.4f, 9000, 300}, {1, 22050, 300000, 0.4f, 9000, 5000},
+    };
+    FAudioVorbisModule loader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.channels << " channels, " << c.frames << " frames, cut " << c.firstAudioGranuleCut);
+        VorbisSpec spec;
+        spec.channels = c.channels;
+        spec.rate = c.rate;
+        spec.quality = c.quality;
+        std::vector<uint8_t> file = writeVorbis(spec, sine(c.frames, c.channels, c.amplitude));
+        if (c.firstAudioGranuleCut != 0) {
+            // The first audio page, not the last: its start is cut.
+            ASSERT_LT(pageGranule(file, 2), c.frames);
+            file = withPageGranule(file, 2, pageGranule(file, 2) - c.firstAudioGranuleCut);
+        }
+        int channels = 0;
+        const std::vector<int16_t> reference = referenceDecode(file, channels);
+        ASSERT_FALSE(reference.empty());
+        FRefT<FSample> sample = loadSample(loader, file);
+        ASSERT_TRUE(sample->isLoaded());
+        const std::vector<int16_t> got = decoded(*sample);
+        ASSERT_EQ(got.size(), reference.size());
+        // A cut takes at most the frames of the page's last packet.
+        const auto frames = static_cast<int64_t>(got.size()) / c.channels;
+        if (c.firstAudioGranuleCut == 0) {
+            EXPECT_EQ(frames, c.frames);
+        } else {
+            EXPECT_LT(frames, c.frames);
+            EXPECT_GE(frames, c.frames - c.firstAudioGranuleCut);
+        }
+        EXPECT_TRUE(decodesAsLibvorbis(got, reference));
     }
 }
 
@@ -269,7 +384,7 @@ TEST(FVorbisTest, AFileOfACommonEncoderDecodesAsLibvorbisfileDoes)
     FRefT<FSample> sample = loadSample(loader, file);
     ASSERT_TRUE(sample->isLoaded());
     int channels = 0;
-    EXPECT_EQ(decoded(*sample), referenceDecode(file, channels));
+    EXPECT_TRUE(decodesAsLibvorbis(decoded(*sample), referenceDecode(file, channels)));
     EXPECT_EQ(sample->data()->frames(), 30000);
     EXPECT_EQ(sample->data()->channels(), 2);
     EXPECT_TRUE(sample->loops());
