@@ -3,15 +3,11 @@
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/log.h>
-}
+#include "audio/FVorbisCodec.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -38,15 +34,6 @@ __m128i toSamples(const float* at)
     return _mm_cvttps_epi32(clamped);
 }
 #endif
-
-// libavcodec writes its warnings about damaged packets to stderr; a damaged
-// file fails or plays as libvorbis would play it, without a word from the
-// library.
-void silenceCodecLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback([](void*, int, const char*, va_list) {}); });
-}
 
 // The three header packets as the codec takes them: the count of packets
 // less one, the sizes of all but the last (each as 255s and a remainder),
@@ -93,7 +80,8 @@ void FVorbisDecoder::interleave(const float* const* pcm, int channels, int frame
             out[i * channels + c] = toSample(pcm[c][i]);
 }
 
-FVorbisDecoder::FVorbisDecoder(ReadAt read) : m_read(static_cast<ReadAt&&>(read))
+FVorbisDecoder::FVorbisDecoder(ReadAt read, const FVorbisCodec* codec)
+    : m_read(static_cast<ReadAt&&>(read)), m_calls(codec)
 {
     open();
 }
@@ -116,9 +104,11 @@ void FVorbisDecoder::close()
         vorbis_block_clear(&m_block);
         vorbis_dsp_clear(&m_dsp);
     }
-    avcodec_free_context(&m_codec);
-    av_frame_free(&m_decoded);
-    av_packet_free(&m_packet);
+    if (m_calls != nullptr) {
+        m_calls->freeContext(&m_codec);
+        m_calls->freeFrame(&m_decoded);
+        m_calls->freePacket(&m_packet);
+    }
     m_granule = -1;
     m_sampleCount = -1;
     m_sequence = -1;
@@ -204,14 +194,14 @@ void FVorbisDecoder::readHeaders()
 
 void FVorbisDecoder::openCodec()
 {
-    silenceCodecLog();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_VORBIS);
-    m_codec = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
-    m_packet = av_packet_alloc();
-    m_decoded = av_frame_alloc();
+    const AVCodec* codec = m_calls->findDecoder(AV_CODEC_ID_VORBIS);
+    m_codec = codec != nullptr ? m_calls->allocContext(codec) : nullptr;
+    m_packet = m_calls->allocPacket();
+    m_decoded = m_calls->allocFrame();
     if (m_codec == nullptr || m_packet == nullptr || m_decoded == nullptr)
         ZIBBO_FAIL(msgFileCorrupted, "Could not get Vorbis headers");
-    m_codec->extradata = static_cast<uint8_t*>(av_mallocz(m_headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    m_codec->extradata =
+        static_cast<uint8_t*>(m_calls->mallocz(m_headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (m_codec->extradata == nullptr) ZIBBO_FAIL(msgFileCorrupted, "Could not get Vorbis headers");
     std::memcpy(m_codec->extradata, m_headers.data(), m_headers.size());
     m_codec->extradata_size = static_cast<int>(m_headers.size());
@@ -220,7 +210,7 @@ void FVorbisDecoder::openCodec()
     m_codec->thread_type = 0;
     // Headers libvorbis took and the codec does not, or planes of another
     // kind than float, are a file this decoder cannot play.
-    if (avcodec_open2(m_codec, codec, nullptr) < 0 || m_codec->sample_fmt != AV_SAMPLE_FMT_FLTP ||
+    if (m_calls->open(m_codec, codec, nullptr) < 0 || m_codec->sample_fmt != AV_SAMPLE_FMT_FLTP ||
         m_codec->ch_layout.nb_channels != m_info.channels)
         ZIBBO_FAIL(msgFileCorrupted, "Could not get Vorbis headers");
 }
@@ -280,13 +270,23 @@ void FVorbisDecoder::decodePacket(ogg_packet& packet, FPcmBlock& out)
     m_packet->size = static_cast<int>(packet.bytes);
     int64_t decoded = 0;
     const float* const* pcm = nullptr;
-    if (packet.bytes > 0 && avcodec_send_packet(m_codec, m_packet) == 0 &&
-        avcodec_receive_frame(m_codec, m_decoded) == 0) {
+    if (packet.bytes > 0 && m_calls->sendPacket(m_codec, m_packet) == 0 &&
+        m_calls->receiveFrame(m_codec, m_decoded) == 0) {
         decoded = m_decoded->nb_samples;
         pcm = reinterpret_cast<const float* const*>(m_decoded->extended_data);
     }
     takePcm(pcm, decoded, begin, end, out);
-    av_frame_unref(m_decoded);
+    m_calls->unrefFrame(m_decoded);
+}
+
+void FVorbisDecoder::takeSynthesis(FPcmBlock& out)
+{
+    float** pcm = nullptr;
+    int frames;
+    while ((frames = vorbis_synthesis_pcmout(&m_dsp, &pcm)) > 0) {
+        takePcm(pcm, frames, 0, frames, out);
+        vorbis_synthesis_read(&m_dsp, frames);
+    }
 }
 
 void FVorbisDecoder::takePcm(const float* const* pcm, int64_t decoded, int64_t begin, int64_t end,
@@ -348,12 +348,17 @@ void FVorbisDecoder::step(FPcmBlock& out)
             ZIBBO_FAIL(msgFileCorrupted, "vorbis_synthesis_init (" << m_info.channels << ") == 0");
         vorbis_block_init(&m_dsp, &m_block);
         m_decoding = true;
-        openCodec();
+        if (m_calls != nullptr) openCodec();
     }
     ogg_packet packet;
     const int result = ogg_stream_packetout(&m_stream, &packet);
     if (result == 1) {
-        decodePacket(packet, out);
+        if (m_calls != nullptr) {
+            decodePacket(packet, out);
+        } else if (vorbis_synthesis(&m_block, &packet) == 0) {
+            vorbis_synthesis_blockin(&m_dsp, &m_block);
+            takeSynthesis(out);
+        }
     } else if (result == 0) {
         ogg_page page;
         const int paged = ogg_sync_pageout(&m_sync, &page);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/FPcmBlock.h"
+#include "audio/FVorbisCodec.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -17,8 +18,9 @@ struct AVPacket;
 // and its packets, libvorbis reads the three header packets (across as many
 // pages as they take, never past the end of the data) and keeps the count of
 // frames each audio packet gives, and libavcodec decodes the audio packets,
-// several times faster than libvorbis does; the samples come out as
-// interleaved 16-bit ones. Other logical streams are ignored.
+// several times faster than libvorbis does (libvorbis decodes them where
+// libavcodec cannot be loaded); the samples come out as interleaved 16-bit
+// ones. Other logical streams are ignored.
 class FVorbisDecoder
 {
 public:
@@ -27,7 +29,8 @@ public:
     // Reads up to `size` bytes at `offset` of the stream; 0 at the end.
     using ReadAt = std::function<int64_t(int64_t offset, void* buffer, int64_t size)>;
 
-    explicit FVorbisDecoder(ReadAt read);
+    // `codec` null: the packets are decoded by libvorbis.
+    explicit FVorbisDecoder(ReadAt read, const FVorbisCodec* codec = FVorbisCodec::loaded());
     ~FVorbisDecoder();
     FVorbisDecoder(const FVorbisDecoder&) = delete;
     FVorbisDecoder& operator=(const FVorbisDecoder&) = delete;
@@ -77,6 +80,8 @@ private:
     // none for the first, the block overlap for the others, less what the
     // page's granule position cuts at the start or at the end of the stream.
     void packetSpan(int64_t& begin, int64_t& end);
+    // Takes what libvorbis decoded.
+    void takeSynthesis(FPcmBlock& out);
     // Takes frames [begin, end) of the packet, `decoded` of which the codec
     // gave (the rest silence), first dropping those a seek skips.
     void takePcm(const float* const* pcm, int64_t decoded, int64_t begin, int64_t end, FPcmBlock& out);
@@ -101,6 +106,7 @@ private:
 
     // The header packets, laced one after the other as the codec takes them.
     std::vector<uint8_t> m_headers;
+    const FVorbisCodec* m_calls;
     AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_decoded = nullptr;

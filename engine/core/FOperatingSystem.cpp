@@ -39,6 +39,11 @@ bool FOperatingSystem::isThreadIdle() const
     return false;
 }
 
+void* FOperatingSystem::librarySymbol(const char*, const char*) const
+{
+    return nullptr;
+}
+
 FOperatingSystem* FOperatingSystem::install(FOperatingSystem* system)
 {
     return s_installed.exchange(system);

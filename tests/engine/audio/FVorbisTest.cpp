@@ -2,6 +2,7 @@
 #include "engine/core/KernelTestSupport.h"
 
 #include "audio/FAudioVorbisModule.h"
+#include "audio/FVorbisCodec.h"
 #include "audio/FVorbisDecoder.h"
 #include "tools/audiowriters/VorbisWriter.h"
 
@@ -340,6 +341,35 @@ TEST(FVorbisTest, DecodesLibvorbisFramesWithinOneStep)
             EXPECT_GE(frames, c.frames - c.firstAudioGranuleCut);
         }
         EXPECT_TRUE(decodesAsLibvorbis(got, reference));
+    }
+}
+
+// Every program of the house installs the Linux system, which loads
+// libavcodec on the first request; without it (another system, or the
+// library missing) libvorbis decodes the packets, exactly as libvorbisfile.
+TEST(FVorbisTest, PacketsAreDecodedByLibavcodecOrElseExactlyByLibvorbis)
+{
+    ASSERT_NE(FVorbisCodec::loaded(), nullptr);
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        VorbisSpec spec;
+        spec.channels = channels;
+        const std::vector<uint8_t> file = writeVorbis(spec, sine(30001, channels, 9000));
+        int referenceChannels = 0;
+        const std::vector<int16_t> reference = referenceDecode(file, referenceChannels);
+        for (const FVorbisCodec* codec :
+             {FVorbisCodec::loaded(), static_cast<const FVorbisCodec*>(nullptr)}) {
+            FVorbisDecoder decoder(bytesReader(file), codec);
+            decoder.readHeaders();
+            FPcmBlock out;
+            while (decoder.decode(out, 1 << 16)) {
+            }
+            const std::vector<int16_t> got(out.data(), out.data() + out.size());
+            if (codec == nullptr)
+                EXPECT_EQ(got, reference);
+            else
+                EXPECT_TRUE(decodesAsLibvorbis(got, reference));
+        }
     }
 }
 
