@@ -80,8 +80,13 @@ void FVorbisDecoder::interleave(const float* const* pcm, int channels, int frame
             out[i * channels + c] = toSample(pcm[c][i]);
 }
 
+FVorbisDecoder::FVorbisDecoder(ReadAt read) : m_read(static_cast<ReadAt&&>(read)), m_loadCalls(true)
+{
+    open();
+}
+
 FVorbisDecoder::FVorbisDecoder(ReadAt read, const FVorbisCodec* codec)
-    : m_read(static_cast<ReadAt&&>(read)), m_calls(codec)
+    : m_read(static_cast<ReadAt&&>(read)), m_calls(codec), m_loadCalls(false)
 {
     open();
 }
@@ -348,6 +353,10 @@ void FVorbisDecoder::step(FPcmBlock& out)
             ZIBBO_FAIL(msgFileCorrupted, "vorbis_synthesis_init (" << m_info.channels << ") == 0");
         vorbis_block_init(&m_dsp, &m_block);
         m_decoding = true;
+        if (m_loadCalls) {
+            m_calls = FVorbisCodec::loaded();
+            m_loadCalls = false;
+        }
         if (m_calls != nullptr) openCodec();
     }
     ogg_packet packet;

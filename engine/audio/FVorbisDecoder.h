@@ -29,8 +29,12 @@ public:
     // Reads up to `size` bytes at `offset` of the stream; 0 at the end.
     using ReadAt = std::function<int64_t(int64_t offset, void* buffer, int64_t size)>;
 
+    // The codec library is loaded at the first audio packet (on the thread
+    // that decodes, which for a stream is its worker, not the one that
+    // opened it).
+    explicit FVorbisDecoder(ReadAt read);
     // `codec` null: the packets are decoded by libvorbis.
-    explicit FVorbisDecoder(ReadAt read, const FVorbisCodec* codec = FVorbisCodec::loaded());
+    FVorbisDecoder(ReadAt read, const FVorbisCodec* codec);
     ~FVorbisDecoder();
     FVorbisDecoder(const FVorbisDecoder&) = delete;
     FVorbisDecoder& operator=(const FVorbisDecoder&) = delete;
@@ -106,7 +110,8 @@ private:
 
     // The header packets, laced one after the other as the codec takes them.
     std::vector<uint8_t> m_headers;
-    const FVorbisCodec* m_calls;
+    const FVorbisCodec* m_calls = nullptr;
+    bool m_loadCalls; // at the first audio packet
     AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_decoded = nullptr;
