@@ -6,6 +6,7 @@
 #include "game/gameplay/StoryModeScreen.h"
 
 #include "asset/FAsset.h"
+#include "asset/FAssetBatch.h"
 #include "core/FApplication.h"
 #include "core/FMemory.h"
 #include "core/FServiceSlots.h"
@@ -40,6 +41,8 @@
 #include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 #include "video/FVideo.h"
+
+#include <vector>
 
 namespace {
 
@@ -117,9 +120,13 @@ void StoryModeScreen::decodeBackgroundTiles()
     if (play == nullptr || play->mode() != 0 || questType() == k_storyDifferenceQuest || scene == nullptr ||
         scene->getBackgroundTiles() == nullptr)
         return;
+    // The tiles are independent pictures: they are decoded on several
+    // threads at once.
+    std::vector<FAsset*> tiles;
     for (const auto& [name, tile] : scene->getBackgroundTiles()->entries()) {
-        if (auto* asset = static_cast<FAsset*>(tile.get())) asset->complete();
+        if (auto* asset = static_cast<FAsset*>(tile.get())) tiles.push_back(asset);
     }
+    FAssetBatch::completeAll(tiles);
 }
 
 void StoryModeScreen::setUpLevel()
