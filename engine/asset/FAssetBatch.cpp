@@ -15,7 +15,9 @@ namespace {
 // The assets not yet taken; every thread takes the next one until none is left.
 struct Shared
 {
-    const std::vector<FAsset*>& assets;
+    explicit Shared(std::vector<FAsset*> list) : assets(std::move(list)) {}
+
+    const std::vector<FAsset*> assets;
     std::atomic<std::size_t> next{0};
 
     void drain()
@@ -53,9 +55,46 @@ int FAssetBatch::helpersFor(std::size_t count)
     return static_cast<int>(std::min<std::size_t>({cores - 1, count - 1, k_maxHelpers}));
 }
 
+struct FAssetBatch::Background::State
+{
+    explicit State(std::vector<FRef> held) : handles(std::move(held)), shared(pointersOf(handles)) {}
+
+    static std::vector<FAsset*> pointersOf(const std::vector<FRef>& handles)
+    {
+        std::vector<FAsset*> assets;
+        assets.reserve(handles.size());
+        for (const FRef& handle : handles)
+            assets.push_back(handle.as<FAsset>());
+        return assets;
+    }
+
+    // Starts up to `count` helpers.
+    void start(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            helpers.push_back(std::make_unique<Helper>(shared));
+            helpers.back()->start();
+        }
+    }
+
+    // The calling thread takes what is left, then waits for the helpers (a
+    // helper that got no worker never ran; the others end with the last asset).
+    void finish()
+    {
+        shared.drain();
+        for (auto& helper : helpers)
+            helper->waitDone();
+        helpers.clear();
+    }
+
+    std::vector<FRef> handles;
+    Shared shared;
+    std::vector<std::unique_ptr<Helper>> helpers;
+};
+
 void FAssetBatch::completeAll(const std::vector<FAsset*>& assets)
 {
-    Shared shared{assets};
+    Shared shared(assets);
     std::vector<std::unique_ptr<Helper>> helpers;
     const int count = helpersFor(assets.size());
     for (int i = 0; i < count; ++i) {
@@ -66,4 +105,23 @@ void FAssetBatch::completeAll(const std::vector<FAsset*>& assets)
     // A helper that got no worker never ran; the others end with the last asset.
     for (auto& helper : helpers)
         helper->waitDone();
+}
+
+FAssetBatch::Background::Background(std::vector<FRef> assets)
+    : m_state(std::make_unique<State>(std::move(assets)))
+{
+    // The calling thread works on meanwhile: one more helper than a batch
+    // the caller shares.
+    const std::size_t count = m_state->handles.size();
+    m_state->start(count == 0 ? 0 : helpersFor(count + 1));
+}
+
+FAssetBatch::Background::~Background()
+{
+    finish();
+}
+
+void FAssetBatch::Background::finish()
+{
+    m_state->finish();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/FRef.h"
+
+#include <memory>
 #include <vector>
 
 class FAsset;
@@ -18,5 +21,24 @@ constexpr int k_maxHelpers = 3;
 int helpersFor(std::size_t count);
 
 void completeAll(const std::vector<FAsset*>& assets);
+
+// Completes the assets on pooled workers while the thread that made it goes
+// on with other work; finish (or the destructor) takes what no worker has
+// taken yet onto the calling thread and waits for the workers. The batch
+// holds the assets until then.
+class Background
+{
+public:
+    explicit Background(std::vector<FRef> assets);
+    ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace FAssetBatch

@@ -6,7 +6,6 @@
 #include "game/gameplay/StoryModeScreen.h"
 
 #include "asset/FAsset.h"
-#include "asset/FAssetBatch.h"
 #include "core/FApplication.h"
 #include "core/FMemory.h"
 #include "core/FServiceSlots.h"
@@ -41,8 +40,6 @@
 #include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 #include "video/FVideo.h"
-
-#include <vector>
 
 namespace {
 
@@ -115,18 +112,7 @@ void StoryModeScreen::onActivate()
 
 void StoryModeScreen::decodeBackgroundTiles()
 {
-    GameSession* play = session();
-    const WorldScene* scene = levelWorldScene();
-    if (play == nullptr || play->mode() != 0 || questType() == k_storyDifferenceQuest || scene == nullptr ||
-        scene->getBackgroundTiles() == nullptr)
-        return;
-    // The tiles are independent pictures: they are decoded on several
-    // threads at once.
-    std::vector<FAsset*> tiles;
-    for (const auto& [name, tile] : scene->getBackgroundTiles()->entries()) {
-        if (auto* asset = static_cast<FAsset*>(tile.get())) tiles.push_back(asset);
-    }
-    FAssetBatch::completeAll(tiles);
+    finishTileDecodes();
 }
 
 void StoryModeScreen::setUpLevel()
