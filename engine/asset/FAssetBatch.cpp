@@ -46,7 +46,56 @@ private:
     Shared& m_shared;
 };
 
+// The shared list and the helpers working on it.
+class Run
+{
+public:
+    explicit Run(std::vector<FAsset*> assets) : m_shared(std::move(assets)) {}
+    ~Run() { finish(); }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    void start(int helpers)
+    {
+        for (int i = 0; i < helpers; ++i) {
+            m_helpers.push_back(std::make_unique<Helper>(m_shared));
+            m_helpers.back()->start();
+        }
+    }
+
+    // The calling thread takes what is left, then waits for the helpers (a
+    // helper that got no worker never ran; the others end with the last asset).
+    void finish()
+    {
+        m_shared.drain();
+        for (auto& helper : m_helpers)
+            helper->waitDone();
+        m_helpers.clear();
+    }
+
+private:
+    Shared m_shared;
+    std::vector<std::unique_ptr<Helper>> m_helpers;
+};
+
+std::vector<FAsset*> pointersOf(const std::vector<FRef>& handles)
+{
+    std::vector<FAsset*> assets;
+    assets.reserve(handles.size());
+    for (const FRef& handle : handles)
+        assets.push_back(handle.as<FAsset>());
+    return assets;
+}
+
 } // namespace
+
+struct FAssetBatch::Background::State
+{
+    explicit State(std::vector<FRef> held) : handles(std::move(held)), run(pointersOf(handles)) {}
+
+    std::vector<FRef> handles;
+    Run run;
+};
 
 int FAssetBatch::helpersFor(std::size_t count)
 {
@@ -55,65 +104,13 @@ int FAssetBatch::helpersFor(std::size_t count)
     return static_cast<int>(std::min<std::size_t>({cores - 1, count - 1, k_maxHelpers}));
 }
 
-struct FAssetBatch::Background::State
-{
-    explicit State(std::vector<FRef> held) : handles(std::move(held)), shared(pointersOf(handles)) {}
-
-    static std::vector<FAsset*> pointersOf(const std::vector<FRef>& handles)
-    {
-        std::vector<FAsset*> assets;
-        assets.reserve(handles.size());
-        for (const FRef& handle : handles)
-            assets.push_back(handle.as<FAsset>());
-        return assets;
-    }
-
-    // Starts up to `count` helpers.
-    void start(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            helpers.push_back(std::make_unique<Helper>(shared));
-            helpers.back()->start();
-        }
-    }
-
-    // The calling thread takes what is left, then waits for the helpers (a
-    // helper that got no worker never ran; the others end with the last asset).
-    void finish()
-    {
-        shared.drain();
-        for (auto& helper : helpers)
-            helper->waitDone();
-        helpers.clear();
-    }
-
-    std::vector<FRef> handles;
-    Shared shared;
-    std::vector<std::unique_ptr<Helper>> helpers;
-};
-
-void FAssetBatch::completeAll(const std::vector<FAsset*>& assets)
-{
-    Shared shared(assets);
-    std::vector<std::unique_ptr<Helper>> helpers;
-    const int count = helpersFor(assets.size());
-    for (int i = 0; i < count; ++i) {
-        helpers.push_back(std::make_unique<Helper>(shared));
-        helpers.back()->start();
-    }
-    shared.drain();
-    // A helper that got no worker never ran; the others end with the last asset.
-    for (auto& helper : helpers)
-        helper->waitDone();
-}
-
 FAssetBatch::Background::Background(std::vector<FRef> assets)
     : m_state(std::make_unique<State>(std::move(assets)))
 {
     // The calling thread works on meanwhile: one more helper than a batch
     // the caller shares.
     const std::size_t count = m_state->handles.size();
-    m_state->start(count == 0 ? 0 : helpersFor(count + 1));
+    m_state->run.start(count == 0 ? 0 : helpersFor(count + 1));
 }
 
 FAssetBatch::Background::~Background()
@@ -123,5 +120,5 @@ FAssetBatch::Background::~Background()
 
 void FAssetBatch::Background::finish()
 {
-    m_state->finish();
+    m_state->run.finish();
 }

@@ -7,20 +7,17 @@
 
 class FAsset;
 
-// Completes independent assets (the tiles of a map, the pictures of a
-// screen) on the calling thread and on pooled workers at once, so that the
-// cores share the decoding; on a loaded machine each thread gets its own
-// share of the processor. Returns when every asset is complete or failed.
-// An asset's own lock keeps two threads from decoding it twice; a failed
-// decode leaves the asset failed, as a complete on the calling thread would.
+// Completes independent assets (the tiles of a map) on pooled workers and on
+// the calling thread, so that the cores share the decoding; on a loaded
+// machine each thread gets its own share of the processor. An asset's own
+// lock keeps two threads from decoding it twice; a failed decode leaves the
+// asset failed, as a complete on the calling thread would.
 namespace FAssetBatch {
 
-// The workers taken for `count` assets: one per further core, none for a
-// single asset, at most k_maxHelpers.
+// The workers taken for `count` assets shared with the calling thread: one
+// per further core, none for a single asset, at most k_maxHelpers.
 constexpr int k_maxHelpers = 3;
 int helpersFor(std::size_t count);
-
-void completeAll(const std::vector<FAsset*>& assets);
 
 // Completes the assets on pooled workers while the thread that made it goes
 // on with other work; finish (or the destructor) takes what no worker has

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -93,10 +93,11 @@ TEST_F(AssetBatchTest, EveryAssetIsCompletedOnceAndAFailureStaysItsOwn)
         std::vector<std::string> contents;
         for (int i = 0; i < c.count; ++i)
             contents.push_back(i == c.broken ? "X" + std::to_string(i) : "picture " + std::to_string(i));
-        std::vector<FAsset*> assets = make(contents);
+        make(contents);
         ASSERT_EQ(loader.loads, 0);
-        if (c.gap) assets.insert(assets.begin() + c.count / 2, nullptr);
-        FAssetBatch::completeAll(assets);
+        std::vector<FRef> list = handles;
+        if (c.gap) list.insert(list.begin() + c.count / 2, FRef());
+        FAssetBatch::Background(std::move(list)).finish();
         EXPECT_EQ(loader.loads, c.count);
         EXPECT_EQ(handler.texts.size(), c.broken < 0 ? 0u : 1u);
         for (int i = 0; i < c.count; ++i) {
@@ -118,8 +119,8 @@ TEST_F(AssetBatchTest, DecodesRunOnSeveralThreadsAtOnce)
 {
     if (FAssetBatch::helpersFor(8) == 0) GTEST_SKIP() << "one core: the calling thread decodes alone";
     loader.meet = true;
-    std::vector<FAsset*> assets = make(std::vector<std::string>(8, "tile"));
-    FAssetBatch::completeAll(assets);
+    make(std::vector<std::string>(8, "tile"));
+    FAssetBatch::Background(handles).finish();
     EXPECT_GT(loader.threads.size(), 1u);
     EXPECT_EQ(loader.loads, 8);
 }
