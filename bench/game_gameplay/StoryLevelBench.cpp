@@ -1,16 +1,22 @@
 // A level of the first world from the demo kit on the story mode screen: the
-// request of screen kind 15 to its first update (construction, binding of its
-// folders and parts, the level set-up with the items' pictures), which the
-// loading screen gives 750 ms; and a level frame (update of 20 ms and drawing
-// of the whole screen through OpenGL, read back included), against the 20 ms
-// UI tick, with the pixels its shapes cover (overlaps counted as often as they
-// are drawn) against the 800 x 600 window. Needs the kit (make kit) and unzip.
+// request of screen kind 15 to its first update, which the loading screen
+// gives 750 ms; and a level frame (update of 20 ms and drawing of the whole
+// screen through OpenGL, read back included), against the 20 ms UI tick, with
+// the pixels its shapes cover (overlaps counted as often as they are drawn)
+// against the 800 x 600 window. Needs the kit (make kit).
+//
+// As in the game, the kit is mounted as an archive (its members inflated when
+// read), and the level is asked for in the background: a loader worker builds
+// the screen (construction, binding of its folders and parts) while this
+// thread, standing for the UI thread, waits on its queue; the set-up on
+// activation and the first update run here.
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "game/gameplay/StoryScreenTestSupport.h"
 #include "support/DemoKit.h"
 #include "support/DrawnArea.h"
 
 #include "core/FServiceSlots.h"
+#include "core/FSystemLocale.h"
 #include "game/core/ScreenKind.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "graphics/FDrawContext.h"
@@ -22,28 +28,69 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// The story level fixture over the unpacked kit, opened for drawing.
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+// The story level fixture over the mounted kit, opened for drawing.
 class BenchLevel : public storytest::StoryScreenLevel<StoryModeScreen>
 {
 public:
     bool open()
     {
-        if (!demokit::missing(DEMO_KIT).empty()) return false;
-        demokit::openForDrawing(DEMO_KIT, scratch.path(), graph);
-        storytest::StoryWorldFiles::leaveTheKitsTables(scratch.path());
+        if (!std::filesystem::exists(DEMO_KIT)) return false;
+        // The game's folders hold no loose screen files: the fixture's own
+        // (and its world tables) would be found before the kit's members.
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+            if (entry.path().filename() != "userdata") std::filesystem::remove_all(entry.path());
+        // The game finds its kit by name in its folders and mounts it.
+        std::filesystem::create_symlink(DEMO_KIT, scratch.path() / "Zibbo.zip");
+        FSystemLocale english;
+        english.language = 0;
+        english.variant = FSystemLocale::k_englishVariant;
+        this->screens.loadAssetKits(english);
+        FLocalizedMessages::setLanguage(0);
+        graph.createWindowAndDevice({800, 600}, {800, 600}, FGraph::k_modeFixedWindow);
         return graph.hasWindow() && loadQuest({6, 18});
+    }
+
+    // Asks for the level as the loading screen does and runs this thread's
+    // queue until the level is shown; the time this thread spent in the
+    // queue's actions (the set-up on activation) goes to `uiMs`.
+    void request(double& uiMs)
+    {
+        module.setScreen(k_storyModeScreen, true);
+        while (module.currentKind() != k_storyModeScreen) {
+            if (module.queue().size() == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
+            }
+            const Clock::time_point begin = Clock::now();
+            module.drain();
+            uiMs += msSince(begin);
+        }
+        module.take();
     }
 
     void request()
     {
-        module.showScreen(k_storyModeScreen);
-        module.take();
+        double uiMs = 0.0;
+        request(uiMs);
+        module.frameConsumed();
+        module.drain();
+        module.framePresented();
+        module.drain();
     }
 
     StoryModeScreen& level() { return screen(); }
@@ -90,8 +137,12 @@ private:
     glrender::ReadBack readBack{application.serviceSlot(k_slotInvalidation), graph};
 };
 
+// The wall time from the request to the end of the first update; ui_ms is
+// the UI thread's part of it (the set-up and the update), the rest the
+// build on the worker.
 void BM_LevelRequestToFirstUpdate(benchmark::State& state)
 {
+    double uiMs = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto bench = std::make_unique<BenchLevel>();
@@ -100,14 +151,21 @@ void BM_LevelRequestToFirstUpdate(benchmark::State& state)
             return;
         }
         state.ResumeTiming();
-        bench->request();
+        bench->request(uiMs);
+        if (!bench->level().isLevelSetUp()) {
+            state.SkipWithError("the level was shown without its set-up");
+            return;
+        }
+        const Clock::time_point begin = Clock::now();
         bench->level().update(20);
+        uiMs += msSince(begin);
         state.PauseTiming();
         bench.reset();
         state.ResumeTiming();
     }
+    state.counters["ui_ms"] = uiMs / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_LevelRequestToFirstUpdate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LevelRequestToFirstUpdate)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_LevelFrame(benchmark::State& state)
 {

@@ -40,14 +40,22 @@ FZLibStreambuf::FZLibStreambuf(const FZipMemberInfo& member)
     m_dataSize = member.uncompressedSize;
     m_windowBits = windowBitsFor(m_dataSize);
     m_inputSize = std::clamp<int64_t>(member.compressedSize, 1, k_inputSize);
+}
+
+void FZLibStreambuf::allocateBuffers()
+{
+    if (m_input != nullptr) return;
     try {
         m_input = allocate<unsigned char>(k_memStream, m_inputSize);
         for (char*& chunk : m_chunks)
             chunk = allocate<char>(k_memData, chunkSizeFor(m_dataSize));
     } catch (...) {
         engineFree(m_input);
-        for (char* chunk : m_chunks)
+        m_input = nullptr;
+        for (char*& chunk : m_chunks) {
             engineFree(chunk);
+            chunk = nullptr;
+        }
         throw;
     }
 }
@@ -79,7 +87,7 @@ FZLibStreambuf::~FZLibStreambuf()
         }
     }
     // A worker that handed its zlib state over left it open.
-    if (m_readerInflates) inflateEnd(&m_zstream);
+    if (m_readerInflates && !m_beginPending) inflateEnd(&m_zstream);
     engineFree(m_input);
     for (char* chunk : m_chunks)
         engineFree(chunk);
@@ -89,10 +97,13 @@ void FZLibStreambuf::start()
 {
     if (m_started) return;
     m_started = true;
-    if (m_worker.worker() == nullptr)
-        beginOnReader();
-    else
-        m_worker.start();
+    if (m_worker.worker() == nullptr) {
+        m_readerInflates = true;
+        m_beginPending = true;
+        return;
+    }
+    allocateBuffers();
+    m_worker.start();
 }
 
 // ---- worker side ----
@@ -403,6 +414,15 @@ void FZLibStreambuf::growInput()
     m_inputSize = size;
 }
 
+void FZLibStreambuf::beginOnFirstRead()
+{
+    if (!m_beginPending) return;
+    m_beginPending = false;
+    m_readerInflates = false;
+    allocateBuffers();
+    beginOnReader();
+}
+
 void FZLibStreambuf::beginOnReader()
 {
     // The failure is raised at the first read, as one from the worker is.
@@ -424,6 +444,7 @@ void FZLibStreambuf::restartOnReader()
 FZLibStreambuf::int_type FZLibStreambuf::underflow()
 {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    beginOnFirstRead();
     // A broken member stays broken until it is restarted.
     if (m_failure) m_failure.raise();
     if (m_readerFailure) m_readerFailure.raise();
@@ -440,6 +461,7 @@ FZLibStreambuf::int_type FZLibStreambuf::underflow()
 std::streamsize FZLibStreambuf::xsgetn(char_type* s, std::streamsize count)
 {
     std::streamsize got = 0;
+    if (count > 0) beginOnFirstRead();
     while (got < count) {
         const std::streamsize ready = std::min<std::streamsize>(count - got, egptr() - gptr());
         if (ready > 0) {
@@ -469,6 +491,7 @@ FZLibStreambuf::pos_type FZLibStreambuf::seekoff(off_type off, std::ios_base::se
     const int64_t here = position();
     const int64_t target = FSeekTarget::resolve(off, dir, here, m_currentEback, m_dataSize, "");
     if (target == here) return pos_type(here);
+    beginOnFirstRead();
 
     if (target < here) {
         if (here - target <= gptr() - eback()) {

@@ -30,7 +30,9 @@
 // reader's thread). The reader checks the CRC as chunks arrive.
 //
 // When the pool has no idle worker, no thread is made for the member: the
-// reader inflates on its own thread from the start, as below.
+// reader inflates on its own thread from the start, as below. It then makes
+// its buffers and zlib's state at its first read: a screen's assets are
+// opened when the screen is read, and most of them are never read.
 //
 // A read that asks for at least k_directReadSize bytes takes the inflate over
 // from the worker: the worker hands over what it gathered and its zlib state
@@ -165,6 +167,12 @@ private:
     void restartOnReader();
     // Sets the reader's thread up to inflate the member from its start.
     void beginOnReader();
+    // The reader's first read or seek of a member it inflates itself begins
+    // the inflate; many members are opened and never read.
+    void beginOnFirstRead();
+    // The input block and the chunks, made once by the first thread that
+    // inflates.
+    void allocateBuffers();
     // Opens the zlib state for a pass; the failure when zlib cannot.
     FDeferredFailure openInflate();
 
@@ -184,6 +192,8 @@ private:
     FSemaphore m_request;
     FSemaphore m_ready;
     bool m_started = false;
+    // The reader inflates, but has not begun (no read or seek yet).
+    bool m_beginPending = false;
 
     // Worker only.
     int64_t m_produced = 0;

@@ -1,5 +1,6 @@
 #include "game/gameplay/CommonUIScreen.h"
 
+#include "asset/FAsset.h"
 #include "asset/FAssetStream.h"
 #include "asset/FRawData.h"
 #include "core/FMemory.h"
@@ -8,11 +9,14 @@
 #include "game/core/GameParams.h"
 #include "game/core/GameSession.h"
 #include "game/gameplay/FoundItemPop.h"
+#include "game/gameplay/StoryModeScreenHelpers.h"
 #include "game/widgets/FlashSprite.h"
 #include "game/widgets/ParticleGroup.h"
 #include "game/widgets/ParticlePool.h"
 #include "game/widgets/VideoSprite.h"
 #include "game/widgets/WidgetGeometry.h"
+#include "game/worlds/NamedRefMap.h"
+#include "game/worlds/WorldScene.h"
 #include "game/worlds/WorldSceneFactory.h"
 #include "image/FImage.h"
 #include "ui/FButton.h"
@@ -40,6 +44,7 @@ CommonUIScreen::CommonUIScreen()
     freeAndNull(penaltyEnd);
     m_worldScene = makeWorldSceneHandle();
     createWorldScene(m_worldScene, m_session.get() != nullptr ? m_session->currentWorldIndex() : 0);
+    startTileDecodes();
     buildEffectLayers();
     if (module != nullptr) module->setPauseRequested(false);
 }
@@ -115,6 +120,29 @@ void CommonUIScreen::buildEffectLayers()
     const int32_t w = width();
     const int32_t h = screenHeight();
     m_exitPoints = {{w + 100, -100}, {-100, h / 2}, {w + 100, h + 100}};
+}
+
+void CommonUIScreen::startTileDecodes()
+{
+    // The level lays the tiles out when it is set up on the UI thread; they
+    // are decoded while the screen is still built, by workers alongside the
+    // layouts that follow.
+    const auto* scene = m_worldScene.as<WorldScene>();
+    if (m_session.get() == nullptr || m_session->mode() != 0 ||
+        m_session->currentQuestType() == StoryModeScreenHelpers::k_storyDifferenceQuest || scene == nullptr ||
+        scene->getBackgroundTiles() == nullptr)
+        return;
+    std::vector<FRef> tiles;
+    for (const auto& [name, tile] : scene->getBackgroundTiles()->entries())
+        if (tile.as<FAsset>() != nullptr) tiles.push_back(tile);
+    m_tileDecodes = std::make_unique<FAssetBatch::Background>(std::move(tiles));
+}
+
+void CommonUIScreen::finishTileDecodes()
+{
+    if (m_tileDecodes == nullptr) return;
+    m_tileDecodes->finish();
+    m_tileDecodes.reset();
 }
 
 void CommonUIScreen::readWorldAnims()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScreenLayout06.h"
+#include "asset/FAssetBatch.h"
 #include "core/FRef.h"
 #include "game/core/GameplayScreen.h"
 #include "game/gameplay/AnimRecord.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class ActivePowerUp;
@@ -303,8 +305,13 @@ protected:
     // The frame's power-up view loop: every view of the queue is updated
     // once, also when views are removed meanwhile.
     void updatePowerUpViews(int32_t ms);
+    // Waits until the level's background tiles are decoded (none are in
+    // other play, or for a difference quest, which shows no tiles).
+    void finishTileDecodes();
 
 private:
+    // Starts decoding the world scene's background tiles on pooled workers.
+    void startTileDecodes();
     void buildPlayerSprites();
     void buildEffectLayers();
     void readWorldAnims();
@@ -329,6 +336,9 @@ private:
     FRefT<GameSession> m_session;
     std::vector<AnimRecord> m_animRecords;
     FRef m_worldScene;
+    // The level's background tiles, decoded on pooled workers while the rest
+    // of the screen is built (see startTileDecodes).
+    std::unique_ptr<FAssetBatch::Background> m_tileDecodes;
     std::array<FRefT<VideoSprite>, k_playerCount> m_clickMarkers;
     std::array<FRefT<VideoSprite>, k_playerCount> m_foundEffects;
     std::array<FRefT<FlashSprite>, k_playerCount> m_foundFlashes;

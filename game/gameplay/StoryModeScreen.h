@@ -110,9 +110,9 @@ public:
 
     // The level set-up; the first activation runs it once.
     void setUpLevel();
-    // Decodes the world's background tiles, which the set-up lays out, while
-    // the screen is built (a loading screen builds it on a worker), so that
-    // the set-up on the UI thread finds them ready.
+    // Waits for the world's background tiles, which the set-up lays out and
+    // which workers decode while the screen is built (a loading screen builds
+    // it on a worker), so that the set-up on the UI thread finds them ready.
     void decodeBackgroundTiles();
     bool isLevelSetUp() const { return m_levelSetUp; }
     // Replays the level: back through the loading screen to this kind.

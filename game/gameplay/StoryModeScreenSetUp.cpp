@@ -112,14 +112,7 @@ void StoryModeScreen::onActivate()
 
 void StoryModeScreen::decodeBackgroundTiles()
 {
-    GameSession* play = session();
-    const WorldScene* scene = levelWorldScene();
-    if (play == nullptr || play->mode() != 0 || questType() == k_storyDifferenceQuest || scene == nullptr ||
-        scene->getBackgroundTiles() == nullptr)
-        return;
-    for (const auto& [name, tile] : scene->getBackgroundTiles()->entries()) {
-        if (auto* asset = static_cast<FAsset*>(tile.get())) asset->complete();
-    }
+    finishTileDecodes();
 }
 
 void StoryModeScreen::setUpLevel()

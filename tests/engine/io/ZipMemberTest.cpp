@@ -453,6 +453,66 @@ std::vector<uint8_t> deflateThenBreak(const std::vector<uint8_t>& data, size_t g
     return out;
 }
 
+// Without an idle worker, members opened together (as a screen's assets are)
+// and read later, in another order, each from whatever its first call is: a
+// byte, a small or a large read, a seek forward or back to the start.
+TEST_F(ZipMemberTest, MembersTheReaderInflatesBeginAtTheirFirstCall)
+{
+    const std::vector<uint8_t> data = sampleBytes(200000, 6);
+    const std::string all = text(data);
+    struct First
+    {
+        const char* name;
+        int64_t seekTo; // -1: no seek first
+        int64_t read;
+    };
+    const First firsts[] = {
+        {"byte", -1, 1}, {"small", -1, 700}, {"large", -1, 150000}, {"ahead", 90000, 5000}, {"start", 0, 64},
+    };
+    ZipWriter writer;
+    for (const First& first : firsts) {
+        writer.add(std::string("plain/") + first.name, data, ZipMethod::Deflated);
+        writer.add(std::string("sealed/") + first.name, data, ZipMethod::Deflated, true);
+    }
+    FRefT<FFileSystem> archive = openArchive(writer);
+    emptyThreadPool();
+    std::vector<std::pair<const First*, FRefT<FInStream>>> opened;
+    for (const char* folder : {"plain/", "sealed/"}) {
+        for (const First& first : firsts)
+            opened.emplace_back(&first, openMember(archive, std::string(folder) + first.name));
+    }
+    std::reverse(opened.begin(), opened.end());
+    for (auto& [first, stream] : opened) {
+        SCOPED_TRACE(first->name);
+        auto* inflating = dynamic_cast<FZLibStreambuf*>(stream->buffer());
+        ASSERT_NE(inflating, nullptr);
+        EXPECT_TRUE(inflating->isInflatingOnReader());
+        const int64_t at = first->seekTo < 0 ? 0 : first->seekTo;
+        if (first->seekTo >= 0) {
+            ASSERT_EQ(int64_t(inflating->pubseekpos(first->seekTo)), first->seekTo);
+        }
+        std::string got(static_cast<size_t>(first->read), '\0');
+        ASSERT_EQ(inflating->sgetn(got.data(), first->read), first->read);
+        EXPECT_TRUE(got == all.substr(static_cast<size_t>(at), static_cast<size_t>(first->read)));
+        ASSERT_EQ(inflating->sungetc(), data[static_cast<size_t>(at + first->read - 1)]);
+        ASSERT_EQ(int64_t(inflating->pubseekpos(0)), 0);
+        EXPECT_TRUE(readAll(stream) == all);
+    }
+    // Streams that are never read close without a word.
+    for (const First& first : firsts)
+        openMember(archive, std::string("plain/") + first.name);
+    EXPECT_TRUE(handler.texts.empty());
+
+    // A member that cannot inflate fails at its first read, not when opened.
+    ZipWriter broken;
+    broken.add("m", deflateThenBreak(data, 1000, {0xFF, 0xFF, 0xFF}), ZipMethod::Stored).methodField = 8;
+    FRefT<FFileSystem> brokenArchive = openArchive(broken);
+    FRefT<FInStream> stream;
+    EXPECT_EQ(failureOf([&] { stream = openMember(brokenArchive, "m"); }), "");
+    ASSERT_FALSE(stream.isNull());
+    EXPECT_NE(failureOf([&] { readAll(stream); }), "");
+}
+
 // Members that break after the reader took the inflate over: each failure is
 // the one the worker reports, raised by the large read, and it stays.
 TEST_F(ZipMemberTest, DamagedMembersFailOnTheReadersInflate)

@@ -1,0 +1,124 @@
+#include "asset/FAssetBatch.h"
+
+#include "asset/FAsset.h"
+#include "core/FThread.h"
+#include "core/FThreadTask.h"
+#include "core/FUtilPlatform.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The assets not yet taken; every thread takes the next one until none is left.
+struct Shared
+{
+    explicit Shared(std::vector<FAsset*> list) : assets(std::move(list)) {}
+
+    const std::vector<FAsset*> assets;
+    std::atomic<std::size_t> next{0};
+
+    void drain()
+    {
+        for (std::size_t at = next++; at < assets.size(); at = next++)
+            if (FAsset* asset = assets[at]) asset->complete();
+    }
+};
+
+class Helper : public FThreadTask
+{
+public:
+    explicit Helper(Shared& shared) : FThreadTask(k_pooledOrNew), m_shared(shared) {}
+    ~Helper() override { waitDone(); }
+
+    void main() override { m_shared.drain(); }
+
+    void waitDone()
+    {
+        while (state() == k_running && worker() != nullptr && worker()->isAlive() &&
+               !worker()->waitIdle(FUtilPlatform::k_infinite, false)) {
+        }
+    }
+
+private:
+    Shared& m_shared;
+};
+
+// The shared list and the helpers working on it.
+class Run
+{
+public:
+    explicit Run(std::vector<FAsset*> assets) : m_shared(std::move(assets)) {}
+    ~Run() { finish(); }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    void start(int helpers)
+    {
+        for (int i = 0; i < helpers; ++i) {
+            m_helpers.push_back(std::make_unique<Helper>(m_shared));
+            m_helpers.back()->start();
+        }
+    }
+
+    // The calling thread takes what is left, then waits for the helpers (a
+    // helper that got no worker never ran; the others end with the last asset).
+    void finish()
+    {
+        m_shared.drain();
+        for (auto& helper : m_helpers)
+            helper->waitDone();
+        m_helpers.clear();
+    }
+
+private:
+    Shared m_shared;
+    std::vector<std::unique_ptr<Helper>> m_helpers;
+};
+
+std::vector<FAsset*> pointersOf(const std::vector<FRef>& handles)
+{
+    std::vector<FAsset*> assets;
+    assets.reserve(handles.size());
+    for (const FRef& handle : handles)
+        assets.push_back(handle.as<FAsset>());
+    return assets;
+}
+
+} // namespace
+
+struct FAssetBatch::Background::State
+{
+    explicit State(std::vector<FRef> held) : handles(std::move(held)), run(pointersOf(handles)) {}
+
+    std::vector<FRef> handles;
+    Run run;
+};
+
+int FAssetBatch::helpersFor(std::size_t count)
+{
+    if (count < 2) return 0;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min<std::size_t>({cores - 1, count - 1, k_maxHelpers}));
+}
+
+FAssetBatch::Background::Background(std::vector<FRef> assets)
+    : m_state(std::make_unique<State>(std::move(assets)))
+{
+    // The calling thread works on meanwhile: one more helper than a batch
+    // the caller shares.
+    const std::size_t count = m_state->handles.size();
+    m_state->run.start(count == 0 ? 0 : helpersFor(count + 1));
+}
+
+FAssetBatch::Background::~Background()
+{
+    finish();
+}
+
+void FAssetBatch::Background::finish()
+{
+    m_state->run.finish();
+}
