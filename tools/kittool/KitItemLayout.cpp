@@ -39,6 +39,19 @@ std::string itemOf(const std::string& key)
     return multiple == std::string::npos ? key : key.substr(0, multiple);
 }
 
+// The characters' tables: the strip shows each character's own picture
+// (content/screens/006.lua and 029.lua), not the item's, so every item of
+// such a table is drawn as that picture, and no other item of the world
+// takes its glyph.
+const std::map<std::string, std::string>& characterGlyphs()
+{
+    static const std::map<std::string, std::string> k_glyphs = {
+        {"SpecialZibbo", "fox"},     {"SpecialVessa", "owl"},    {"SpecialStarmantle", "star"},
+        {"SpecialTuff", "hedgehog"}, {"SpecialDrabb", "camera"},
+    };
+    return k_glyphs;
+}
+
 template <class T> void shuffle(std::vector<T>& items, RecipeRandom& random)
 {
     for (std::size_t i = items.size(); i > 1; --i)
@@ -66,8 +79,17 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
     std::vector<std::string> glyphs = EmojiGlyphs::names();
     shuffle(glyphs, random);
     std::map<std::string, std::string> emojiOf;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        emojiOf[items[i]] = glyphs[i % glyphs.size()];
+    std::set<std::string> reserved;
+    for (const auto& [table, glyph] : characterGlyphs()) {
+        reserved.insert(glyph);
+        if (const auto keys = keysByTable.find(table); keys != keysByTable.end())
+            for (const std::string& key : keys->second)
+                emojiOf[itemOf(key)] = glyph;
+    }
+    std::erase_if(glyphs, [&](const std::string& glyph) { return reserved.count(glyph) != 0; });
+    std::size_t next = 0;
+    for (const std::string& item : items)
+        if (!emojiOf.contains(item)) emojiOf[item] = glyphs[next++ % glyphs.size()];
 
     for (const auto& [table, keys] : keysByTable) {
         const std::size_t count = keys.size();
