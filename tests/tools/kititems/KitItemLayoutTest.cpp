@@ -54,7 +54,8 @@ ScreenManifest worldWithCharacters(int32_t world)
         manifest.assets.push_back(imageAsset(id++, "Picture", name));
         manifest.assets.push_back(imageAsset(id++, "Picture", std::string(name) + "Panel"));
     }
-    for (const char* table : {"SpecialZibbo", "SpecialVessa", "SpecialStarmantle", "SpecialTuff", "SpecialDrabb"}) {
+    for (const char* table :
+         {"SpecialZibbo", "SpecialVessa", "SpecialStarmantle", "SpecialTuff", "SpecialDrabb"}) {
         for (int item = 1; item <= 5; ++item) {
             std::snprintf(name, sizeof name, "World%02d%s%02d", world, table, item);
             manifest.assets.push_back(imageAsset(id++, table, name));
@@ -109,7 +110,8 @@ TEST(KitItemLayoutTest, ACharactersItemsShowTheCharactersStripPictureAndNoOtherI
             std::snprintf(key, sizeof key, "World%02dPicture%02d", world, item);
             const KitItemLayout::Place* place = layout.find(key);
             ASSERT_NE(place, nullptr) << key;
-            EXPECT_EQ(characterGlyphs.count(place->emoji), 0u) << key << " looks like a character: " << place->emoji;
+            EXPECT_EQ(characterGlyphs.count(place->emoji), 0u)
+                << key << " looks like a character: " << place->emoji;
             pictures.insert(place->emoji);
         }
         EXPECT_EQ(pictures.size(), 60u) << "two pictures of world " << world << " look alike";
