@@ -118,9 +118,9 @@ TEST(KitItemLayoutTest, ACharactersItemsShowTheCharactersStripPictureAndNoOtherI
     }
 }
 
-// Each character looks the same wherever the game shows it: in the strip and
-// its find, in the level's talking clips and on the world map's guide panels,
-// whose name plates say who speaks.
+// Each character looks the same wherever the game shows it: in the strip,
+// its find and the clip that cheers the find, in the level's talking clips
+// and on the world map's guide panels, whose name plates say who speaks.
 TEST(KitItemLayoutTest, EveryPictureOfACharacterShowsTheSameThing)
 {
     struct Row
@@ -130,18 +130,14 @@ TEST(KitItemLayoutTest, EveryPictureOfACharacterShowsTheSameThing)
         const char* member;
     };
     const Row rows[] = {
-        {"Zibbo", "006.lua", "zibboPanelImage"},
-        {"Zibbo", "006.lua", "swapPictureAImage"},
-        {"Zibbo", "029.lua", "characterPose1Clip"},
-        {"Zibbo", "029.lua", "characterStill"},
-        {"Vessa", "006.lua", "vessaPanelImage"},
-        {"Vessa", "029.lua", "altCharacterIdleClip"},
-        {"Vessa", "005.lua", "speakerAClip1"},
-        {"Vessa", "005.lua", "speakerAClip2"},
-        {"Starmantle", "006.lua", "starmantlePanelImage"},
-        {"Starmantle", "006.lua", "swapPictureBImage"},
-        {"Starmantle", "005.lua", "speakerBClip1"},
-        {"Starmantle", "005.lua", "speakerBClip2"},
+        {"Zibbo", "006.lua", "zibboPanelImage"},        {"Zibbo", "006.lua", "swapPictureAImage"},
+        {"Zibbo", "006.lua", "zibboFoundClip"},         {"Zibbo", "029.lua", "characterPose1Clip"},
+        {"Zibbo", "029.lua", "characterStill"},         {"Vessa", "006.lua", "vessaPanelImage"},
+        {"Vessa", "006.lua", "vessaFoundClip"},         {"Vessa", "029.lua", "altCharacterIdleClip"},
+        {"Vessa", "005.lua", "speakerAClip1"},          {"Vessa", "029.lua", "portraitImage"},
+        {"Vessa", "005.lua", "speakerAClip2"},          {"Starmantle", "006.lua", "starmantlePanelImage"},
+        {"Starmantle", "006.lua", "swapPictureBImage"}, {"Starmantle", "006.lua", "starmantleFoundClip"},
+        {"Starmantle", "005.lua", "speakerBClip1"},     {"Starmantle", "005.lua", "speakerBClip2"},
     };
     std::map<std::string, std::string> first;
     std::map<std::string, std::string> characterOf;
