@@ -79,17 +79,30 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
     std::vector<std::string> glyphs = EmojiGlyphs::names();
     shuffle(glyphs, random);
     std::map<std::string, std::string> emojiOf;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        emojiOf[items[i]] = glyphs[i % glyphs.size()];
+    // The characters' items take their pictures; another item that drew one
+    // of those takes a glyph no item drew, and the rest keep theirs.
     std::set<std::string> reserved;
+    std::set<std::string> characterItems;
     for (const auto& [table, glyph] : characterGlyphs()) {
         reserved.insert(glyph);
         if (const auto keys = keysByTable.find(table); keys != keysByTable.end())
-            for (const std::string& key : keys->second)
+            for (const std::string& key : keys->second) {
                 emojiOf[itemOf(key)] = glyph;
+                characterItems.insert(itemOf(key));
+            }
     }
-    std::erase_if(glyphs, [&](const std::string& glyph) { return reserved.count(glyph) != 0; });
+    std::set<std::string> drawn;
+    for (const auto& [item, glyph] : emojiOf)
+        drawn.insert(glyph);
+    std::vector<std::string> spare;
+    for (const std::string& glyph : glyphs)
+        if (!drawn.contains(glyph) && !reserved.contains(glyph)) spare.push_back(glyph);
     std::size_t next = 0;
     for (const std::string& item : items)
-        if (!emojiOf.contains(item)) emojiOf[item] = glyphs[next++ % glyphs.size()];
+        if (reserved.contains(emojiOf[item]) && !characterItems.contains(item) && !spare.empty())
+            emojiOf[item] = spare[next++ % spare.size()];
 
     for (const auto& [table, keys] : keysByTable) {
         const std::size_t count = keys.size();
