@@ -44,11 +44,32 @@ local function differences(count)
   return { type = 9, count = count, left = 1200, top = 0 }
 end
 
+-- The lines a world's story step may open with (one is drawn at random): voice ids of the level's voice map
+-- (content/screens/029.lua) that set the scene ("What a lovely view...", "Look closely...", "Let us look at the
+-- next place...") and that no tutorial or dialogue of the level speaks. The first world's tutorial speaks its own
+-- welcome, so its story step has none and gives way to it at once.
+local openingLines = {
+  [1] = {},
+  [2] = { "KTQ_02_04_sm", "KTQ_02_05_sm" },
+  [3] = { "KTQ_03_08_sm" },
+  [4] = { "KTQ_04_01_sm" },
+  [5] = { "KTQ_05_04_sm", "KTQ_05_05_sm", "KTQ_05_03_vss" },
+  [6] = { "KTQ_06_08_sm", "KTQ_06_07_sm" },
+  [7] = { "KTQ_07_01_sm" },
+  [8] = { "KTQ_08_04_sm", "KTQ_08_05_sm", "KTQ_08_03_vss" },
+  [9] = { "KTQ_09_08_sm", "KTQ_09_07_sm" },
+  [10] = { "KTQ_10_01_sm" },
+  [11] = { "KTQ_11_04_sm", "KTQ_11_05_sm", "KTQ_11_03_vss" },
+  [12] = { "KTQ_12_07_sm" },
+}
+
 local function story(world, quest, lines, large)
   local strings, samples = {}, {}
   for i = 1, lines do
     strings[i] = string.format("Story_W%02d_Q%02d_%02d", world, quest, i)
-    samples[i] = string.format("VO_W%02d_Q%02d_%02d", world, quest, i)
+  end
+  for i, line in ipairs(openingLines[world]) do
+    if i <= lines then samples[i] = line end
   end
   return { type = 15, strings = strings, samples = samples, large = large or false }
 end

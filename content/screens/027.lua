@@ -40,8 +40,10 @@ return {
       visible = false, image = 6578 },
     { id = 0x30F9AC54, type = 0x39C4B436, member = "panelBottom", parent = 0, rect = { 200, 320, 400, 80 },
       visible = false, image = 6579 },
+    -- The message's lines are broken to the label's width, so they stand centred in it: from an origin inside the
+    -- left edge a long line would run onto the panel's right border.
     { id = 0xBB135388, type = 0x6187C023, member = "messageLabel", parent = 0, rect = { 220, 180, 360, 130 },
-      visible = false, font = 6675, wrap = true },
+      visible = false, font = 6675, wrap = true, align = "centre" },
     { id = 0xF4C9A792, type = 0x6187C023, member = "secondLabel", parent = 0, rect = { 220, 250, 360, 30 },
       visible = false },
     { id = 0x8DB2253E, type = 0x39C4B436, member = "editFrame", parent = 0, rect = { 250, 282, 300, 36 },

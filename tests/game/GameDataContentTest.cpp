@@ -6,10 +6,12 @@
 #include "game/core/GameDataAssets.h"
 #include "game/core/TaskData_Characters.h"
 #include "game/core/TaskData_PictureSearch.h"
+#include "game/core/TaskData_StoryLines.h"
 #include "game/worldcontent/WorldKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -291,3 +293,38 @@ TEST_F(GameDataContentTest, EveryPickFindsEnoughObjectsInItsWorld)
 }
 
 } // namespace
+
+// A story step speaks one of its lines, looked up by name in the level's
+// voice map: a name the map lacks is a step that says nothing and ends at
+// once. Each line is one of its own world's, and every world but the first
+// (whose tutorial speaks its own welcome) has one to say.
+TEST_F(GameDataContentTest, EveryStoryStepSpeaksLinesOfItsWorldThatTheLevelHas)
+{
+    std::ifstream in(std::string(ZIBBO_CONTENT_DIR) + "/screens/029.lua", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string voices((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int steps = 0;
+    int world = 0;
+    for (const World& each : structure().worlds()) {
+        ++world;
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "KTQ_%02d_", world);
+        for (const Quest& quest : each.quests()) {
+            for (const FRefT<TaskData>& task : quest.tasks()) {
+                const auto* lines = dynamic_cast<const TaskData_StoryLines*>(task.get());
+                if (lines == nullptr) continue;
+                ++steps;
+                if (world > 1) {
+                    EXPECT_FALSE(lines->sampleNames().empty()) << "quest " << quest.questId();
+                }
+                for (const std::string& name : lines->sampleNames()) {
+                    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name << " in quest " << quest.questId();
+                    EXPECT_NE(voices.find("map = \"voiceSamples\", name = \"" + name + "\""),
+                              std::string::npos)
+                        << name << " of quest " << quest.questId() << " is no line of the level's voice map";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(steps, 12);
+}

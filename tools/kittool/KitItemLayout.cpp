@@ -39,6 +39,19 @@ std::string itemOf(const std::string& key)
     return multiple == std::string::npos ? key : key.substr(0, multiple);
 }
 
+// The characters' tables: the strip shows each character's own picture
+// (content/screens/006.lua and 029.lua), not the item's, so every item of
+// such a table is drawn as that picture, and no other item of the world
+// takes its glyph.
+const std::map<std::string, std::string>& characterGlyphs()
+{
+    static const std::map<std::string, std::string> k_glyphs = {
+        {"SpecialZibbo", "fox"},     {"SpecialVessa", "owl"},    {"SpecialStarmantle", "star"},
+        {"SpecialTuff", "hedgehog"}, {"SpecialDrabb", "camera"},
+    };
+    return k_glyphs;
+}
+
 template <class T> void shuffle(std::vector<T>& items, RecipeRandom& random)
 {
     for (std::size_t i = items.size(); i > 1; --i)
@@ -68,6 +81,28 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
     std::map<std::string, std::string> emojiOf;
     for (std::size_t i = 0; i < items.size(); ++i)
         emojiOf[items[i]] = glyphs[i % glyphs.size()];
+    // The characters' items take their pictures; another item that drew one
+    // of those takes a glyph no item drew, and the rest keep theirs.
+    std::set<std::string> reserved;
+    std::set<std::string> characterItems;
+    for (const auto& [table, glyph] : characterGlyphs()) {
+        reserved.insert(glyph);
+        if (const auto keys = keysByTable.find(table); keys != keysByTable.end())
+            for (const std::string& key : keys->second) {
+                emojiOf[itemOf(key)] = glyph;
+                characterItems.insert(itemOf(key));
+            }
+    }
+    std::set<std::string> drawn;
+    for (const auto& [item, glyph] : emojiOf)
+        drawn.insert(glyph);
+    std::vector<std::string> spare;
+    for (const std::string& glyph : glyphs)
+        if (!drawn.contains(glyph) && !reserved.contains(glyph)) spare.push_back(glyph);
+    std::size_t next = 0;
+    for (const std::string& item : items)
+        if (reserved.contains(emojiOf[item]) && !characterItems.contains(item) && !spare.empty())
+            emojiOf[item] = spare[next++ % spare.size()];
 
     for (const auto& [table, keys] : keysByTable) {
         const std::size_t count = keys.size();

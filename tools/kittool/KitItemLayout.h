@@ -5,7 +5,9 @@
 // scene (shuffled, and jittered within the cell), so that the items of one
 // search never cover each other; every distinct item of the world gets an
 // emoji of its own while the glyphs last, the Picture table's first, so that
-// no two items of one search look alike.
+// no two items of one search look alike. A character's items (Zibbo, Vessa,
+// Starmantle, Tuff, Drabb) all show the picture the strip shows for that
+// character, which no other item shows.
 
 #include <cstdint>
 #include <map>

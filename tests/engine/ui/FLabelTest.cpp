@@ -131,29 +131,42 @@ TEST_F(LabelTest, EveryLetterOfEveryWrappedLineIsLaidOut)
 // a point the text hangs from and frames nothing.
 TEST_F(LabelTest, TheLabelFitCheckNamesTheWordsThatRunOutOfTheirFrame)
 {
+    // `originX` is where a line starts: a left-aligned label's default origin
+    // stands 16 px inside its left edge, and a wrapping label's lines are
+    // still broken to its whole width.
     const struct
     {
         const char* text;
         FRectI rect;
         bool wrap;
+        int32_t originX;
         const char* fault; // empty: fits
     } cases[] = {
-        {"ab", {0, 0, 200, 40}, false, ""},
-        {"ab", {0, 0, 16, 40}, false, "\"ab\" is cut off its label (17 px of words in 16 px)"},
-        {"ab", {0, 0, 17, 40}, false, ""},
-        {"aaa bbb ccc", {0, 0, 45, 78}, true, ""},
-        {"aaa bbb ccc", {0, 0, 45, 52}, true, "\"aaa bbb ccc\" shows 2 of its 3 lines in a label 52 px high"},
-        {"ab", {0, 0, 0, 40}, false, ""},
+        {"ab", {0, 0, 200, 40}, false, 0, ""},
+        {"ab", {0, 0, 16, 40}, false, 0, "\"ab\" is cut off its label (17 px of words in 16 px)"},
+        {"ab", {0, 0, 17, 40}, false, 0, ""},
+        {"aaa bbb ccc", {0, 0, 45, 78}, true, 0, ""},
+        {"aaa bbb ccc",
+         {0, 0, 45, 52},
+         true,
+         0,
+         "\"aaa bbb ccc\" shows 2 of its 3 lines in a label 52 px high"},
+        {"ab", {0, 0, 0, 40}, false, 0, ""},
+        {"aaa bbb ccc", {0, 0, 45, 78}, true, 16, "\"aaa\" runs out of its label (16..46 px in 45 px)"},
     };
     for (const auto& c : cases) {
         auto label = makeLabel(c.text);
         label->setWidgetRect(c.rect);
         label->setVerticalAlignment(1);
+        label->setOrigin(c.originX, 0);
         if (c.wrap) label->enableWordWrap();
         const std::vector<std::string> faults = labelfit::faults(*label, true);
         const std::string fault = faults.empty() ? "" : faults.front();
-        EXPECT_EQ(fault, c.fault) << c.text << " in " << c.rect.right << " x " << c.rect.bottom;
-        EXPECT_LE(faults.size(), 1u);
+        EXPECT_EQ(fault, c.fault) << c.text << " in " << c.rect.right << " x " << c.rect.bottom << " from "
+                                  << c.originX;
+        if (c.originX == 0) {
+            EXPECT_LE(faults.size(), 1u);
+        }
     }
 }
 

@@ -170,11 +170,11 @@ TEST_F(ManifestToolTest, ScreenFileReadsBackThroughKittoolScreen)
          {"screen 12 (version 19): 40 texts, 41 assets", "asset 6634 kind 4 flags 1",
           "asset 6641 kind 3 flags 1", "  012/006641_0.png", "asset 6650 kind 0", "asset 6668 kind 1",
           "text 227\n  [0] Do you really want to quit?"}},
-        // The prompt's message breaks its lines to fit its width; the
-        // second label does not.
+        // The prompt's message breaks its lines to fit its width and
+        // centres them; the second label does neither.
         {SCREEN_MANIFESTS "/027.lua",
          27,
-         {"FLabel 220,180 360x130 hidden wrap\n", "FLabel 220,250 360x30 hidden\n"}},
+         {"FLabel 220,180 360x130 hidden wrap align 2,3\n", "FLabel 220,250 360x30 hidden\n"}},
         // The prologue's caption wraps, from the top-left corner of its
         // frame down; its title is centred.
         {SCREEN_MANIFESTS "/013.lua",
