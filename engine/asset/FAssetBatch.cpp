@@ -51,7 +51,7 @@ class Run
 {
 public:
     explicit Run(std::vector<FAsset*> assets) : m_shared(std::move(assets)) {}
-    ~Run() { finish(); }
+    ~Run() { stop(); }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
@@ -68,12 +68,26 @@ public:
     void finish()
     {
         m_shared.drain();
+        waitForHelpers();
+    }
+
+    // Leaves what no thread has taken yet and waits for the assets under
+    // way: a batch given up (its screen gone before it was shown) must not
+    // decode anything more, as the loaders may be gone with the screen.
+    void stop()
+    {
+        m_shared.next = m_shared.assets.size();
+        waitForHelpers();
+    }
+
+private:
+    void waitForHelpers()
+    {
         for (auto& helper : m_helpers)
             helper->waitDone();
         m_helpers.clear();
     }
 
-private:
     Shared m_shared;
     std::vector<std::unique_ptr<Helper>> m_helpers;
 };
@@ -115,7 +129,7 @@ FAssetBatch::Background::Background(std::vector<FRef> assets)
 
 FAssetBatch::Background::~Background()
 {
-    finish();
+    m_state->run.stop();
 }
 
 void FAssetBatch::Background::finish()

@@ -20,9 +20,10 @@ constexpr int k_maxHelpers = 3;
 int helpersFor(std::size_t count);
 
 // Completes the assets on pooled workers while the thread that made it goes
-// on with other work; finish (or the destructor) takes what no worker has
-// taken yet onto the calling thread and waits for the workers. The batch
-// holds the assets until then.
+// on with other work; finish takes what no worker has taken yet onto the
+// calling thread and waits for the workers. The destructor only waits for
+// the assets under way and leaves the others as they are. The batch holds
+// the assets until then.
 class Background
 {
 public:

@@ -32,8 +32,29 @@ public:
             m_changed.notify_all();
             if (meet) m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return threads.size() > 1; });
         }
-        if (std::this_thread::get_id() != caller) ++elsewhere;
+        if (std::this_thread::get_id() != caller) {
+            std::unique_lock lock(m_mutex);
+            ++held;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return !hold; });
+            ++elsewhere;
+        }
         CountingLoader::load(asset);
+    }
+
+    // Holds every decode on another thread than `caller` until let go.
+    void holdWorkers(bool on)
+    {
+        std::lock_guard lock(m_mutex);
+        hold = on;
+        m_changed.notify_all();
+    }
+
+    // Waits until `count` decodes are held.
+    void awaitHeld(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return held >= count; });
     }
 
     bool meet = false;
@@ -41,8 +62,10 @@ public:
     // Decodes on threads other than `caller`.
     std::thread::id caller = std::this_thread::get_id();
     std::atomic<int> elsewhere{0};
+    int held = 0;
 
 private:
+    bool hold = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
 };
@@ -126,35 +149,57 @@ TEST_F(AssetBatchTest, DecodesRunOnSeveralThreadsAtOnce)
 }
 
 // A background batch decodes on workers while its maker goes on: a decode
-// starts on another thread before finish is called. Finish, or the end of
-// the batch, leaves every asset decoded exactly once.
+// starts on another thread before finish is called, and finish leaves every
+// asset decoded exactly once.
 TEST_F(AssetBatchTest, InTheBackgroundWorkersDecodeWhileTheMakerGoesOn)
 {
     if (FAssetBatch::helpersFor(8) == 0) GTEST_SKIP() << "one core: no worker is taken";
-    for (const bool byFinish : {true, false}) {
-        SCOPED_TRACE(byFinish ? "finish" : "end of the batch");
-        handles.clear();
-        loader.loads = 0;
-        loader.elsewhere = 0;
-        std::vector<FAsset*> assets = make(std::vector<std::string>(6, "tile"));
-        {
-            FAssetBatch::Background batch(handles);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (loader.elsewhere == 0 && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            EXPECT_GT(loader.elsewhere, 0);
-            if (byFinish) {
-                batch.finish();
-                EXPECT_EQ(loader.loads, 6);
-            }
-        }
+    std::vector<FAsset*> assets = make(std::vector<std::string>(6, "tile"));
+    {
+        FAssetBatch::Background batch(handles);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (loader.elsewhere == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GT(loader.elsewhere, 0);
+        batch.finish();
         EXPECT_EQ(loader.loads, 6);
-        for (FAsset* asset : assets)
-            EXPECT_TRUE(asset->isLoaded());
     }
+    EXPECT_EQ(loader.loads, 6);
+    for (FAsset* asset : assets)
+        EXPECT_TRUE(asset->isLoaded());
     // Nothing to decode: no worker is asked for, and finishing returns.
     FAssetBatch::Background empty({});
     empty.finish();
+}
+
+// A batch given up (its screen gone before it was shown, and maybe its
+// loaders with it) decodes nothing more on the thread that ends it: the
+// workers end the assets under way, the others stay as they were.
+TEST_F(AssetBatchTest, ABatchGivenUpEndsOnlyTheDecodesUnderWay)
+{
+    const int helpers = FAssetBatch::helpersFor(7);
+    if (helpers == 0) GTEST_SKIP() << "one core: no worker is taken";
+    std::vector<FAsset*> assets = make(std::vector<std::string>(6, "tile"));
+    loader.holdWorkers(true);
+    std::thread letGo;
+    {
+        FAssetBatch::Background batch(handles);
+        loader.awaitHeld(helpers);
+        ASSERT_EQ(loader.held, helpers);
+        letGo = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            loader.holdWorkers(false);
+        });
+    }
+    letGo.join();
+    EXPECT_EQ(loader.loads, helpers);
+    EXPECT_EQ(loader.elsewhere, helpers) << "the ending thread decoded";
+    int loaded = 0;
+    for (FAsset* asset : assets) {
+        EXPECT_FALSE(asset->hasFailed());
+        loaded += asset->isLoaded() ? 1 : 0;
+    }
+    EXPECT_EQ(loaded, helpers);
 }
 
 } // namespace
