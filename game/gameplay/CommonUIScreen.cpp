@@ -44,7 +44,6 @@ CommonUIScreen::CommonUIScreen()
     freeAndNull(penaltyEnd);
     m_worldScene = makeWorldSceneHandle();
     createWorldScene(m_worldScene, m_session.get() != nullptr ? m_session->currentWorldIndex() : 0);
-    startTileDecodes();
     buildEffectLayers();
     if (module != nullptr) module->setPauseRequested(false);
 }

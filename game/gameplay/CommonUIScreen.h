@@ -305,13 +305,15 @@ protected:
     // The frame's power-up view loop: every view of the queue is updated
     // once, also when views are removed meanwhile.
     void updatePowerUpViews(int32_t ms);
+    // Starts decoding the world scene's background tiles on pooled workers,
+    // for a screen whose set-up lays them out (it calls finishTileDecodes):
+    // a screen that never does must not start them.
+    void startTileDecodes();
     // Waits until the level's background tiles are decoded (none are in
     // other play, or for a difference quest, which shows no tiles).
     void finishTileDecodes();
 
 private:
-    // Starts decoding the world scene's background tiles on pooled workers.
-    void startTileDecodes();
     void buildPlayerSprites();
     void buildEffectLayers();
     void readWorldAnims();

@@ -33,6 +33,8 @@ using StoryModeScreenHelpers::storyWidget;
 
 StoryModeScreen::StoryModeScreen()
 {
+    // The set-up lays the tiles out; workers decode them meanwhile.
+    startTileDecodes();
     if (m_legalButton.get() != nullptr) m_legalButton->setVisible(false);
     if (FWidget* pause = m_pauseContainer.get()) {
         pause->setVisible(false);
