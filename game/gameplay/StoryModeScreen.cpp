@@ -62,7 +62,7 @@ StoryModeScreen::StoryModeScreen()
     if (FactoryContainerWidget* bar = timerBar()) bar->setTimerBarHost(this);
     m_teller = engineNew<StoryTeller>(k_memObject, *this);
     m_script = &m_teller->script();
-    decodeBackgroundTiles();
+    awaitBuildDecodes();
 }
 
 StoryModeScreen::~StoryModeScreen()
