@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sched.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -139,6 +140,19 @@ bool FOperatingSystemLinux::isThreadIdle() const
 
 void FOperatingSystemLinux::install()
 {
+    // Decoded pictures are blocks of a few hundred kilobytes to a few
+    // megabytes, made and freed screen after screen. By default the allocator
+    // maps the first ones afresh and hands the freed top of a heap back to the
+    // system at once, so that every new picture faults its pages in again
+    // (most of a picture's conversion was spent there). Blocks up to 8 MB come
+    // from the heaps, and a heap keeps up to 32 MB of free space at its top
+    // for the next screen.
+    static const bool s_tuned = [] {
+        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+        return true;
+    }();
+    (void)s_tuned;
     // Never destroyed: code that runs while static objects are destroyed may
     // still ask the system.
     static FOperatingSystemLinux* const s_system = new FOperatingSystemLinux;

@@ -1,5 +1,6 @@
 #include "ui/FImageWidget.h"
 
+#include "asset/FAssetBatch.h"
 #include "asset/FScreenRegistry.h"
 #include "graphics/FDrawCommandBuffer.h"
 #include "graphics/FDrawContext.h"
@@ -16,7 +17,34 @@ namespace {
 constexpr double k_degreesToRadians = 0.017453292519943295;
 constexpr uint32_t k_debugOutline = 0xFFE9967Au;
 
+// The innermost DeferredPictures of this thread, or null.
+thread_local FImageWidget::DeferredPictures* t_deferredPictures = nullptr;
+
 } // namespace
+
+FImageWidget::DeferredPictures::DeferredPictures() : m_outer(t_deferredPictures)
+{
+    t_deferredPictures = this;
+}
+
+FImageWidget::DeferredPictures::~DeferredPictures()
+{
+    t_deferredPictures = m_outer;
+}
+
+void FImageWidget::DeferredPictures::finish()
+{
+    t_deferredPictures = m_outer;
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    // Only a visible widget's picture would have been decoded as it was set.
+    std::vector<FRef> pictures;
+    for (const Pending& entry : pending)
+        if (entry.widget->isVisible()) pictures.push_back(entry.image);
+    if (!pictures.empty()) FAssetBatch::Background(std::move(pictures)).finish();
+    for (const Pending& entry : pending)
+        entry.widget->setImage(entry.image, false);
+}
 
 FImageWidget::FImageWidget(FContainer* parent) : FWidget(parent, true) {}
 
@@ -157,6 +185,10 @@ void FImageWidget::load(FInStream& stream, FScreenRegistry& registry, std::vecto
     FRef asset = registry.findInSecond(id);
     // Only an image asset can be shown; an id naming anything else is ignored.
     if (dynamic_cast<FImage*>(static_cast<FAsset*>(asset.get())) == nullptr) return;
+    if (t_deferredPictures != nullptr) {
+        t_deferredPictures->m_pending.push_back({this, FRefT<FImage>(asset)});
+        return;
+    }
     setImage(FRefT<FImage>(asset), false);
 }
 

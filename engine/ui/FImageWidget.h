@@ -2,6 +2,8 @@
 
 #include "ui/FWidget.h"
 
+#include <vector>
+
 class FImage;
 
 // One image asset stretched to the rectangle, tinted, rotated about its
@@ -19,6 +21,33 @@ public:
         k_mirrorBoth = 3
     };
 
+    // While one lives on a thread, the image widgets read on that thread take
+    // their pictures when it finishes: a visible widget would decode its
+    // picture as it is read, one after another; here the visible widgets'
+    // pictures are decoded together on pooled workers and this thread, then
+    // each widget takes its picture, in reading order. Dropped unfinished (a
+    // read that failed), it decodes nothing and the widgets keep none.
+    class DeferredPictures
+    {
+    public:
+        DeferredPictures();
+        ~DeferredPictures();
+        DeferredPictures(const DeferredPictures&) = delete;
+        DeferredPictures& operator=(const DeferredPictures&) = delete;
+
+        void finish();
+
+    private:
+        friend class FImageWidget;
+        struct Pending
+        {
+            FImageWidget* widget;
+            FRefT<FImage> image;
+        };
+        std::vector<Pending> m_pending;
+        DeferredPictures* m_outer;
+    };
+
     explicit FImageWidget(FContainer* parent);
     // The parent argument form the widget factory uses.
     FImageWidget(FContainer* parent, bool addToParent);
@@ -28,7 +57,8 @@ public:
     void setVisible(bool visible) override;
     void draw(FDrawContext& context) override;
     void onMoved() override;
-    // The widget part, then a 16-bit image asset id (0: none).
+    // The widget part, then a 16-bit image asset id (0: none). Under a
+    // DeferredPictures of this thread the picture is set when that finishes.
     void load(FInStream& stream, FScreenRegistry& registry, std::vector<int32_t>& ids) override;
     std::string describe() override;
 

@@ -9,6 +9,7 @@
 #include "graphics/FGraph.h"
 #include "io/FInStream.h"
 #include "ui/FAppUserInterfaceModule.h"
+#include "ui/FImageWidget.h"
 
 bool FScreen::s_appActive = true;
 
@@ -199,7 +200,11 @@ void FScreen::setLayoutValue(int index, int32_t value)
 
 void FScreen::loadWidgetTree(FInStream& reader, FScreenRegistry& registry, std::vector<int32_t>& ids)
 {
+    // A large tree shows many pictures: they are decoded together once the
+    // tree is read rather than one after another as their widgets are.
+    FImageWidget::DeferredPictures pictures;
     load(reader, registry, ids);
+    pictures.finish();
 }
 
 FPointI FScreen::displaySize()

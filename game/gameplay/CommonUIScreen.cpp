@@ -34,6 +34,7 @@ CommonUIScreen::CommonUIScreen()
 {
     ZibboUserInterface* module = gameModule();
     if (module != nullptr) m_session = module->getGameSession();
+    startBackdropDecode();
     buildPlayerSprites();
     FTween::Completion* quake = makeMemberDelegate(this, &CommonUIScreen::stepMapQuake);
     m_quakeTimer.setCompletion(quake);
@@ -44,6 +45,7 @@ CommonUIScreen::CommonUIScreen()
     freeAndNull(penaltyEnd);
     m_worldScene = makeWorldSceneHandle();
     createWorldScene(m_worldScene, m_session.get() != nullptr ? m_session->currentWorldIndex() : 0);
+    startTileDecodes();
     buildEffectLayers();
     if (module != nullptr) module->setPauseRequested(false);
 }
@@ -98,12 +100,14 @@ void CommonUIScreen::buildPlayerSprites()
 void CommonUIScreen::buildEffectLayers()
 {
     m_pauseBackdrop = makeRef(engineNew<FImageWidget>(k_memObject, this, true));
+    // Hidden before it takes its picture, which workers are decoding: shown,
+    // it would wait for the picture here.
+    m_pauseBackdrop->setVisible(false);
     m_pauseBackdrop->setImage(FRefT<FImage>(m_pauseBackdropImage), false);
     m_pauseBackdrop->setWidgetSize(width(), screenHeight());
     m_pauseBackdrop->setWidgetPosition(0, 0);
     m_pauseBackdrop->setWidgetAlpha(k_backdropAlpha);
     sendToBack(*m_pauseBackdrop);
-    m_pauseBackdrop->setVisible(false);
     FTween::Completion* dimmed = makeMemberDelegate(this, &CommonUIScreen::onDimmerFadeFinished);
     m_dimmerFade.setCompletion(dimmed);
     freeAndNull(dimmed);
@@ -119,6 +123,15 @@ void CommonUIScreen::buildEffectLayers()
     const int32_t w = width();
     const int32_t h = screenHeight();
     m_exitPoints = {{w + 100, -100}, {-100, h / 2}, {w + 100, h + 100}};
+}
+
+void CommonUIScreen::startBackdropDecode()
+{
+    // The backdrop is the largest of the screen's own pictures; the level
+    // set-up on the UI thread shows it. Workers decode it from the start of
+    // the build, alongside everything that follows.
+    if (m_pauseBackdropImage.as<FAsset>() == nullptr) return;
+    m_backdropDecode = std::make_unique<FAssetBatch::Background>(std::vector<FRef>{m_pauseBackdropImage});
 }
 
 void CommonUIScreen::startTileDecodes()
@@ -137,11 +150,13 @@ void CommonUIScreen::startTileDecodes()
     m_tileDecodes = std::make_unique<FAssetBatch::Background>(std::move(tiles));
 }
 
-void CommonUIScreen::finishTileDecodes()
+void CommonUIScreen::finishBuildDecodes()
 {
-    if (m_tileDecodes == nullptr) return;
-    m_tileDecodes->finish();
-    m_tileDecodes.reset();
+    for (std::unique_ptr<FAssetBatch::Background>* decodes : {&m_backdropDecode, &m_tileDecodes}) {
+        if (*decodes == nullptr) continue;
+        (*decodes)->finish();
+        decodes->reset();
+    }
 }
 
 void CommonUIScreen::readWorldAnims()

@@ -305,15 +305,18 @@ protected:
     // The frame's power-up view loop: every view of the queue is updated
     // once, also when views are removed meanwhile.
     void updatePowerUpViews(int32_t ms);
-    // Starts decoding the world scene's background tiles on pooled workers,
-    // for a screen whose set-up lays them out (it calls finishTileDecodes):
-    // a screen that never does must not start them.
-    void startTileDecodes();
-    // Waits until the level's background tiles are decoded (none are in
-    // other play, or for a difference quest, which shows no tiles).
-    void finishTileDecodes();
+    // Waits until the pictures that workers decode while the screen is
+    // built are ready: the pause backdrop, and the level's background tiles
+    // (none in other play, or for a difference quest, which shows no tiles).
+    // Every screen over this base calls it at the end of its constructor, so
+    // that no decode outlives the build (nor the loaders it uses).
+    void finishBuildDecodes();
 
 private:
+    // Start decoding the pause backdrop and the world scene's background
+    // tiles on pooled workers.
+    void startBackdropDecode();
+    void startTileDecodes();
     void buildPlayerSprites();
     void buildEffectLayers();
     void readWorldAnims();
@@ -341,6 +344,8 @@ private:
     // The level's background tiles, decoded on pooled workers while the rest
     // of the screen is built (see startTileDecodes).
     std::unique_ptr<FAssetBatch::Background> m_tileDecodes;
+    // The pause backdrop's picture, likewise (see startBackdropDecode).
+    std::unique_ptr<FAssetBatch::Background> m_backdropDecode;
     std::array<FRefT<VideoSprite>, k_playerCount> m_clickMarkers;
     std::array<FRefT<VideoSprite>, k_playerCount> m_foundEffects;
     std::array<FRefT<FlashSprite>, k_playerCount> m_foundFlashes;

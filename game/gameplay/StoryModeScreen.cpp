@@ -33,8 +33,6 @@ using StoryModeScreenHelpers::storyWidget;
 
 StoryModeScreen::StoryModeScreen()
 {
-    // The set-up lays the tiles out; workers decode them meanwhile.
-    startTileDecodes();
     if (m_legalButton.get() != nullptr) m_legalButton->setVisible(false);
     if (FWidget* pause = m_pauseContainer.get()) {
         pause->setVisible(false);
@@ -64,7 +62,7 @@ StoryModeScreen::StoryModeScreen()
     if (FactoryContainerWidget* bar = timerBar()) bar->setTimerBarHost(this);
     m_teller = engineNew<StoryTeller>(k_memObject, *this);
     m_script = &m_teller->script();
-    decodeBackgroundTiles();
+    awaitBuildDecodes();
 }
 
 StoryModeScreen::~StoryModeScreen()

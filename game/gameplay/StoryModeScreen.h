@@ -110,10 +110,11 @@ public:
 
     // The level set-up; the first activation runs it once.
     void setUpLevel();
-    // Waits for the world's background tiles, which the set-up lays out and
-    // which workers decode while the screen is built (a loading screen builds
-    // it on a worker), so that the set-up on the UI thread finds them ready.
-    void decodeBackgroundTiles();
+    // Waits for the pictures the set-up shows (the world's background tiles,
+    // the dimmer's backdrop), which workers decode while the screen is built
+    // (a loading screen builds it on a worker), so that the set-up on the UI
+    // thread finds them ready.
+    void awaitBuildDecodes();
     bool isLevelSetUp() const { return m_levelSetUp; }
     // Replays the level: back through the loading screen to this kind.
     void leaveLevel();

@@ -110,9 +110,9 @@ void StoryModeScreen::onActivate()
     if (FGraph* graph = storyGraph()) graph->setSystemCursorVisible(true);
 }
 
-void StoryModeScreen::decodeBackgroundTiles()
+void StoryModeScreen::awaitBuildDecodes()
 {
-    finishTileDecodes();
+    finishBuildDecodes();
 }
 
 void StoryModeScreen::setUpLevel()

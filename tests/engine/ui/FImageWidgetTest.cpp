@@ -173,6 +173,55 @@ TEST(ImageWidgetTest, UserCountsFollowVisibility)
     EXPECT_EQ(image->references(), 0);
 }
 
+// Under a DeferredPictures a read widget takes its picture when the scope
+// finishes, and only a visible widget's picture is decoded (completed) then;
+// a scope dropped unfinished leaves both the widget and the picture as they
+// were.
+TEST(ImageWidgetTest, DeferredPicturesAreSetWhenTheScopeFinishes)
+{
+    struct Case
+    {
+        uint8_t visible;
+        bool finished;
+        bool set;
+        bool completed;
+        int32_t users;
+    };
+    const Case cases[] = {
+        {1, true, true, true, 1},
+        {0, true, true, false, 0},
+        {1, false, false, false, 0},
+        {0, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "visible " << int(c.visible) << ", finished " << c.finished);
+        FScreenRegistry registry;
+        std::vector<int32_t> ids;
+        FRefT<FImage> image = alphaImage(2, 2, {});
+        registry.insertAsset(9, image);
+        FContainer parent;
+        FImageWidget widget(&parent);
+        {
+            FImageWidget::DeferredPictures pictures;
+            FRefT<FInStream> stream = streamOver(writeImageRecord({{1, 2, 3, 4, 0, c.visible}, 9}));
+            widget.load(*stream.get(), registry, ids);
+            EXPECT_EQ(widget.getImage().get(), nullptr);
+            EXPECT_FALSE(image->isCompleted());
+            if (c.finished) pictures.finish();
+        }
+        EXPECT_EQ(widget.getImage().get() == image.get(), c.set);
+        EXPECT_EQ(image->isCompleted(), c.completed);
+        EXPECT_EQ(image->users(), c.users);
+        EXPECT_EQ(image->references(), c.set ? 1 : 0);
+        // Once the scope is gone a widget takes its picture as it is read.
+        FImageWidget later(&parent);
+        FRefT<FInStream> again = streamOver(writeImageRecord({{1, 2, 3, 4, 0, 1}, 9}));
+        later.load(*again.get(), registry, ids);
+        EXPECT_EQ(later.getImage().get(), image.get());
+        EXPECT_TRUE(image->isCompleted());
+    }
+}
+
 TEST(ImageWidgetTest, FactoryBuildsImagesAndResizeTakesTheImageSize)
 {
     FWidgetFactory::registerEngineTypes();

@@ -4,13 +4,16 @@
 #include "asset/FScreenRegistry.h"
 #include "core/FApplication.h"
 #include "graphics/FDisplayListener.h"
+#include "image/FImage.h"
 #include "tools/contentwriters/ScreenFileWriter.h"
 #include "tools/contentwriters/WidgetRecordWriter.h"
+#include "ui/FImageWidget.h"
 #include "ui/FWidgetFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -168,6 +171,64 @@ TEST(ScreenTest, ScreenFileOwnerTailBuildsTheTree)
     ASSERT_EQ(screen.children().size(), 1u);
     EXPECT_EQ(registry.findInFirst(5).as<FWidget>(), screen.children()[0]);
     EXPECT_EQ(ids, (std::vector<int32_t>{5}));
+}
+
+// The tree's pictures are set once the whole tree is read: a picture shown by
+// a visible widget is decoded (completed) by then, one only a hidden widget
+// holds is not; a picture shared by both is decoded once for the visible one.
+TEST(ScreenTest, TheTreesPicturesAreSetAndTheShownOnesDecodedOnceItIsRead)
+{
+    FWidgetFactory::registerEngineTypes();
+    FScreenRegistry registry;
+    std::vector<FRefT<FImage>> images;
+    for (int32_t id = 1; id <= 4; ++id) {
+        FImage* image = engineNew<FImage>(k_memObject);
+        auto* pixels = static_cast<uint8_t*>(engineAlloc(k_memImage, 4 * 4 + 1));
+        image->setPixels({2, 2}, k_pixelBgra8, pixels, 8, 1.0f);
+        images.push_back(makeRef(image));
+        registry.insertAsset(id, images.back());
+    }
+    // Widget id, picture id, visible.
+    const std::vector<std::array<int32_t, 3>> widgets = {
+        {11, 1, 1}, {12, 2, 0}, {13, 3, 1}, {14, 3, 0}, {15, 0, 1}};
+    ContainerRecord inner;
+    inner.widget = {0, 0, 100, 100, 0, 1};
+    ContainerRecord root;
+    root.widget = {0, 0, 800, 600, 0, 1};
+    for (const auto& [id, picture, visible] : widgets) {
+        const ImageRecord record{{0, 0, 10, 10, 0, static_cast<uint8_t>(visible)},
+                                 static_cast<int16_t>(picture)};
+        (id % 2 == 0 ? inner : root).children.push_back({id, WidgetType::k_image, writeImageRecord(record)});
+    }
+    root.children.push_back({20, WidgetType::k_container, writeContainerRecord(inner)});
+    ScreenFile file;
+    ScreenOwnerTail tail;
+    tail.widgetTree = writeContainerRecord(root);
+    file.owner = tail;
+
+    FScreenFileReader reader(registry, nullptr);
+    TestScreen screen;
+    FScreenFileReader::Options options;
+    options.owner = &screen;
+    std::vector<int32_t> ids;
+    FRefT<FInStream> stream = streamOver(writeScreenFile(file));
+    reader.read(*stream.get(), options, ids);
+
+    for (const auto& [id, picture, visible] : widgets) {
+        SCOPED_TRACE(testing::Message() << "widget " << id);
+        auto* widget = registry.findInFirst(id).as<FImageWidget>();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->getImage().get(), picture == 0 ? nullptr : images[size_t(picture - 1)].get());
+    }
+    const bool completed[] = {true, false, true, false};
+    const int32_t users[] = {1, 0, 1, 0};
+    const int32_t references[] = {1, 1, 2, 0};
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "picture " << i + 1);
+        EXPECT_EQ(images[i]->isCompleted(), completed[i]);
+        EXPECT_EQ(images[i]->users(), users[i]);
+        EXPECT_EQ(images[i]->references(), references[i]);
+    }
 }
 
 // Notes the screen's design size at every redraw request.

@@ -234,6 +234,9 @@ private:
 class TestCommonScreen : public CommonUIScreen
 {
 public:
+    // As every screen over the base, it waits for its build's decodes.
+    TestCommonScreen() { finishBuildDecodes(); }
+
     bool isPictureSearchMode() const override { return false; }
     void onTaskBegun() override {}
     void onTaskAdvanced() override {}

@@ -10,6 +10,7 @@
 #include "game/gameplay/StoryModeScreenHelpers.h"
 #include "game/worlds/NamedRefMap.h"
 #include "game/worlds/WorldScene.h"
+#include "ui/FImageWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -97,5 +98,26 @@ TEST_F(StoryActivationLoadsTest, TheBackgroundTilesAreDecodedWhenTheLevelIsBuilt
             ASSERT_NE(asset, nullptr) << name;
             EXPECT_EQ(asset->isCompleted(), c.decoded) << name;
         }
+    }
+}
+
+// The pause backdrop, which the set-up's dimmer shows, is decoded while the
+// level is built, for every kind of quest; the backdrop widget holds it
+// hidden.
+TEST_F(StoryActivationLoadsTest, ThePauseBackdropIsDecodedWhenTheLevelIsBuilt)
+{
+    for (int questType : {1, StoryModeScreenHelpers::k_storyDifferenceQuest}) {
+        SCOPED_TRACE(questType);
+        ASSERT_TRUE(loadQuest({0}, questType));
+        const FRefT<FScreen> built = module.buildScreen(k_storyModeScreen);
+        auto* level = dynamic_cast<StoryModeScreen*>(built.get());
+        ASSERT_NE(level, nullptr);
+        const auto* picture = level->m_pauseBackdropImage.as<FAsset>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isCompleted());
+        ASSERT_NE(level->pauseBackdrop(), nullptr);
+        EXPECT_EQ(level->pauseBackdrop()->getImage().get(), level->m_pauseBackdropImage.get());
+        EXPECT_FALSE(level->pauseBackdrop()->isVisible());
+        EXPECT_EQ(picture->users(), 0);
     }
 }
