@@ -85,7 +85,7 @@ return {
       visible = false, image = 6166 },
     { id = 0x8C2B3E71, type = 0x39C4B436, member = "bottomPiece", parent = 0, rect = { 0, 480, 800, 60 },
       visible = false, image = 6166 },
-    { id = 0x00C8C3A4, type = 0x39C4B436, member = "topPiece", parent = 0, rect = { 0, 70, 800, 60 },
+    { id = 0x00C8C3A4, type = 0x39C4B436, member = "topPiece", parent = 0, rect = { 0, 80, 800, 60 },
       visible = false, image = 6166 },
     { id = 0xA6750D6E, type = 0x39C4B436, member = "stretchStrip", parent = 0, rect = { 0, 100, 800, 410 },
       visible = false, image = 6164 },

@@ -45,7 +45,7 @@ return {
     { id = 0x9539A3C2, type = 0x6187C023, member = "titleLabel", parent = 0x47016101, rect = { 290, 12, 220, 36 },
       text = 502, font = 1875, align = "centre" },
     { id = 0xE0D1410E, type = 0x39C4B436, member = "pauseStrip", parent = 0xB8998125, rect = { 0, 105, 800, 390 },
-      visible = false, image = 1874 },
+      image = 1874 },
     { id = 0x6DB0B40A, type = 0x39C4B436, member = "topRoller", parent = 0xB8998125, rect = { 0, 80, 800, 50 },
       image = 1874 },
     { id = 0xDFE7D61B, type = 0x39C4B436, member = "pauseCover", parent = 0xB8998125, rect = { 0, 150, 800, 300 },

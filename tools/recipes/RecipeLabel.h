@@ -13,7 +13,8 @@
 typedef struct _cairo cairo_t;
 
 // Draws `text` (UTF-8) centred on (cx, cy), `size` pixels high; nothing for an
-// empty text.
+// empty text. A text with line breaks ("\n") stands as lines one below the
+// other, the block centred on the point.
 void drawRecipeLabel(cairo_t* cr, const std::string& text, double cx, double cy, double size,
                      const RecipeColour& colour);
 

@@ -707,6 +707,9 @@ TEST_F(MenuRenderTest, TheOptionsOverlaysButtonsStandClearOfTheMenusPictures)
     FRefT<FScreen> screen = showKind(k_mainMenuScreen, 100);
     ASSERT_FALSE(screen.isNull());
     auto& menu = dynamic_cast<MainMenuScreen&>(*screen);
+    // Where the menu's title draws before the overlay opens over it.
+    const Ink title = inkOf(*screen, *menu.ScreenLayout18::m_titleLabel);
+    ASSERT_FALSE(title.empty());
     menu.openOptionsPanel();
     run(*screen, 1500);
     // Over the main menu the overlay shows its reset, screen and legal
@@ -728,6 +731,9 @@ TEST_F(MenuRenderTest, TheOptionsOverlaysButtonsStandClearOfTheMenusPictures)
                 << drawn.top << ".." << drawn.right << "," << drawn.bottom;
         }
     }
+    // The overlay's top piece comes to rest below the menu's title, which
+    // stays whole above it.
+    EXPECT_GE(menu.m_topPiece->getAbsolutePosition().y, title.bottom) << "the top piece cuts the title";
     drawScreen(*screen, "kind-11-options", 20);
 }
 

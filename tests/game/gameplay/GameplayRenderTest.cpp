@@ -19,6 +19,7 @@
 #include "game/gameplay/PauseHostScreen.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "graphics/FDrawContext.h"
+#include "graphics/FShapeEmitter.h"
 #include "image/FImageLoaderModule.h"
 #include "image/FJpegLoader.h"
 #include "image/FPngLoader.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,25 @@ TEST_F(GameplayRenderTest, ThePauseOverlayDrawsOpen)
     ASSERT_FALSE(title.empty());
     const FRectI panel = screen->m_pausePanel->rect();
     EXPECT_NEAR(title.centreX(), (panel.left + panel.right) / 2.0, 3.0);
+    // Nothing of the level shows through the open panel: a white field under
+    // the overlay leaves every pixel between the rollers as it was (but for
+    // the face's rounded rim at the screen's sides).
+    const std::vector<uint8_t> over = glrender::paintFrame(graph, readBack, [&](FDrawContext& context) {
+        FShapeEmitter::pushColouredPolygon(context, 0xFFFFFFFFu, {0, 0, 800, 600});
+        screen->draw(context);
+    });
+    const std::vector<uint8_t> plain =
+        glrender::paintFrame(graph, readBack, [&](FDrawContext& context) { screen->draw(context); });
+    ASSERT_EQ(over.size(), plain.size());
+    const int32_t top = screen->m_topRoller->rect().bottom, bottom = screen->m_bottomRoller->rect().top;
+    int32_t through = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = panel.left + (panel.right - panel.left) / 20;
+             x < panel.right - (panel.right - panel.left) / 20; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 800u + static_cast<std::size_t>(x)) * 4u;
+            if (!std::equal(&over[i], &over[i] + 3, &plain[i])) ++through;
+        }
+    EXPECT_EQ(through, 0) << "pixels of what lies under the pause panel show through it";
     drawAndKeep(*screen, "pause.png");
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -123,6 +124,75 @@ TEST(StoryVoiceLinesTest, EveryLineOfTheScriptsAndPoolsIsFiledUnderAGrammaticalI
     // Every id of the manifest follows the grammar too.
     for (const std::string& id : screen.known)
         EXPECT_TRUE(followsVoiceGrammar(id)) << id;
+}
+
+// What the manifest files under a voice id: the line's words and the pitch
+// of the voice that says them.
+struct FiledLine
+{
+    std::string text;
+    int pitch = -1;
+};
+
+std::map<std::string, FiledLine> manifestLines()
+{
+    std::ifstream in(SCREEN_MANIFESTS "/029.lua");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string manifest = text.str();
+    const std::regex entry("name = \"([^\"]+)\",\\s*recipe = \\{[^}]*text = \"([^\"]*)\"[^}]*pitch = (\\d+)");
+    std::map<std::string, FiledLine> lines;
+    for (auto it = std::sregex_iterator(manifest.begin(), manifest.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        lines[(*it)[1].str()] = {(*it)[2].str(), std::stoi((*it)[3].str())};
+    return lines;
+}
+
+// Hands out a line of its own for every id, so that a step's line tells its id.
+class NamingScreen : public StoryScriptHost
+{
+public:
+    FRef storyVoice(const std::string& id) override
+    {
+        FRef line(makeRef(engineNew<FImageWidget>(k_memObject, nullptr, false)));
+        ids[line.get()] = id;
+        return line;
+    }
+    FRef storyInterruptLine() override { return FRef(); }
+    int32_t storyQuestType() const override { return 6; }
+    void onStoryLevelReady(bool) override {}
+    void presentStoryRecord(StoryTaskRecord&) override {}
+
+    std::map<const void*, std::string> ids;
+};
+
+// The tutorial's steps with the speaker play under the level's large
+// speaker, whose portrait and talking clip are Vessa's (speaker A's): each is
+// said in her voice, the voice of every Vessa line, and none introduces
+// another guide; the steps of the small character (Zibbo) stay his.
+TEST(StoryVoiceLinesTest, TheTutorialsSpeakerStepsAreSaidByTheSpeakerShown)
+{
+    const std::map<std::string, FiledLine> filed = manifestLines();
+    std::set<int> vessaPitches;
+    for (const auto& [id, line] : filed)
+        if (id.size() > 4 && id.compare(id.size() - 4, 4, "_vss") == 0) vessaPitches.insert(line.pitch);
+    ASSERT_EQ(vessaPitches.size(), 1u) << "Vessa speaks in one voice";
+    NamingScreen screen;
+    StoryTaskList list(screen);
+    list.buildWorldTaskScript(0, true, true);
+    int speakerSteps = 0;
+    for (const StoryTaskRecord& record : list.records()) {
+        if (record.m_orderKey > 14 || !record.m_speaker) continue;
+        const std::string& id = screen.ids[record.getVoice().get()];
+        SCOPED_TRACE("step " + std::to_string(record.m_orderKey) + " " + id);
+        ASSERT_EQ(filed.count(id), 1u);
+        const FiledLine& line = filed.at(id);
+        ++speakerSteps;
+        EXPECT_EQ(line.pitch, *vessaPitches.begin()) << line.text;
+        for (const char* other : {"I am Starmantle", "I am Zibbo", "I'm Starmantle"})
+            EXPECT_EQ(line.text.find(other), std::string::npos) << line.text;
+    }
+    EXPECT_GE(speakerSteps, 10);
 }
 
 } // namespace

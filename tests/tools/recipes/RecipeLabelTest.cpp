@@ -214,4 +214,65 @@ TEST(RecipeLabelTest, TheIntroCaptionsStandOnOpenSkyAndReadOnIt)
     }
 }
 
+// The bands of rows in which a labelled picture differs from the same
+// picture without its label, top first.
+std::vector<std::pair<int32_t, int32_t>> labelRows(const Frame& with, const Frame& without)
+{
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    bool inBand = false;
+    for (int32_t y = 0; y < with.height; ++y) {
+        bool differs = false;
+        for (int32_t x = 0; x < with.width && !differs; ++x)
+            differs = !std::equal(with.at(x, y), with.at(x, y) + 4, without.at(x, y));
+        if (differs && !inBand) bands.emplace_back(y, y);
+        if (differs) bands.back().second = y;
+        inBand = differs;
+    }
+    return bands;
+}
+
+// A label with line breaks stands as lines one below the other, centred as
+// a block and all inside the picture; the card the first level keeps up
+// while it waits for a press on the strip reads so too.
+TEST(RecipeLabelTest, ALabelWithLineBreaksStandsAsLinesInsideThePicture)
+{
+    const struct
+    {
+        const char* what;
+        Recipe labelled;
+    } cases[] = {
+        {"one line", recipe(R"({ kind = "panel", w = 220, h = 220, label = "Press" })")},
+        {"three lines", recipe(R"({ kind = "panel", w = 220, h = 220, label = "Press a\npicture\nbelow" })")},
+        {"a line too wide", recipe(R"({ kind = "panel", w = 220, h = 220,
+                                        label = "Press a picture in the strip below\nnow" })")},
+        {"the first level's strip card", manifestRecipe("029.lua", 3641)},
+        {"its blinking overlay", manifestRecipe("029.lua", 3642)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string label = c.labelled.text("label", "");
+        const auto lines = static_cast<std::size_t>(std::count(label.begin(), label.end(), '\n') + 1);
+        Recipe plain(c.labelled.name());
+        for (const auto& [key, value] : c.labelled.values())
+            if (key != "label") plain.set(key, value);
+        const Frame with = framesOf(c.labelled).front();
+        const Frame without = framesOf(plain).front();
+        const auto bands = labelRows(with, without);
+        ASSERT_EQ(bands.size(), lines) << "a band of ink per line";
+        const int32_t margin = with.height / 20;
+        EXPECT_GE(bands.front().first, margin);
+        EXPECT_LE(bands.back().second, with.height - 1 - margin);
+        // The block stands about the middle.
+        const int32_t above = bands.front().first, below = with.height - 1 - bands.back().second;
+        EXPECT_LE(std::abs(above - below), with.height / 10) << above << " above, " << below << " below";
+        // No line is cut at the sides.
+        for (int32_t y = 0; y < with.height; ++y)
+            for (int32_t x : {0, 1, with.width - 2, with.width - 1}) {
+                if (x >= margin && x < with.width - margin) continue;
+                EXPECT_TRUE(std::equal(with.at(x, y), with.at(x, y) + 4, without.at(x, y)))
+                    << "ink at the edge, row " << y;
+            }
+    }
+}
+
 } // namespace
