@@ -144,12 +144,16 @@ void FOperatingSystemLinux::install()
     // megabytes, made and freed screen after screen. By default the allocator
     // maps the first ones afresh and hands the freed top of a heap back to the
     // system at once, so that every new picture faults its pages in again
-    // (most of a picture's conversion was spent there). Blocks up to 8 MB come
-    // from the heaps, and a heap keeps up to 32 MB of free space at its top
-    // for the next screen.
+    // (most of a picture's conversion was spent there). Blocks up to 32 MB
+    // come from the heaps, and a heap keeps up to 64 MB of free space at its
+    // top for the next screen. A fixed bound ends the allocator's own
+    // raising of it, so it must lie above the largest blocks made again and
+    // again: a minute of decoded stereo sound is 10 MB, and with a bound of
+    // 8 MB every such decode mapped and faulted its buffer afresh, three
+    // times as slow.
     static const bool s_tuned = [] {
-        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         return true;
     }();
     (void)s_tuned;
