@@ -8,7 +8,6 @@
 
 #include "audio/FAudioBus.h"
 #include "core/FMutex.h"
-#include "platform/FOperatingSystemLinux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,15 +75,3 @@ void mixPass(benchmark::State& state)
 BENCHMARK(mixPass)->Arg(8)->Arg(32)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-// The Vorbis decoder loads its codec library through the operating system,
-// which every program installs first, this one included.
-int main(int argc, char** argv)
-{
-    FOperatingSystemLinux::install();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -17,7 +17,6 @@
 #include "game/core/SaveManager.h"
 #include "io/FMemoryOutStreambuf.h"
 #include "platform/FDurableStoragePosix.h"
-#include "platform/FOperatingSystemLinux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -184,15 +183,3 @@ void BM_SaveRequestOnTheUiThread(benchmark::State& state)
 BENCHMARK(BM_SaveRequestOnTheUiThread)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
-
-// The save manager finds its data folder through the operating system, which
-// every program installs first, this one included.
-int main(int argc, char** argv)
-{
-    FOperatingSystemLinux::install();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

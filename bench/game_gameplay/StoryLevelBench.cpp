@@ -21,7 +21,6 @@
 #include "game/gameplay/StoryModeScreen.h"
 #include "graphics/FDrawContext.h"
 #include "image/FJpegLoader.h"
-#include "platform/FOperatingSystemLinux.h"
 #include "ui/FFontModule.h"
 #include "video/FVideoLoaderModule.h"
 
@@ -214,15 +213,3 @@ void BM_LevelUpdate(benchmark::State& state)
 BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
-
-// The system every program installs first, the game included: its allocator
-// settings shape how fast fresh pictures are written.
-int main(int argc, char** argv)
-{
-    FOperatingSystemLinux::install();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
