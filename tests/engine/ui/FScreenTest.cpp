@@ -121,6 +121,17 @@ TEST_F(ScreenFixture, CaptureTakesEveryEventOfItsPointer)
                                                     "inner:up(1 -100,-100)", "a:down(0 5,5)"}));
 }
 
+// Reads `file` into `screen` through the screen file reader; the widget ids read.
+std::vector<int32_t> readScreenFile(const ScreenFile& file, FScreenRegistry& registry, FScreen& screen)
+{
+    FScreenFileReader reader(registry, nullptr);
+    FScreenFileReader::Options options;
+    options.owner = &screen;
+    std::vector<int32_t> ids;
+    FRefT<FInStream> stream = streamOver(writeScreenFile(file));
+    reader.read(*stream.get(), options, ids);
+    return ids;
+}
 TEST(ScreenTest, CameraKeysFromStreamAndEmptyBlocks)
 {
     TestScreen screen;
@@ -157,13 +168,8 @@ TEST(ScreenTest, ScreenFileOwnerTailBuildsTheTree)
     file.owner = tail;
 
     FScreenRegistry registry;
-    FScreenFileReader reader(registry, nullptr);
     TestScreen screen;
-    FScreenFileReader::Options options;
-    options.owner = &screen;
-    std::vector<int32_t> ids;
-    FRefT<FInStream> stream = streamOver(writeScreenFile(file));
-    reader.read(*stream.get(), options, ids);
+    const std::vector<int32_t> ids = readScreenFile(file, registry, screen);
     EXPECT_EQ(screen.logicalWidth(), 1280);
     EXPECT_EQ(screen.logicalHeight(), 720);
     EXPECT_EQ(screen.camera(), (FCamera{3.0, 2.0, 0.5}));
@@ -206,13 +212,8 @@ TEST(ScreenTest, TheTreesPicturesAreSetAndTheShownOnesDecodedOnceItIsRead)
     tail.widgetTree = writeContainerRecord(root);
     file.owner = tail;
 
-    FScreenFileReader reader(registry, nullptr);
     TestScreen screen;
-    FScreenFileReader::Options options;
-    options.owner = &screen;
-    std::vector<int32_t> ids;
-    FRefT<FInStream> stream = streamOver(writeScreenFile(file));
-    reader.read(*stream.get(), options, ids);
+    readScreenFile(file, registry, screen);
 
     for (const auto& [id, picture, visible] : widgets) {
         SCOPED_TRACE(testing::Message() << "widget " << id);
@@ -260,14 +261,9 @@ TEST(ScreenTest, EachOfTheTwoLayoutValuesAsksForARedrawOnceStored)
     tail.widgetTree = writeContainerRecord(ContainerRecord{});
     file.owner = tail;
     FScreenRegistry registry;
-    FScreenFileReader reader(registry, nullptr);
     TestScreen screen;
     DesignSizeAtRedraw redraws(application, screen);
-    FScreenFileReader::Options options;
-    options.owner = &screen;
-    std::vector<int32_t> ids;
-    FRefT<FInStream> stream = streamOver(writeScreenFile(file));
-    reader.read(*stream.get(), options, ids);
+    readScreenFile(file, registry, screen);
     // One request right after the first value, one right after the second.
     const std::vector<FPointI> expected = {{1280, 0}, {1280, 720}};
     EXPECT_NE(std::search(redraws.sizes.begin(), redraws.sizes.end(), expected.begin(), expected.end()),
