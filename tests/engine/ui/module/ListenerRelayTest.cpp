@@ -316,3 +316,16 @@ TEST_F(ListenerRelayTest, AGamePadPluggedInAndPulledOutDuringTheRunReachesTheScr
     EXPECT_FALSE(pads.hasController());
     EXPECT_EQ(awaitNotes(1), std::vector<std::string>{"lost 0"});
 }
+
+TEST_F(ListenerRelayTest, AGamePadsBatteryRunningLowReachesTheScreensFifthDeviceHook)
+{
+    FGamePadModuleSdl pads;
+    auto pad = std::make_unique<VirtualPad>();
+    ASSERT_TRUE(pad->isValid());
+    pollPadsAsThePump();
+    ASSERT_TRUE(pads.hasController());
+    EXPECT_EQ(awaitNotes(1), std::vector<std::string>{"connected 0"});
+    VirtualPad::reportBattery(pad->id(), SDL_JOYSTICK_POWER_LOW);
+    pollPadsAsThePump();
+    EXPECT_EQ(awaitNotes(1), std::vector<std::string>{"device5 0"});
+}
