@@ -3,7 +3,6 @@
 #include "core/FApplication.h"
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
-#include "core/FProcessModule.h"
 #include "core/FServiceSlots.h"
 #include "graphics/FDisplayListener.h"
 #include "graphics/FTextureRegistry.h"
@@ -22,12 +21,6 @@
 namespace {
 
 constexpr int64_t k_fallbackVideoMemory = 64 << 20;
-
-std::string defaultWindowTitle()
-{
-    FRefT<FString> title = FProcessModule::productTitle();
-    return title.isNull() ? std::string("Zibbo Far Afield") : title->toUtf8();
-}
 
 Uint32 windowFlags(int32_t mode)
 {
@@ -94,7 +87,7 @@ FRenderDevice* FGraphSdl::openWindow(FPointI clientSize, int32_t mode)
     FPointI size = clientSize;
     if (mode == k_modeDesktopBorderless || mode == k_modeFullScreen) size = displaySize();
     const int position = mode == k_modeDesktopBorderless ? 0 : SDL_WINDOWPOS_UNDEFINED;
-    const std::string title = windowTitle().empty() ? defaultWindowTitle() : windowTitle();
+    const std::string title = windowTitle().empty() ? titleAtCreation() : windowTitle();
     m_window = SDL_CreateWindow(title.c_str(), position, position, size.x, size.y,
                                 SDL_WINDOW_OPENGL | windowFlags(mode));
     if (m_window == nullptr) {
