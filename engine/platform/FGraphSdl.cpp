@@ -208,6 +208,19 @@ void FGraphSdl::raiseWindow(bool minimize)
     }
 }
 
+bool FGraphSdl::hideIfInFront()
+{
+    if (m_window == nullptr) return false;
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    const bool shown =
+        (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    // Full screen covers the display whether or not it has the focus.
+    const bool inFront = (flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_FULLSCREEN)) != 0;
+    if (!shown || !inFront) return false;
+    SDL_HideWindow(m_window);
+    return true;
+}
+
 void FGraphSdl::presentFrame()
 {
     if (m_window != nullptr) SDL_GL_SwapWindow(m_window);
