@@ -22,4 +22,11 @@ public:
     // The command line of a second copy of the game that was started meanwhile.
     virtual void commandLineReceived(const FRefT<FString>& commandLine) = 0;
     virtual void systemSuspending() = 0;
+    // A notice of the platform and a spare one, which reach no screen, and
+    // two device events that reach the current screen's seventh device hook
+    // and its hook without a value.
+    virtual void platformEvent() = 0;
+    virtual void spareAppEvent() = 0;
+    virtual void deviceEvent7(int value) = 0;
+    virtual void deviceHook() = 0;
 };

@@ -10,6 +10,12 @@ class FFatalMessageBox
 public:
     virtual ~FFatalMessageBox() = default;
     virtual void show(const FString& caption, const FString& text) = 0;
+    // Called before show, from the failing thread: hides the program's
+    // window when it is the one in front, so that a full-screen picture
+    // cannot cover the box. True when it did, or asked the window's thread
+    // to; the caller then gives the system a moment before the box. Without
+    // a window (the default) nothing is hidden.
+    virtual bool hideForegroundWindow() { return false; }
 
     // Installs `box` (null: standard error); returns the previous one. The
     // box must outlive its installation.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The UI module's pointer interface (service slot 8). The window module (mouse)
-// and the game pad module (stick, buttons, and the pad coming and going) call
-// it on the main thread; each call only queues the event for the UI thread.
+// and the game pad module (stick, buttons, the pad coming and going and its
+// battery running low) call it on the main thread; each call only queues the
+// event for the UI thread.
 // Button codes are FPointerButton values.
 
 #include "core/FAppListener.h"
@@ -31,4 +32,12 @@ public:
     // The game controller that drives `pointer` was plugged in / was lost.
     virtual void controllerConnected(int pointer) = 0;
     virtual void controllerLost(int pointer) = 0;
+    // Four more device events of one value, each handed to the current
+    // screen's device hook of the same number; they come in this order. The
+    // fifth says that the battery of the controller that drives pointer
+    // `value` runs low; the others carry no meaning the engine knows.
+    virtual void deviceEvent3(int value) = 0;
+    virtual void deviceEvent4(int value) = 0;
+    virtual void deviceEvent6(int value) = 0;
+    virtual void deviceEvent5(int value) = 0;
 };

@@ -89,8 +89,7 @@ FProcessModule::FProcessModule(FRefT<FString> commandLine)
 
     const int language = FApplication::readInstalledLanguage();
     FRefT<FString> shortName = makeSharedStringCopy(FString("Zibbo"));
-    FRefT<FString> title =
-        makeSharedStringCopy(FString(language == 1 ? "Zobbo au Loin" : "Zibbo Far Afield"));
+    FRefT<FString> title = makeSharedStringCopy(FString(productTitleIn(language == 1)));
     {
         std::lock_guard<std::mutex> lock(s_namesLock);
         s_productShortName = shortName;
@@ -108,6 +107,11 @@ FRefT<FString> FProcessModule::productShortName()
 {
     std::lock_guard<std::mutex> lock(s_namesLock);
     return s_productShortName;
+}
+
+const char* FProcessModule::productTitleIn(bool french)
+{
+    return french ? "Zobbo au Loin" : "Zibbo Far Afield";
 }
 
 FRefT<FString> FProcessModule::productTitle()

@@ -51,6 +51,8 @@ public:
     // installed language. Empty handles before the first process module.
     static FRefT<FString> productShortName();
     static FRefT<FString> productTitle();
+    // The product's title in French, or else in US English.
+    static const char* productTitleIn(bool french);
 
 private:
     class Service final : public FProcessService

@@ -10,7 +10,7 @@ void localeFromName(const char* name, FSystemLocale& out)
     std::string language(name ? name : "");
     language = language.substr(0, language.find_first_of("_.@"));
     if (language == "fr") {
-        out.language = 1;
+        out.language = FSystemLocale::k_french;
     } else if (language == "it") {
         out.language = 2;
     } else if (language == "de") {

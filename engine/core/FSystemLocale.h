@@ -8,6 +8,8 @@
 struct FSystemLocale
 {
     static constexpr int16_t k_englishVariant = 26;
+    // The interface-language index of French.
+    static constexpr int16_t k_french = 1;
 
     int16_t value0 = -1;
     int16_t language = -1;

@@ -181,6 +181,10 @@ bool FUtilPlatform::showFatalMessage(const char* utf8Text)
 
 bool FUtilPlatform::showFatalMessage(const FString& text)
 {
+    // Only the first failure is shown, so only it needs the window out of
+    // the way; a later one must not wait here while the box is up.
+    if (runState() == k_running && FFatalMessageBox::current().hideForegroundWindow())
+        waitAlertable(nullptr, k_hideSettleMs);
     {
         FMutexLock lock(*this);
         if (runState() != k_running) return false;

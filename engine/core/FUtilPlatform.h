@@ -32,6 +32,9 @@ public:
     // marker included.
     static constexpr std::size_t k_registryBufferUnits = 264;
     static constexpr std::size_t k_registryPartUnits = 256;
+    // The pause between hiding the window in front and showing the fatal
+    // message.
+    static constexpr uint32_t k_hideSettleMs = 10;
 
     FUtilPlatform();
     ~FUtilPlatform() override;
@@ -58,6 +61,7 @@ public:
 
     // Shows the first fatal failure of the run; true when this call handled
     // it, false when one had already been handled (nothing is shown then).
+    // The program's window, when it is in front, is hidden first.
     bool showFatalMessage(const char* utf8Text);
     bool showFatalMessage(const FString& text);
 

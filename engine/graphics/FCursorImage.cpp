@@ -7,17 +7,22 @@
 FCursorImage::FCursorImage(FRefT<FImage> image, FPointI hotSpot)
     : m_image(std::move(image)), m_hotSpot(hotSpot)
 {
-    if (m_image.isNull()) return;
-    // An image of a screen folder may not be decoded yet: its size and
-    // pixels come from every image of its source chain.
-    for (FImage* link = m_image.get(); link != nullptr; link = link->sourceImage().get())
-        link->ensureLoaded();
-    m_pixels = mapPixels(*m_image, m_size);
+    if (!m_image.isNull()) {
+        // An image of a screen folder may not be decoded yet: its size and
+        // pixels come from every image of its source chain.
+        for (FImage* link = m_image.get(); link != nullptr; link = link->sourceImage().get())
+            link->ensureLoaded();
+        m_pixels = mapPixels(*m_image, m_size);
+    }
+    reportType();
+    reportName();
 }
 
 FCursorImage::FCursorImage(FRefT<FImage> image, FPointI hotSpot, std::vector<uint32_t> pixels, int32_t size)
     : m_image(std::move(image)), m_hotSpot(hotSpot), m_pixels(std::move(pixels)), m_size(size)
 {
+    reportType();
+    reportName();
 }
 
 FCursorImage::~FCursorImage() = default;

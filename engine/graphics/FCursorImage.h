@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "asset/FAsset.h"
 #include "core/FRef.h"
 #include "graphics/FGeometry.h"
 
@@ -14,14 +15,15 @@ class FImage;
 // cursor is made (loading the image first, on the calling thread): a cursor
 // never changes afterwards, and one in use does not depend on its image
 // staying loaded.
-class FCursorImage
+//
+// A cursor is an asset itself: it is counted, held and let go of like every
+// asset, and a viewer of the debug channel sees it made, typed, named and
+// deleted.
+class FCursorImage : public FAsset
 {
 public:
     FCursorImage(FRefT<FImage> image, FPointI hotSpot);
-    virtual ~FCursorImage();
-
-    FCursorImage(const FCursorImage&) = delete;
-    FCursorImage& operator=(const FCursorImage&) = delete;
+    ~FCursorImage() override;
 
     const FRefT<FImage>& image() const { return m_image; }
     FPointI hotSpot() const { return m_hotSpot; }

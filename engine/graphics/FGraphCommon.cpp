@@ -5,9 +5,11 @@
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
+#include "core/FProcessModule.h"
 #include "core/FProcessService.h"
 #include "core/FSemaphore.h"
 #include "core/FServiceSlots.h"
+#include "core/FSystemLocale.h"
 #include "core/FUtilPlatform.h"
 #include "graphics/FCursorImage.h"
 #include "graphics/FDisplayListener.h"
@@ -542,6 +544,13 @@ void FGraphCommon::setVideoMemory(int32_t bytes)
 {
     m_videoMemory = bytes;
     m_videoMemoryTier = videoMemoryTierOf(bytes);
+}
+
+std::string FGraphCommon::titleAtCreation()
+{
+    FSystemLocale locale;
+    getSystemLocale(locale);
+    return FProcessModule::productTitleIn(locale.language == FSystemLocale::k_french);
 }
 
 FGraphCommon::AspectClass FGraphCommon::aspectClass(FPointI displaySize)

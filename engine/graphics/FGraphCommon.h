@@ -100,6 +100,10 @@ public:
     int32_t videoMemoryTier() const { return m_videoMemoryTier; }
     FTextureRegistry& textures() { return *m_textures; }
 
+    // The window's title when it is made: the product's title in French
+    // when the system's interface language is French, otherwise in US
+    // English. A title asked for before the window exists takes its place.
+    static std::string titleAtCreation();
     static AspectClass aspectClass(FPointI displaySize);
     static FScreenTransform aspectTransform(AspectClass aspect, bool withOffsets);
     static FPointI aspectBackBuffer(AspectClass aspect);

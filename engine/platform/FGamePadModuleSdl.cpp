@@ -65,12 +65,19 @@ FGamePadModuleSdl::~FGamePadModuleSdl()
 
 int FGamePadModuleSdl::watchDevices(void* self, SDL_Event* event)
 {
+    auto& module = *static_cast<FGamePadModuleSdl*>(self);
     switch (event->type) {
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
-        static_cast<FGamePadModuleSdl*>(self)->m_devicesChanged = true;
+        module.m_devicesChanged = true;
+        break;
+    case SDL_JOYBATTERYUPDATED:
+        if (event->jbattery.which == module.m_controllerId.load() &&
+            (event->jbattery.level == SDL_JOYSTICK_POWER_LOW ||
+             event->jbattery.level == SDL_JOYSTICK_POWER_EMPTY))
+            module.m_batteryLow = true;
         break;
     default:
         break;
@@ -85,6 +92,7 @@ bool FGamePadModuleSdl::openFirstController()
         if (!SDL_IsGameController(index)) continue;
         m_controller = SDL_GameControllerOpen(index);
         if (m_controller != nullptr) {
+            m_controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m_controller));
             ZIBBO_LOG(k_logInput, true) << "Initialized controller";
             return true;
         }
@@ -97,6 +105,8 @@ void FGamePadModuleSdl::closeController()
     ZIBBO_LOG(k_logInput, true) << "Lost the controller";
     SDL_GameControllerClose(m_controller);
     m_controller = nullptr;
+    m_controllerId = -1;
+    m_batteryLow = false;
     // What was held on the lost pad is let go, so nothing stays pressed.
     dispatchChanges(FGamePadState());
     if (auto* pointers = pointerListener()) pointers->controllerLost(k_padPointer);
@@ -123,6 +133,9 @@ void FGamePadModuleSdl::poll()
         // A pad plugged in during the run (the one found at start is there
         // before anyone listens).
         if (auto* pointers = pointerListener()) pointers->controllerConnected(k_padPointer);
+    }
+    if (m_batteryLow.exchange(false)) {
+        if (auto* pointers = pointerListener()) pointers->deviceEvent5(k_padPointer);
     }
     if (!m_acquired) return;
     SDL_GameControllerUpdate();

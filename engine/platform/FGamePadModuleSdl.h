@@ -27,7 +27,9 @@ struct FGamePadState
 // window module's pump polls it on the main thread; controllers plugged in or
 // out during the run (SDL's device events) are picked up at the next poll and
 // reported to the pointer listener as pointer 0's controller connected or
-// lost.
+// lost; the controller's battery running low (SDL's battery event, at the
+// levels low and empty) is reported at the next poll as pointer 0's fifth
+// device event.
 class FGamePadModuleSdl : public FThreadedModule
 {
 public:
@@ -86,4 +88,8 @@ private:
     // Set by SDL (on whichever thread reports a device) when controllers come
     // or go; the next poll looks again.
     std::atomic<bool> m_devicesChanged{true};
+    // The open controller's joystick instance (-1: none), and whether SDL
+    // said since the last poll that its battery runs low.
+    std::atomic<std::int32_t> m_controllerId{-1};
+    std::atomic<bool> m_batteryLow{false};
 };

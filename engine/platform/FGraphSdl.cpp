@@ -3,7 +3,6 @@
 #include "core/FApplication.h"
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
-#include "core/FProcessModule.h"
 #include "core/FServiceSlots.h"
 #include "graphics/FDisplayListener.h"
 #include "graphics/FTextureRegistry.h"
@@ -22,12 +21,6 @@
 namespace {
 
 constexpr int64_t k_fallbackVideoMemory = 64 << 20;
-
-std::string defaultWindowTitle()
-{
-    FRefT<FString> title = FProcessModule::productTitle();
-    return title.isNull() ? std::string("Zibbo Far Afield") : title->toUtf8();
-}
 
 Uint32 windowFlags(int32_t mode)
 {
@@ -94,7 +87,7 @@ FRenderDevice* FGraphSdl::openWindow(FPointI clientSize, int32_t mode)
     FPointI size = clientSize;
     if (mode == k_modeDesktopBorderless || mode == k_modeFullScreen) size = displaySize();
     const int position = mode == k_modeDesktopBorderless ? 0 : SDL_WINDOWPOS_UNDEFINED;
-    const std::string title = windowTitle().empty() ? defaultWindowTitle() : windowTitle();
+    const std::string title = windowTitle().empty() ? titleAtCreation() : windowTitle();
     m_window = SDL_CreateWindow(title.c_str(), position, position, size.x, size.y,
                                 SDL_WINDOW_OPENGL | windowFlags(mode));
     if (m_window == nullptr) {
@@ -213,6 +206,19 @@ void FGraphSdl::raiseWindow(bool minimize)
     } else {
         SDL_ShowWindow(m_window);
     }
+}
+
+bool FGraphSdl::hideIfInFront()
+{
+    if (m_window == nullptr) return false;
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    const bool shown =
+        (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    // Full screen covers the display whether or not it has the focus.
+    const bool inFront = (flags & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_FULLSCREEN)) != 0;
+    if (!shown || !inFront) return false;
+    SDL_HideWindow(m_window);
+    return true;
 }
 
 void FGraphSdl::presentFrame()

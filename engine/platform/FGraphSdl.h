@@ -40,6 +40,10 @@ public:
     int32_t getMaxTextureSize() override;
     bool hasHardwareRasterization() override;
 
+    // Main thread: hides the window when it is in front (shown and either
+    // focused or full screen); true when it did.
+    bool hideIfInFront();
+
     SDL_Window* window() const { return m_window; }
     FRenderDeviceGl* glDevice() const { return m_device.get(); }
     // What the last failed window or context creation said.

@@ -164,14 +164,50 @@ void FAppUserInterfaceModule::onWindowRestored()
     if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onWindowRestored();
 }
 
+template <class... Args>
+void FAppUserInterfaceModule::toScreen(void (FContainer::*hook)(Args...), Args... values)
+{
+    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) (screen.get()->*hook)(values...);
+}
+
 void FAppUserInterfaceModule::onControllerConnected(int32_t pointer)
 {
-    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onControllerConnected(pointer);
+    toScreen(&FContainer::onControllerConnected, pointer);
 }
 
 void FAppUserInterfaceModule::onControllerLost(int32_t pointer)
 {
-    if (FRefT<FScreen> screen = m_currentScreen; !screen.isNull()) screen->onControllerLost(pointer);
+    toScreen(&FContainer::onControllerLost, pointer);
+}
+
+void FAppUserInterfaceModule::onDeviceEvent3(int32_t value)
+{
+    toScreen(&FContainer::onDeviceEvent3, value);
+}
+
+void FAppUserInterfaceModule::onDeviceEvent4(int32_t value)
+{
+    toScreen(&FContainer::onDeviceEvent4, value);
+}
+
+void FAppUserInterfaceModule::onDeviceEvent5(int32_t value)
+{
+    toScreen(&FContainer::onDeviceEvent5, value);
+}
+
+void FAppUserInterfaceModule::onDeviceEvent6(int32_t value)
+{
+    toScreen(&FContainer::onDeviceEvent6, value);
+}
+
+void FAppUserInterfaceModule::onDeviceEvent7(int32_t value)
+{
+    toScreen(&FContainer::onDeviceEvent7, value);
+}
+
+void FAppUserInterfaceModule::onDeviceHook()
+{
+    toScreen(&FContainer::onDeviceHook);
 }
 
 // ---- network, save and device relays ----
@@ -642,6 +678,27 @@ void FAppUserInterfaceModule::AppEvents::systemSuspending()
     post<FAction0<FAppUserInterfaceModule>>(m_module, &FAppUserInterfaceModule::doPowerSuspend);
 }
 
+void FAppUserInterfaceModule::AppEvents::platformEvent()
+{
+    post<FAction0<FAppUserInterfaceModule>>(m_module, &FAppUserInterfaceModule::doPlatformEvent);
+}
+
+void FAppUserInterfaceModule::AppEvents::spareAppEvent()
+{
+    post<FAction0<FAppUserInterfaceModule>>(m_module, &FAppUserInterfaceModule::doSpareAppEvent);
+}
+
+void FAppUserInterfaceModule::AppEvents::deviceEvent7(int value)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doDeviceEvent7,
+                                                     value);
+}
+
+void FAppUserInterfaceModule::AppEvents::deviceHook()
+{
+    post<FAction0<FAppUserInterfaceModule>>(m_module, &FAppUserInterfaceModule::doDeviceHook);
+}
+
 FAppUserInterfaceModule::Pointers::Pointers(FAppUserInterfaceModule& module)
     : FPointerListener(findServiceSlot(k_slotPointerEvents)), m_module(module)
 {
@@ -690,6 +747,30 @@ void FAppUserInterfaceModule::Pointers::controllerLost(int pointer)
 {
     post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doControllerLost,
                                                      pointer);
+}
+
+void FAppUserInterfaceModule::Pointers::deviceEvent3(int value)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doDeviceEvent3,
+                                                     value);
+}
+
+void FAppUserInterfaceModule::Pointers::deviceEvent4(int value)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doDeviceEvent4,
+                                                     value);
+}
+
+void FAppUserInterfaceModule::Pointers::deviceEvent6(int value)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doDeviceEvent6,
+                                                     value);
+}
+
+void FAppUserInterfaceModule::Pointers::deviceEvent5(int value)
+{
+    post<FAction1<FAppUserInterfaceModule, int32_t>>(m_module, &FAppUserInterfaceModule::doDeviceEvent5,
+                                                     value);
 }
 
 FAppUserInterfaceModule::Display::Display(FAppUserInterfaceModule& module)

@@ -19,6 +19,7 @@
 #include <map>
 
 class FAction;
+class FContainer;
 class FDrawContext;
 class FScreen;
 class FScreenFactory;
@@ -108,6 +109,17 @@ public:
     virtual void onPointerUp(int32_t pointer, int32_t button, const FPointI& point);
     virtual void onControllerConnected(int32_t pointer);
     virtual void onControllerLost(int32_t pointer);
+    // The device relays: each hands its event to the current screen's hook
+    // of the same name.
+    virtual void onDeviceEvent3(int32_t value);
+    virtual void onDeviceEvent4(int32_t value);
+    virtual void onDeviceEvent5(int32_t value);
+    virtual void onDeviceEvent6(int32_t value);
+    virtual void onDeviceEvent7(int32_t value);
+    virtual void onDeviceHook();
+    // Notices that no screen hears of.
+    virtual void onPlatformEvent() {}
+    virtual void onSpareAppEvent() {}
     virtual void onScreenReady(int32_t frame);
     virtual void onCommandLine(const FRefT<FString>&) {}
     virtual void onPowerSuspend() {}
@@ -172,6 +184,10 @@ private:
         void restoreWindow(const FString& reason) override { m_module.restoreWindow(reason); }
         void commandLineReceived(const FRefT<FString>& commandLine) override;
         void systemSuspending() override;
+        void platformEvent() override;
+        void spareAppEvent() override;
+        void deviceEvent7(int value) override;
+        void deviceHook() override;
         FAppUserInterfaceModule& module() const { return m_module; }
 
     private:
@@ -189,6 +205,10 @@ private:
         void pointerReleased(int pointer, int button, const FPointerPoint& point) override;
         void controllerConnected(int pointer) override;
         void controllerLost(int pointer) override;
+        void deviceEvent3(int value) override;
+        void deviceEvent4(int value) override;
+        void deviceEvent6(int value) override;
+        void deviceEvent5(int value) override;
 
     private:
         FAppUserInterfaceModule& m_module;
@@ -308,6 +328,16 @@ private:
     }
     void doControllerConnected(FAction&, int32_t* pointer) { onControllerConnected(*pointer); }
     void doControllerLost(FAction&, int32_t* pointer) { onControllerLost(*pointer); }
+    void doDeviceEvent3(FAction&, int32_t* value) { onDeviceEvent3(*value); }
+    void doDeviceEvent4(FAction&, int32_t* value) { onDeviceEvent4(*value); }
+    void doDeviceEvent5(FAction&, int32_t* value) { onDeviceEvent5(*value); }
+    void doDeviceEvent6(FAction&, int32_t* value) { onDeviceEvent6(*value); }
+    void doDeviceEvent7(FAction&, int32_t* value) { onDeviceEvent7(*value); }
+    void doDeviceHook(FAction&) { onDeviceHook(); }
+    void doPlatformEvent(FAction&) { onPlatformEvent(); }
+    void doSpareAppEvent(FAction&) { onSpareAppEvent(); }
+    // Calls `hook` of the current screen, when there is one.
+    template <class... Args> void toScreen(void (FContainer::*hook)(Args...), Args... values);
     // The relays of the network, save and spare device events: each hands
     // its event to the current screen (the network ones to the listener in
     // slot 47 first).

@@ -205,6 +205,8 @@ bool FEditBox::handleKey(uint32_t key)
 void FEditBox::onPointerDown(int32_t pointer, int32_t button, const FPointI& point)
 {
     FLabel::onPointerDown(pointer, button, point);
+    // Typing goes where the player pressed.
+    if (FScreen* screen = getScreen()) screen->setFocus(this);
     const int32_t i = characterAt(point);
     if (i != -1) {
         m_caret = m_anchor = i;

@@ -24,6 +24,7 @@ public:
     ~FEditBox() override;
 
     void draw(FDrawContext& context) override;
+    // A press takes the screen's focus and puts the caret under the point.
     void onPointerDown(int32_t pointer, int32_t button, const FPointI& point) override;
     void onPointerMove(int32_t pointer, const FPointI& point) override;
     void onPointerUp(int32_t pointer, int32_t button, const FPointI& point) override;

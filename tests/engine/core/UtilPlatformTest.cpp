@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,53 @@ TEST_F(WaitTest, WhilePausedTimeDoesNotRunOutAndStoppingUnwinds)
     FSemaphore signalled(1);
     EXPECT_THROW(m_util.waitAlertable(&signalled, 0), FDebug::TreatedException);
     EXPECT_EQ(signalled.count(), 1u);
+}
+
+TEST(FatalMessageTest, AWindowInFrontIsHiddenAMomentBeforeTheBoxAndOnlyForTheFirstFailure)
+{
+    using Clock = std::chrono::steady_clock;
+    // A box whose platform says whether a window of ours was in front.
+    class HidingBox : public FFatalMessageBox
+    {
+    public:
+        explicit HidingBox(bool windowInFront) : m_windowInFront(windowInFront)
+        {
+            m_previous = install(this);
+        }
+        ~HidingBox() override { install(m_previous); }
+        bool hideForegroundWindow() override
+        {
+            events.push_back("hide");
+            hiddenAt = Clock::now();
+            return m_windowInFront;
+        }
+        void show(const FString&, const FString& text) override
+        {
+            events.push_back("show " + text.toUtf8());
+            shownAt = Clock::now();
+        }
+
+        std::vector<std::string> events;
+        Clock::time_point hiddenAt, shownAt;
+
+    private:
+        bool m_windowInFront;
+        FFatalMessageBox* m_previous;
+    };
+
+    for (const bool inFront : {true, false}) {
+        FApplication application;
+        FUtilPlatform& util = *application.platformUtilities();
+        HidingBox box(inFront);
+        EXPECT_TRUE(util.showFatalMessage("first"));
+        EXPECT_EQ(box.events, (std::vector<std::string>{"hide", "show first"})) << inFront;
+        if (inFront) {
+            EXPECT_GE(box.shownAt - box.hiddenAt, std::chrono::milliseconds(FUtilPlatform::k_hideSettleMs));
+        }
+        // A later failure shows nothing and so hides nothing.
+        EXPECT_FALSE(util.showFatalMessage("second"));
+        EXPECT_EQ(box.events.size(), 2u) << inFront;
+    }
 }
 
 TEST_F(WaitTest, RaisedFailuresReachTheFatalMessageOnce)

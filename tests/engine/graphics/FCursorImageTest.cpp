@@ -1,8 +1,13 @@
 #include "graphics/FCursorImage.h"
 
 #include "RecordingDevice.h"
+#include "core/FApplication.h"
+#include "core/FAssetReportListener.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +60,76 @@ TEST(CursorImageTest, PixelsComeFromTheEndOfTheSourceChain)
     const std::vector<uint32_t> pixels = FCursorImage::mapPixels(*derived, size);
     EXPECT_EQ(size, 8);
     EXPECT_EQ(pixels[0], patternAt(0, 7));
+}
+
+// The debug channel as a viewer follows assets: each report as one word.
+class AssetReports : public FAssetReportListener
+{
+public:
+    explicit AssetReports(FApplication& application)
+        : FAssetReportListener(application.serviceSlot(k_slotDebugChannel))
+    {
+    }
+    bool isReporting() const override { return true; }
+    void logLine(const char*, const char*) override {}
+    void assetNew(const void* asset) override { note(asset, "NEW"); }
+    void assetName(const void* asset) override { note(asset, "NAME"); }
+    void assetType(const void* asset) override { note(asset, "TYPE"); }
+    void assetState(const void* asset, int state) override { note(asset, "STATE " + std::to_string(state)); }
+    void assetDelete(const void* asset) override { note(asset, "DELETE"); }
+
+    // The reports about one asset, in order.
+    std::vector<std::string> about(const void* asset) const
+    {
+        std::vector<std::string> words;
+        for (const auto& [subject, word] : m_reports) {
+            if (subject == asset) words.push_back(word);
+        }
+        return words;
+    }
+
+private:
+    void note(const void* asset, std::string word) { m_reports.emplace_back(asset, std::move(word)); }
+    std::vector<std::pair<const void*, std::string>> m_reports;
+};
+
+// A cursor over pixels read by another (as the platform makes its own).
+class CopiedCursor : public FCursorImage
+{
+public:
+    explicit CopiedCursor(const FCursorImage& picture)
+        : FCursorImage(picture.image(), picture.hotSpot(), picture.pixels(), picture.size())
+    {
+    }
+};
+
+TEST(CursorImageTest, EveryCursorIsAnAssetThatTheDebugChannelSeesMadeTypedNamedAndDeleted)
+{
+    FApplication application;
+    FRefT<FImage> image = makeBgraImage(16, 16, patternAt);
+    AssetReports reports(application);
+    const std::vector<std::string> made = {"NEW", "TYPE", "NAME"};
+    const std::vector<std::string> gone = {"NEW", "TYPE", "NAME", "DELETE"};
+
+    auto* picture = engineNew<FCursorImage>(k_memObject, image, FPointI{1, 2});
+    const FAsset* pictureAsset = picture;
+    FRefT<FCursorImage> held(makeRef(picture));
+    EXPECT_EQ(reports.about(pictureAsset), made);
+
+    auto* copy = engineNew<CopiedCursor>(k_memObject, *picture);
+    const FAsset* copyAsset = copy;
+    FRefT<FCursorImage> heldCopy(makeRef<FCursorImage>(copy));
+    EXPECT_EQ(reports.about(copyAsset), made);
+    EXPECT_EQ(copy->pixels(), picture->pixels());
+
+    // Let go of like every asset: the last handle deletes it.
+    FRefT<FCursorImage> second = held;
+    held.release();
+    EXPECT_EQ(reports.about(pictureAsset), made);
+    second.release();
+    EXPECT_EQ(reports.about(pictureAsset), gone);
+    heldCopy.release();
+    EXPECT_EQ(reports.about(copyAsset), gone);
 }
 
 } // namespace

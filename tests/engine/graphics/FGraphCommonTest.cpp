@@ -7,6 +7,7 @@
 #include "graphics/FDisplayListener.h"
 #include "graphics/FShapeEmitter.h"
 #include "graphics/FTextureRegistry.h"
+#include "support/EnvGuard.h"
 #include "support/QuietErrorHandler.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,39 @@ TEST(GraphGeometryTest, FullScreenPlacesThePictureByTheAspectTransform)
     EXPECT_EQ(FGraphCommon::aspectTransform(FGraphCommon::k_aspect16by9, false),
               (FScreenTransform{1.0f, 1.28f, 1.0f, 0.78125f, 0.0f, 0.0f}));
     EXPECT_EQ(FGraphCommon::aspectBackBuffer(FGraphCommon::k_aspect4by3), (FPointI{800, 600}));
+}
+
+TEST(GraphGeometryTest, TheTitleAtCreationIsFrenchWhenTheSystemsInterfaceLanguageIs)
+{
+    // LC_ALL, then LC_MESSAGES, then LANG: the first that is set and not empty.
+    struct Case
+    {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const char* title;
+    } const cases[] = {
+        {nullptr, nullptr, "fr_FR.UTF-8", "Zobbo au Loin"},
+        {nullptr, nullptr, "fr_CA", "Zobbo au Loin"},
+        {nullptr, nullptr, "en_US.UTF-8", "Zibbo Far Afield"},
+        {nullptr, nullptr, "de_DE.UTF-8", "Zibbo Far Afield"},
+        {nullptr, nullptr, "it_IT.UTF-8", "Zibbo Far Afield"},
+        {nullptr, nullptr, "C", "Zibbo Far Afield"},
+        {nullptr, nullptr, nullptr, "Zibbo Far Afield"},
+        {nullptr, "fr_BE.UTF-8", "en_GB.UTF-8", "Zobbo au Loin"},
+        {nullptr, "en_GB.UTF-8", "fr_FR.UTF-8", "Zibbo Far Afield"},
+        {"fr_FR.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "Zobbo au Loin"},
+        {"en_US.UTF-8", "fr_FR.UTF-8", "fr_FR.UTF-8", "Zibbo Far Afield"},
+        {"", "", "fr_FR.UTF-8", "Zobbo au Loin"},
+    };
+    for (const Case& c : cases) {
+        const EnvGuard all("LC_ALL", c.all);
+        const EnvGuard messages("LC_MESSAGES", c.messages);
+        const EnvGuard lang("LANG", c.lang);
+        EXPECT_EQ(FGraphCommon::titleAtCreation(), c.title)
+            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
 }
 
 TEST(GraphGeometryTest, VideoMemoryTiers)

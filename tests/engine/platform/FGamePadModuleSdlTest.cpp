@@ -114,6 +114,39 @@ TEST_F(PluggedPadTest, UnacquiredPadSendsNothing)
     EXPECT_EQ(poll(), CallLog{"pressed 0 13 (0,0)"});
 }
 
+TEST_F(PluggedPadTest, ABatteryRunningLowIsTheFifthDeviceEventOfThePadsPointerOnce)
+{
+    ASSERT_TRUE(module.hasController());
+    poll();
+    const struct
+    {
+        SDL_JoystickPowerLevel level;
+        CallLog expected;
+    } cases[] = {
+        {SDL_JOYSTICK_POWER_LOW, {"deviceEvent5 0"}},
+        {SDL_JOYSTICK_POWER_EMPTY, {"deviceEvent5 0"}},
+        {SDL_JOYSTICK_POWER_MEDIUM, {}},
+        {SDL_JOYSTICK_POWER_FULL, {}},
+        {SDL_JOYSTICK_POWER_WIRED, {}},
+        {SDL_JOYSTICK_POWER_UNKNOWN, {}},
+    };
+    for (const auto& c : cases) {
+        VirtualPad::reportBattery(pad.id(), c.level);
+        EXPECT_EQ(poll(), c.expected) << c.level;
+        EXPECT_EQ(poll(), CallLog{}) << c.level;
+    }
+    // Another joystick's battery is not the pad's.
+    VirtualPad::reportBattery(pad.id() + 1, SDL_JOYSTICK_POWER_LOW);
+    EXPECT_EQ(poll(), CallLog{});
+    // Nor is a report that the pad took with it when it went.
+    VirtualPad::reportBattery(pad.id(), SDL_JOYSTICK_POWER_LOW);
+    pad.unplug();
+    EXPECT_EQ(poll(), CallLog{"lost 0"});
+    const VirtualPad next;
+    EXPECT_EQ(poll(), CallLog{"connected 0"});
+    EXPECT_EQ(poll(), CallLog{});
+}
+
 TEST_F(GamePadTest, PadsPluggedInAndOutDuringTheRun)
 {
     auto module = std::make_unique<FGamePadModuleSdl>();

@@ -53,6 +53,10 @@ public:
         m_log.push_back("commandLineReceived " + utf8Of(*commandLine));
     }
     void systemSuspending() override { m_log.push_back("systemSuspending"); }
+    void platformEvent() override { m_log.push_back("platformEvent"); }
+    void spareAppEvent() override { m_log.push_back("spareAppEvent"); }
+    void deviceEvent7(int value) override { m_log.push_back("deviceEvent7 " + std::to_string(value)); }
+    void deviceHook() override { m_log.push_back("deviceHook"); }
 
 private:
     CallLog& m_log;
@@ -85,6 +89,10 @@ public:
         m_log.push_back("connected " + std::to_string(pointer));
     }
     void controllerLost(int pointer) override { m_log.push_back("lost " + std::to_string(pointer)); }
+    void deviceEvent3(int value) override { m_log.push_back("deviceEvent3 " + std::to_string(value)); }
+    void deviceEvent4(int value) override { m_log.push_back("deviceEvent4 " + std::to_string(value)); }
+    void deviceEvent6(int value) override { m_log.push_back("deviceEvent6 " + std::to_string(value)); }
+    void deviceEvent5(int value) override { m_log.push_back("deviceEvent5 " + std::to_string(value)); }
 
 private:
     static std::string point(const FPointerPoint& p)

@@ -34,6 +34,19 @@ public:
     VirtualPad& operator=(const VirtualPad&) = delete;
 
     bool isValid() const { return m_joystick != nullptr; }
+    SDL_JoystickID id() const { return m_id; }
+
+    // SDL's word that the battery of joystick `which` now stands at `level`,
+    // as its driver gives it (event watchers see it at once).
+    static void reportBattery(SDL_JoystickID which, SDL_JoystickPowerLevel level)
+    {
+        SDL_Event event{};
+        event.type = SDL_JOYBATTERYUPDATED;
+        event.jbattery.which = which;
+        event.jbattery.level = level;
+        SDL_PushEvent(&event);
+        SDL_FlushEvent(SDL_JOYBATTERYUPDATED);
+    }
 
     void stick(int x, int y)
     {

@@ -380,6 +380,29 @@ TEST_F(ButtonTest, DrawsShadowImageCaptionAndDebugRectangles)
     EXPECT_EQ(button.caption().rect(), button.rect());
 }
 
+TEST_F(ButtonTest, TheImageShadowIsDrawnWhenEitherOffsetIsSet)
+{
+    struct Case
+    {
+        int32_t dx, dy;
+        std::vector<std::string> draws;
+    } const cases[] = {
+        {3, 0, {"image [13 10 113 50] FF000000", "image [10 10 110 50] F0102030"}},
+        {0, -4, {"image [10 6 110 46] FF000000", "image [10 10 110 50] F0102030"}},
+        {-2, 5, {"image [8 15 108 55] FF000000", "image [10 10 110 50] F0102030"}},
+        {0, 0, {"image [10 10 110 50] F0102030"}},
+    };
+    for (const Case& c : cases) {
+        data.states[FSkin::k_normal].imageValues[0] = c.dx;
+        data.states[FSkin::k_normal].imageValues[1] = c.dy;
+        FButton& button = makeButton();
+        device.draws.clear();
+        context.beginFrame(buffer);
+        button.draw(context);
+        EXPECT_EQ(drawsRecorded(), c.draws) << c.dx << ", " << c.dy;
+    }
+}
+
 TEST_F(ButtonTest, NoSkinDrawsNothingAndHiddenButtonsLetTheSkinUnload)
 {
     FButton& button = makeButton();

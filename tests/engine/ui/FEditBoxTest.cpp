@@ -186,6 +186,29 @@ TEST_F(EditBoxTest, DraggingSelectsBackwards)
     EXPECT_EQ(box.caret(), 2) << "no selecting after the release";
 }
 
+TEST_F(EditBoxTest, APressOnTheBoxMovesTheScreensFocusToItAndTypingFollows)
+{
+    TestScreen screen;
+    screen.setWidgetRect({0, 0, 800, 600});
+    auto* field = engineNew<FEditBox>(k_memObject, &screen);
+    const FRefT<FWidget> owned(makeRef<FWidget>(field));
+    field->setWidgetRect({100, 100, 300, 140});
+    field->setFont(font);
+    field->setText(FString("ab"));
+
+    // Pressed beside the text as well as on it: the focus moves either way.
+    for (const FPointI point : {FPointI{105, 120}, FPointI{290, 120}}) {
+        screen.setFocus(nullptr);
+        ASSERT_EQ(screen.focus(), &screen);
+        field->onPointerDown(0, 8, point);
+        field->onPointerUp(0, 8, point);
+        EXPECT_EQ(screen.focus(), field) << point.x;
+        EXPECT_TRUE(field->caretVisible()) << point.x;
+    }
+    screen.routeKeyDown('c');
+    EXPECT_EQ(field->text().toUtf8().back(), 'c');
+}
+
 TEST_F(EditBoxTest, SelectionHighlightsBeforeTheText)
 {
     box.setText(FString("cccc"));

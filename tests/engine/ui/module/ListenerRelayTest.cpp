@@ -1,9 +1,10 @@
 // The UI module's network, save-event and spare device listeners and the
-// pointer listener's controller events: each event posted from another
-// thread reaches the current screen on the UI thread, in the order it was
-// posted; the network events reach a listener in slot 47 first. And the
-// sources that raise them on Linux: an HTTP client's failure, and a game
-// controller plugged in and pulled out (SDL's device events).
+// device events of the pointer and application listeners: each event posted
+// from another thread reaches the current screen on the UI thread, in the
+// order it was posted; the network events reach a listener in slot 47 first.
+// And the sources that raise them on Linux: an HTTP client's failure, a game
+// controller plugged in and pulled out (SDL's device events) and its battery
+// running low (SDL's battery event).
 #include "UiModuleTestSupport.h"
 
 #include "asset/FAssetStream.h"
@@ -18,13 +19,7 @@
 
 namespace {
 
-// The module on a thread of its own, able to say whether a call runs there.
-class ThreadedModule : public FAppUserInterfaceModule
-{
-public:
-    using FAppUserInterfaceModule::FAppUserInterfaceModule;
-    bool isUiThread() { return onUiThread(); }
-};
+class ThreadedModule;
 
 // Notes each event with its values, and " off the UI thread" when it
 // arrives elsewhere.
@@ -32,15 +27,34 @@ class EventNotes
 {
 public:
     EventNotes(SharedLog& log, ThreadedModule*& module) : m_log(log), m_module(module) {}
-    void note(const std::string& event)
-    {
-        m_log.add(event + (m_module != nullptr && m_module->isUiThread() ? "" : " off the UI thread"));
-    }
+    void note(const std::string& event);
 
 private:
     SharedLog& m_log;
     ThreadedModule*& m_module;
 };
+
+// The module on a thread of its own, able to say whether a call runs there;
+// it notes the notices that stop at the module.
+class ThreadedModule : public FAppUserInterfaceModule
+{
+public:
+    ThreadedModule(FScreenFactory* factory, EventNotes& notes)
+        : FAppUserInterfaceModule(factory), m_notes(notes)
+    {
+    }
+    bool isUiThread() { return onUiThread(); }
+    void onPlatformEvent() override { m_notes.note("module platformEvent"); }
+    void onSpareAppEvent() override { m_notes.note("module spareAppEvent"); }
+
+private:
+    EventNotes& m_notes;
+};
+
+void EventNotes::note(const std::string& event)
+{
+    m_log.add(event + (m_module != nullptr && m_module->isUiThread() ? "" : " off the UI thread"));
+}
 
 std::string client(FHttpClient* client)
 {
@@ -62,6 +76,12 @@ public:
 
     void onControllerConnected(int32_t pointer) override { note("connected", pointer); }
     void onControllerLost(int32_t pointer) override { note("lost", pointer); }
+    void onDeviceEvent3(int32_t value) override { note("device3", value); }
+    void onDeviceEvent4(int32_t value) override { note("device4", value); }
+    void onDeviceEvent5(int32_t value) override { note("device5", value); }
+    void onDeviceEvent6(int32_t value) override { note("device6", value); }
+    void onDeviceEvent7(int32_t value) override { note("device7", value); }
+    void onDeviceHook() override { m_notes.note("deviceHook"); }
     void onNetworkError(FHttpClient* c, int32_t code) override { note("networkError " + client(c), code); }
     void onRequestSent(FHttpClient* c) override { m_notes.note("requestSent " + client(c)); }
     void onNetworkHook(FHttpClient* c, const FRefT<FString>& text) override
@@ -168,7 +188,7 @@ protected:
     ThreadedModule* module = nullptr;
     EventNotes notes{log, module};
     RelayScreens factory{notes};
-    std::unique_ptr<ThreadedModule> owned = std::make_unique<ThreadedModule>(&factory);
+    std::unique_ptr<ThreadedModule> owned = std::make_unique<ThreadedModule>(&factory, notes);
 };
 
 } // namespace
@@ -233,6 +253,32 @@ TEST_F(ListenerRelayTest, EveryEventPostedElsewhereReachesTheScreenOnTheUiThread
     EXPECT_TRUE(failures.texts.empty());
 }
 
+TEST_F(ListenerRelayTest, EachDeviceEventReachesTheScreensHookOfItsNumberOnTheUiThread)
+{
+    auto* pointers = findService<FPointerListener>(k_slotPointerEvents);
+    auto* events = findService<FAppEventListener>(k_slotAppEvents);
+    ASSERT_NE(pointers, nullptr);
+    ASSERT_NE(events, nullptr);
+
+    // The pointer listener's four, in their order, then the application
+    // listener's four; the values differ from the hook numbers.
+    pointers->deviceEvent3(30);
+    pointers->deviceEvent4(40);
+    pointers->deviceEvent6(60);
+    pointers->deviceEvent5(50);
+    events->platformEvent();
+    events->spareAppEvent();
+    events->deviceEvent7(70);
+    events->deviceHook();
+
+    const std::vector<std::string> expected = {
+        "device3 30",           "device4 40",           "device6 60", "device5 50",
+        "module platformEvent", "module spareAppEvent", "device7 70", "deviceHook",
+    };
+    EXPECT_EQ(awaitNotes(expected.size()), expected);
+    EXPECT_TRUE(failures.texts.empty());
+}
+
 TEST_F(ListenerRelayTest, TheSlotsAreFilledWhileTheModuleLivesAndEmptyAfterIt)
 {
     for (int slot : {k_slotNetworkNotifications, k_slotSaveEvents, k_slotSpareDevice})
@@ -269,4 +315,17 @@ TEST_F(ListenerRelayTest, AGamePadPluggedInAndPulledOutDuringTheRunReachesTheScr
     pollPadsAsThePump();
     EXPECT_FALSE(pads.hasController());
     EXPECT_EQ(awaitNotes(1), std::vector<std::string>{"lost 0"});
+}
+
+TEST_F(ListenerRelayTest, AGamePadsBatteryRunningLowReachesTheScreensFifthDeviceHook)
+{
+    FGamePadModuleSdl pads;
+    auto pad = std::make_unique<VirtualPad>();
+    ASSERT_TRUE(pad->isValid());
+    pollPadsAsThePump();
+    ASSERT_TRUE(pads.hasController());
+    EXPECT_EQ(awaitNotes(1), std::vector<std::string>{"connected 0"});
+    VirtualPad::reportBattery(pad->id(), SDL_JOYSTICK_POWER_LOW);
+    pollPadsAsThePump();
+    EXPECT_EQ(awaitNotes(1), std::vector<std::string>{"device5 0"});
 }
