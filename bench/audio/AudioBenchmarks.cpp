@@ -9,24 +9,18 @@
 #include "audio/FAudioBus.h"
 #include "core/FMutex.h"
 
+#include "support/ThreadCpuTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
 using namespace audiotest;
 
 namespace {
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 constexpr int k_passFrames = 1632;
 constexpr int k_ringFrames = 6615;

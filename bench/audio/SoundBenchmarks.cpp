@@ -24,6 +24,8 @@
 
 #include "engine/audio/VorbisFileReader.h"
 
+#include "support/ThreadCpuTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,7 +33,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -116,13 +117,6 @@ void vorbisFileDecode(benchmark::State& state)
             break;
         }
     }
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // Both decodes in turn on every iteration, so that both see the same load;

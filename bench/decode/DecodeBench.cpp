@@ -21,6 +21,8 @@
 #include "tools/imagewriters/PngWriter.h"
 #include "tools/imagewriters/TestPicture.h"
 
+#include "support/ThreadCpuTime.h"
+
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -30,7 +32,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,15 +46,6 @@ constexpr int32_t k_height = 1600;
 constexpr double k_megapixels = k_width * double(k_height) / 1e6;
 
 using Bytes = std::vector<uint8_t>;
-
-// CPU time of the calling thread in seconds: time the thread spent waiting for
-// a core on a busy machine is left out.
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 const Bytes& jpegFile()
 {

@@ -4,11 +4,11 @@
 // frame kept as it is decoded or, keeping the source, let go; and side by
 // side, what the clip costs when it first appears (the header and frame 0, all
 // that its first use decodes at once) against playing all of it.
-// Theora (each chroma layout): the engine's player (one seekFrame per frame,
-// a new picture each) against a bare libtheora decode of the same file with
-// the same colour conversion into one reused buffer, side by side in one run.
-// Counters: frames per second; for Theora also the ratio of the times
-// (engine over bare).
+// Theora (each chroma layout): the engine's player (the header read, then
+// one seekFrame per frame) against a bare libtheora decode of the same file
+// with the same colour conversion into one reused buffer, side by side in one
+// run, each timed in the thread's CPU time. Counters: frames per second; for
+// Theora also the ratio of the times (engine over bare).
 #include "core/FMemory.h"
 #include "io/FInStream.h"
 #include "io/FMemoryStreambuf.h"
@@ -19,6 +19,8 @@
 #include "video/FVideoStreamHost.h"
 #include "video/FVideoTarget.h"
 #include "video/FVideoTheora.h"
+
+#include "support/ThreadCpuTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -176,24 +178,30 @@ void playBare(const Bytes& bytes, std::vector<uint8_t>& pixels)
     }
 }
 
-// Both in turn on every iteration, so that both see the same machine load.
+// Both in turn on every iteration, so that both see the same machine load;
+// which one goes first alternates, so that neither always finds the caches
+// as the other left them.
 void BM_TheoraSideBySide(benchmark::State& state)
 {
     Bytes bytes = theoraClip(static_cast<TheoraClip::Sampling>(state.range(0)));
     std::vector<uint8_t> pixels(static_cast<std::size_t>(k_width) * k_height * 4);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration engine{};
-    Clock::duration bare{};
+    double engineSeconds = 0;
+    double bareSeconds = 0;
+    const auto timed = [](double& seconds, auto&& play) {
+        const double start = threadCpuSeconds();
+        play();
+        seconds += threadCpuSeconds() - start;
+    };
+    bool engineFirst = true;
     for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
-        playWithEngine<FVideoTheora>(bytes, true);
-        const Clock::time_point t1 = Clock::now();
-        playBare(bytes, pixels);
-        bare += Clock::now() - t1;
-        engine += t1 - t0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == engineFirst)
+                timed(engineSeconds, [&] { playWithEngine<FVideoTheora>(bytes, true); });
+            else
+                timed(bareSeconds, [&] { playBare(bytes, pixels); });
+        }
+        engineFirst = !engineFirst;
     }
-    const double engineSeconds = std::chrono::duration<double>(engine).count();
-    const double bareSeconds = std::chrono::duration<double>(bare).count();
     state.counters["engine frames/s"] = k_frames * double(state.iterations()) / engineSeconds;
     state.counters["bare frames/s"] = k_frames * double(state.iterations()) / bareSeconds;
     state.counters["time ratio"] = engineSeconds / bareSeconds;

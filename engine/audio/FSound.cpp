@@ -10,13 +10,34 @@ FSound::FSound(FAudioService& service, FRefT<FAudioBusSlot> channel, FRefT<FAudi
     : m_service(service), m_channel(static_cast<FRefT<FAudioBusSlot>&&>(channel)),
       m_bus(static_cast<FRefT<FAudioNode>&&>(bus))
 {
+    m_firstCallback.delegate = makeObjectDelegate(this, &FSound::removeOwnCallback);
+    m_secondCallback.delegate = makeObjectDelegate(this, &FSound::removeOwnCallbackOnProgress);
+    m_thirdCallback.delegate = makeObjectDelegate(this, &FSound::removeOwnCallback);
 }
 
 FSound::~FSound()
 {
     if (m_registered) m_service.releaseSound(m_bus, this);
+    freeAndNull(m_firstCallback.delegate);
+    freeAndNull(m_secondCallback.delegate);
+    freeAndNull(m_thirdCallback.delegate);
     m_bus.release();
     m_channel.release();
+}
+
+int FSound::callbackKey() const
+{
+    return static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this)));
+}
+
+void FSound::removeOwnCallback()
+{
+    m_service.removeCallback(callbackKey());
+}
+
+void FSound::removeOwnCallbackOnProgress(FAudioNode*, int, int, int)
+{
+    removeOwnCallback();
 }
 
 FAudioLock& FSound::lock() const

@@ -3,11 +3,8 @@
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
 
-#include "audio/FVorbisCodec.h"
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -34,23 +31,6 @@ __m128i toSamples(const float* at)
     return _mm_cvttps_epi32(clamped);
 }
 #endif
-
-// The three header packets as the codec takes them: the count of packets
-// less one, the sizes of all but the last (each as 255s and a remainder),
-// then the packets one after the other.
-std::vector<uint8_t> laceHeaders(const std::vector<uint8_t> (&packets)[3])
-{
-    std::vector<uint8_t> out{2};
-    for (int i = 0; i < 2; ++i) {
-        std::size_t size = packets[i].size();
-        for (; size >= 255; size -= 255)
-            out.push_back(255);
-        out.push_back(static_cast<uint8_t>(size));
-    }
-    for (const std::vector<uint8_t>& packet : packets)
-        out.insert(out.end(), packet.begin(), packet.end());
-    return out;
-}
 
 } // namespace
 
@@ -80,13 +60,7 @@ void FVorbisDecoder::interleave(const float* const* pcm, int channels, int frame
             out[i * channels + c] = toSample(pcm[c][i]);
 }
 
-FVorbisDecoder::FVorbisDecoder(ReadAt read) : m_read(static_cast<ReadAt&&>(read)), m_loadCalls(true)
-{
-    open();
-}
-
-FVorbisDecoder::FVorbisDecoder(ReadAt read, const FVorbisCodec* codec)
-    : m_read(static_cast<ReadAt&&>(read)), m_calls(codec), m_loadCalls(false)
+FVorbisDecoder::FVorbisDecoder(ReadAt read) : m_read(static_cast<ReadAt&&>(read))
 {
     open();
 }
@@ -109,16 +83,6 @@ void FVorbisDecoder::close()
         vorbis_block_clear(&m_block);
         vorbis_dsp_clear(&m_dsp);
     }
-    if (m_calls != nullptr) {
-        m_calls->freeContext(&m_codec);
-        m_calls->freeFrame(&m_decoded);
-        m_calls->freePacket(&m_packet);
-    }
-    m_granule = -1;
-    m_sampleCount = -1;
-    m_sequence = -1;
-    m_lastBlock = 0;
-    m_firstPacket = true;
     if (m_haveStream) ogg_stream_clear(&m_stream);
     vorbis_comment_clear(&m_comment);
     vorbis_info_clear(&m_info);
@@ -142,7 +106,6 @@ void FVorbisDecoder::readHeaders()
 {
     // The first pages: beginning-of-stream pages until one that is not. The
     // Vorbis stream is the first whose first packet is a Vorbis header.
-    std::vector<uint8_t> packets[3];
     bool scanning = true;
     while (scanning) {
         if (readBlock() <= 0) ZIBBO_FAIL(msgFileCorrupted, "Header read: stream done");
@@ -162,7 +125,6 @@ void FVorbisDecoder::readHeaders()
             ogg_packet packet;
             if (!m_haveStream && ogg_stream_packetout(&candidate, &packet) == 1 &&
                 vorbis_synthesis_headerin(&m_info, &m_comment, &packet) >= 0) {
-                packets[0].assign(packet.packet, packet.packet + packet.bytes);
                 m_stream = candidate;
                 m_haveStream = true;
             } else {
@@ -179,7 +141,6 @@ void FVorbisDecoder::readHeaders()
         if (result == 1) {
             if (vorbis_synthesis_headerin(&m_info, &m_comment, &packet) < 0)
                 ZIBBO_FAIL(msgFileCorrupted, "Could not get Vorbis headers");
-            packets[headers].assign(packet.packet, packet.packet + packet.bytes);
             ++headers;
             continue;
         }
@@ -194,128 +155,25 @@ void FVorbisDecoder::readHeaders()
     if (m_info.channels < 1 || m_info.channels > 2 || m_info.rate < 1)
         ZIBBO_FAIL(msgFileCorrupted,
                    "channels (" << m_info.channels << ") in 1..2, rate (" << m_info.rate << ") > 0");
-    m_headers = laceHeaders(packets);
 }
 
-void FVorbisDecoder::openCodec()
-{
-    const AVCodec* codec = m_calls->findDecoder(AV_CODEC_ID_VORBIS);
-    m_codec = codec != nullptr ? m_calls->allocContext(codec) : nullptr;
-    m_packet = m_calls->allocPacket();
-    m_decoded = m_calls->allocFrame();
-    if (m_codec == nullptr || m_packet == nullptr || m_decoded == nullptr)
-        ZIBBO_FAIL(msgFileCorrupted, "Could not get Vorbis headers");
-    m_codec->extradata =
-        static_cast<uint8_t*>(m_calls->mallocz(m_headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (m_codec->extradata == nullptr) ZIBBO_FAIL(msgFileCorrupted, "Could not get Vorbis headers");
-    std::memcpy(m_codec->extradata, m_headers.data(), m_headers.size());
-    m_codec->extradata_size = static_cast<int>(m_headers.size());
-    // Decodes on the caller's thread only.
-    m_codec->thread_count = 1;
-    m_codec->thread_type = 0;
-    // Headers libvorbis took and the codec does not, or planes of another
-    // kind than float, are a file this decoder cannot play.
-    if (m_calls->open(m_codec, codec, nullptr) < 0 || m_codec->sample_fmt != AV_SAMPLE_FMT_FLTP ||
-        m_codec->ch_layout.nb_channels != m_info.channels)
-        ZIBBO_FAIL(msgFileCorrupted, "Could not get Vorbis headers");
-}
-
-void FVorbisDecoder::packetSpan(int64_t& begin, int64_t& end)
-{
-    const int block = m_block.W != 0 ? 1 : 0;
-    const int64_t span =
-        vorbis_info_blocksize(&m_info, m_lastBlock) / 4 + vorbis_info_blocksize(&m_info, block) / 4;
-    m_lastBlock = block;
-    // A packet out of sequence (a gap in the stream) loses the count.
-    if (m_sequence == -1 || m_sequence + 1 != m_block.sequence) {
-        m_granule = -1;
-        m_sampleCount = -1;
-    }
-    m_sequence = m_block.sequence;
-    begin = 0;
-    end = m_firstPacket ? 0 : span;
-    m_firstPacket = false;
-    m_sampleCount = m_sampleCount == -1 ? 0 : m_sampleCount + span;
-    // Differences in unsigned arithmetic: a damaged page may state any
-    // granule position, and the larger value is known in each.
-    const int64_t stated = m_block.granulepos;
-    if (m_granule == -1) {
-        if (stated == -1) return;
-        m_granule = stated;
-        if (m_sampleCount <= stated) return;
-        // A first stated position short of the frames so far: the end of a
-        // stream of one page is cut, otherwise its start.
-        const uint64_t extra = static_cast<uint64_t>(m_sampleCount) - static_cast<uint64_t>(stated);
-        const int64_t cut = static_cast<int64_t>(std::min<uint64_t>(extra, static_cast<uint64_t>(end)));
-        if (m_block.eofflag != 0)
-            end -= cut;
-        else
-            begin = cut;
-        return;
-    }
-    m_granule = static_cast<int64_t>(static_cast<uint64_t>(m_granule) + static_cast<uint64_t>(span));
-    if (stated == -1 || m_granule == stated) return;
-    // The last page's position cuts the last block short.
-    if (m_granule > stated && m_block.eofflag != 0) {
-        const uint64_t extra = static_cast<uint64_t>(m_granule) - static_cast<uint64_t>(stated);
-        end -= static_cast<int64_t>(std::min<uint64_t>(extra, static_cast<uint64_t>(end)));
-    }
-    m_granule = stated;
-}
-
-void FVorbisDecoder::decodePacket(ogg_packet& packet, FPcmBlock& out)
-{
-    // libvorbis reads the packet's mode, as it would to decode it, and
-    // turns away what it would not decode.
-    if (vorbis_synthesis_trackonly(&m_block, &packet) != 0) return;
-    int64_t begin;
-    int64_t end;
-    packetSpan(begin, end);
-    m_packet->data = packet.packet;
-    m_packet->size = static_cast<int>(packet.bytes);
-    int64_t decoded = 0;
-    const float* const* pcm = nullptr;
-    if (packet.bytes > 0 && m_calls->sendPacket(m_codec, m_packet) == 0 &&
-        m_calls->receiveFrame(m_codec, m_decoded) == 0) {
-        decoded = m_decoded->nb_samples;
-        pcm = reinterpret_cast<const float* const*>(m_decoded->extended_data);
-    }
-    takePcm(pcm, decoded, begin, end, out);
-    m_calls->unrefFrame(m_decoded);
-}
-
-void FVorbisDecoder::takeSynthesis(FPcmBlock& out)
+void FVorbisDecoder::takePcm(FPcmBlock& out)
 {
     float** pcm = nullptr;
     int frames;
     while ((frames = vorbis_synthesis_pcmout(&m_dsp, &pcm)) > 0) {
-        takePcm(pcm, frames, 0, frames, out);
+        if (m_skip > 0) {
+            const int dropped = static_cast<int>(std::min<int64_t>(frames, m_skip));
+            vorbis_synthesis_read(&m_dsp, dropped);
+            m_skip -= dropped;
+            m_frame += dropped;
+            continue;
+        }
+        interleave(pcm, m_info.channels, frames,
+                   out.append(static_cast<std::size_t>(frames) * m_info.channels));
         vorbis_synthesis_read(&m_dsp, frames);
+        m_frame += frames;
     }
-}
-
-void FVorbisDecoder::takePcm(const float* const* pcm, int64_t decoded, int64_t begin, int64_t end,
-                             FPcmBlock& out)
-{
-    if (m_skip > 0) {
-        const int64_t dropped = std::min(end - begin, m_skip);
-        begin += dropped;
-        m_skip -= dropped;
-        m_frame += dropped;
-    }
-    if (begin >= end) return;
-    const auto channels = static_cast<std::size_t>(m_info.channels);
-    int16_t* to = out.append(static_cast<std::size_t>(end - begin) * channels);
-    // What the codec gave; frames of a damaged packet that it did not give
-    // are silence, so that the stream keeps libvorbis's length.
-    const int64_t given = std::max<int64_t>(0, std::min(end, decoded) - begin);
-    if (given > 0) {
-        const float* planes[2] = {pcm[0] + begin, pcm[channels - 1] + begin};
-        interleave(planes, m_info.channels, static_cast<int>(given), to);
-    }
-    std::memset(to + given * static_cast<int64_t>(channels), 0,
-                static_cast<std::size_t>(end - begin - given) * channels * sizeof(int16_t));
-    m_frame += end - begin;
 }
 
 int64_t FVorbisDecoder::statedFrames(int64_t size) const
@@ -353,21 +211,12 @@ void FVorbisDecoder::step(FPcmBlock& out)
             ZIBBO_FAIL(msgFileCorrupted, "vorbis_synthesis_init (" << m_info.channels << ") == 0");
         vorbis_block_init(&m_dsp, &m_block);
         m_decoding = true;
-        if (m_loadCalls) {
-            m_calls = FVorbisCodec::loaded();
-            m_loadCalls = false;
-        }
-        if (m_calls != nullptr) openCodec();
     }
     ogg_packet packet;
     const int result = ogg_stream_packetout(&m_stream, &packet);
     if (result == 1) {
-        if (m_calls != nullptr) {
-            decodePacket(packet, out);
-        } else if (vorbis_synthesis(&m_block, &packet) == 0) {
-            vorbis_synthesis_blockin(&m_dsp, &m_block);
-            takeSynthesis(out);
-        }
+        if (vorbis_synthesis(&m_block, &packet) == 0) vorbis_synthesis_blockin(&m_dsp, &m_block);
+        takePcm(out);
     } else if (result == 0) {
         ogg_page page;
         const int paged = ogg_sync_pageout(&m_sync, &page);

@@ -1,26 +1,17 @@
 #pragma once
 
 #include "audio/FPcmBlock.h"
-#include "audio/FVorbisCodec.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-
-// One pass over an Ogg Vorbis stream: libogg finds the Vorbis logical stream
-// and its packets, libvorbis reads the three header packets (across as many
-// pages as they take, never past the end of the data) and keeps the count of
-// frames each audio packet gives, and libavcodec decodes the audio packets,
-// several times faster than libvorbis does (libvorbis decodes them where
-// libavcodec cannot be loaded); the samples come out as interleaved 16-bit
-// ones. Other logical streams are ignored.
+// One pass over an Ogg Vorbis stream through libogg and libvorbis: finds the
+// Vorbis logical stream, reads its three header packets (across as many pages
+// as they take, never past the end of the data) and decodes packets to
+// interleaved 16-bit samples. Other logical streams are ignored.
 class FVorbisDecoder
 {
 public:
@@ -29,12 +20,7 @@ public:
     // Reads up to `size` bytes at `offset` of the stream; 0 at the end.
     using ReadAt = std::function<int64_t(int64_t offset, void* buffer, int64_t size)>;
 
-    // The codec library is loaded at the first audio packet (on the thread
-    // that decodes, which for a stream is its worker, not the one that
-    // opened it).
     explicit FVorbisDecoder(ReadAt read);
-    // `codec` null: the packets are decoded by libvorbis.
-    FVorbisDecoder(ReadAt read, const FVorbisCodec* codec);
     ~FVorbisDecoder();
     FVorbisDecoder(const FVorbisDecoder&) = delete;
     FVorbisDecoder& operator=(const FVorbisDecoder&) = delete;
@@ -76,19 +62,8 @@ private:
     int64_t readBlock();
     // One packet, page or block further; sets m_ended at the end of the data.
     void step(FPcmBlock& out);
-    // Opens the audio decoder on the three header packets.
-    void openCodec();
-    // Decodes one audio packet; its frames, first dropping those a seek skips.
-    void decodePacket(ogg_packet& packet, FPcmBlock& out);
-    // The frames of the packet that libvorbis's granule bookkeeping keeps:
-    // none for the first, the block overlap for the others, less what the
-    // page's granule position cuts at the start or at the end of the stream.
-    void packetSpan(int64_t& begin, int64_t& end);
-    // Takes what libvorbis decoded.
-    void takeSynthesis(FPcmBlock& out);
-    // Takes frames [begin, end) of the packet, `decoded` of which the codec
-    // gave (the rest silence), first dropping those a seek skips.
-    void takePcm(const float* const* pcm, int64_t decoded, int64_t begin, int64_t end, FPcmBlock& out);
+    // Takes the decoded frames, first dropping those a seek skips.
+    void takePcm(FPcmBlock& out);
 
     ReadAt m_read;
     int64_t m_offset = 0; // of the next block to read
@@ -107,18 +82,4 @@ private:
     bool m_haveStream = false;
     bool m_decoding = false;
     bool m_ended = false;
-
-    // The header packets, laced one after the other as the codec takes them.
-    std::vector<uint8_t> m_headers;
-    const FVorbisCodec* m_calls = nullptr;
-    bool m_loadCalls; // at the first audio packet
-    AVCodecContext* m_codec = nullptr;
-    AVPacket* m_packet = nullptr;
-    AVFrame* m_decoded = nullptr;
-    // What libvorbis keeps to count the frames of each packet.
-    int64_t m_granule = -1;     // of the last packet, -1 once the count is lost
-    int64_t m_sampleCount = -1; // frames since the count was lost
-    int64_t m_sequence = -1;    // number of the last audio packet
-    int m_lastBlock = 0;        // 0 short, 1 long
-    bool m_firstPacket = true;
 };

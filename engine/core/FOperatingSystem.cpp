@@ -39,11 +39,6 @@ bool FOperatingSystem::isThreadIdle() const
     return false;
 }
 
-void* FOperatingSystem::librarySymbol(const char*, const char*) const
-{
-    return nullptr;
-}
-
 FOperatingSystem* FOperatingSystem::install(FOperatingSystem* system)
 {
     return s_installed.exchange(system);

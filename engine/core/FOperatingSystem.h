@@ -5,13 +5,12 @@
 
 // What the engine asks of the operating system: its environment variables,
 // the folders where programs, shared and per-user data, shared configuration
-// and temporary files live, its version, the process's memory use, the idle
-// priority of background threads and the calls of shared libraries loaded on
-// demand. The platform layer installs the
+// and temporary files live, its version, the process's memory use and the
+// idle priority of background threads. The platform layer installs the
 // implementation at the start of every program (the game, the tools and the
 // test binaries). Without one the engine knows no operating system: no
 // variables, no folders (the engine's folder kinds then stand for the
-// current folder), no version, no memory figures, no idle priority and no libraries.
+// current folder), no version, no memory figures and no idle priority.
 class FOperatingSystem
 {
 public:
@@ -42,12 +41,6 @@ public:
     virtual bool lowerThreadToIdle() const;
     // Whether the calling thread runs at that priority.
     virtual bool isThreadIdle() const;
-    // The address of the call `symbol` of the shared library `library` (a
-    // file name the system's loader looks for), which is loaded on the first
-    // request and stays loaded; null when the library or the call is
-    // missing. For a library that only some runs need: a program that
-    // never asks never maps it.
-    virtual void* librarySymbol(const char* library, const char* symbol) const;
 
     // Installs `system` (null: none); returns the previous one. The system
     // must outlive its installation.

@@ -49,12 +49,17 @@ FImage::~FImage()
     releasePixels();
 }
 
-void FImage::releasePixels()
+void FImage::releaseTexture()
 {
     if (m_texture.get() != nullptr) {
         m_texture->release();
     }
     m_texture = FRefT<FMaterial>();
+}
+
+void FImage::releasePixels()
+{
+    releaseTexture();
     m_sourceImage = FRefT<FImage>();
     freeAndNull(m_pixels);
     m_width = 0;

@@ -37,6 +37,9 @@ public:
     // Lets the material's texture go, drops the source image, frees the pixels
     // and empties the image; the scale stays.
     void releasePixels();
+    // Lets the material's texture go and keeps the pixels: for pixels written
+    // anew in place, so that the next draw makes a texture of them.
+    void releaseTexture();
 
     // The screen-file kind data: the alpha hit-test flag and a second flag,
     // then the loader chosen by the first candidate's extension.

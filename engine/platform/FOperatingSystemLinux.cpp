@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -161,12 +160,4 @@ void FOperatingSystemLinux::install()
     // still ask the system.
     static FOperatingSystemLinux* const s_system = new FOperatingSystemLinux;
     FOperatingSystem::install(s_system);
-}
-
-void* FOperatingSystemLinux::librarySymbol(const char* library, const char* symbol) const
-{
-    // The loader counts the loads of a library and hands back the one it
-    // mapped; the handle is never closed, so the calls stay valid to the end.
-    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    return handle != nullptr ? dlsym(handle, symbol) : nullptr;
 }

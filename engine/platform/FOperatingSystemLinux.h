@@ -14,7 +14,6 @@ public:
     bool memoryUse(uint32_t& residentKB, uint32_t& peakKB) const override;
     bool lowerThreadToIdle() const override;
     bool isThreadIdle() const override;
-    void* librarySymbol(const char* library, const char* symbol) const override;
 
     // The value of the environment variable `name`; empty when it is unset or
     // empty (for the platform layer's own use, installed or not).

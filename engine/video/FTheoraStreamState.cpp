@@ -83,4 +83,5 @@ void FTheoraStreamState::setDecoder(th_dec_ctx* decoder)
     if (m_decoder != nullptr) th_decode_free(m_decoder);
     m_decoder = decoder;
     m_hasPicture = false;
+    m_firstFrameDecoded = false;
 }

@@ -3,11 +3,13 @@
 #include "video/FVideoTargetState.h"
 
 #include "core/FRef.h"
+#include "image/FImage.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
 #include <cstdint>
+#include <utility>
 
 class FInStream;
 
@@ -15,7 +17,8 @@ class FInStream;
 // its own position in the shared source stream, so that any number of
 // readers (the header reader, each playing target) can take turns on one
 // stream without taking each other's bytes. A target's reader also owns the
-// decoder that plays it.
+// decoder that plays it and the two pictures its frames are converted into
+// in turn.
 class FTheoraStreamState : public FVideoTargetState
 {
 public:
@@ -53,6 +56,18 @@ public:
     // picture to hand out.
     bool hasPicture() const { return m_hasPicture; }
     void setHasPicture() { m_hasPicture = true; }
+    // The decoder was given the first frame before the state went to a
+    // target (the check made on load): the target's first frame is that one.
+    void setFirstFrameDecoded() { m_firstFrameDecoded = true; }
+    // True once, the first time after setFirstFrameDecoded.
+    bool takeFirstFrameDecoded() { return std::exchange(m_firstFrameDecoded, false); }
+
+    // The picture to convert the next frame into: the one of the two not
+    // shown last. Null, or held elsewhere too, when it cannot be written
+    // over.
+    FRefT<FImage>& nextPicture() { return m_pictures[m_nextPicture]; }
+    // The next picture was shown: the other one is next.
+    void pictureShown() { m_nextPicture ^= 1; }
 
 private:
     FRefT<FInStream> m_source;
@@ -63,4 +78,7 @@ private:
     int m_serial = 0;
     th_dec_ctx* m_decoder = nullptr;
     bool m_hasPicture = false;
+    bool m_firstFrameDecoded = false;
+    FRefT<FImage> m_pictures[2];
+    int m_nextPicture = 0;
 };

@@ -10,14 +10,25 @@
 #include "video/FVideoTarget.h"
 
 #include <cstddef>
+#include <utility>
 
 FVideoTheora::FVideoTheora(FVideoHost& host) : m_host(host) {}
 
-FVideoTheora::~FVideoTheora() = default;
+FVideoTheora::~FVideoTheora()
+{
+    releaseFirstPlayback();
+}
 
 void FVideoTheora::unload()
 {
+    releaseFirstPlayback();
     m_header.reset();
+}
+
+void FVideoTheora::releaseFirstPlayback()
+{
+    engineDelete(m_firstPlayback);
+    m_firstPlayback = nullptr;
 }
 
 void FVideoTheora::readHeader()
@@ -27,13 +38,20 @@ void FVideoTheora::readHeader()
     header->read();
     // A clip is damaged, as a GW video without its first picture is, when
     // not even its first frame decodes: find that out on load rather than
-    // when a sprite shows it.
-    {
-        FTheoraStreamState probe(header->source(), header->dataStart());
-        probe.initStream(header->serial());
-        startPlayback(probe, *header);
-        decodeNext(probe);
+    // when a sprite shows it. The first target to play goes on from there.
+    FTheoraStreamState* first =
+        engineNew<FTheoraStreamState>(k_memObject, header->source(), header->dataStart());
+    if (first == nullptr) ZIBBO_FAIL(msgSystemError, "engineNew (NULL)");
+    try {
+        first->initStream(header->serial());
+        startPlayback(*first, *header);
+        decodeNext(*first);
+    } catch (...) {
+        engineDelete(first);
+        throw;
     }
+    first->setFirstFrameDecoded();
+    m_firstPlayback = first;
     const th_info& info = header->info();
     m_host.setFrameRate(info.fps_numerator / info.fps_denominator);
     m_host.setPictureSize(static_cast<int32_t>(info.pic_width), static_cast<int32_t>(info.pic_height));
@@ -48,6 +66,10 @@ int32_t FVideoTheora::pixelFormat() const
 FTheoraStreamState& FVideoTheora::targetState(FVideoTarget& target)
 {
     if (auto* state = dynamic_cast<FTheoraStreamState*>(target.decoderState())) return *state;
+    if (FTheoraStreamState* first = std::exchange(m_firstPlayback, nullptr)) {
+        target.setDecoderState(first);
+        return *first;
+    }
     FTheoraStreamState* state =
         engineNew<FTheoraStreamState>(k_memObject, m_header->source(), m_header->dataStart());
     if (state == nullptr) ZIBBO_FAIL(msgSystemError, "engineNew (NULL)");
@@ -102,11 +124,14 @@ int32_t FVideoTheora::seekFrame(FVideoTarget& target, int32_t frame, bool noOutp
     m_host.requestRedraw();
     if (m_header == nullptr) ZIBBO_FAIL(msgIllegalOperation, "Theora header read");
     FTheoraStreamState& state = targetState(target);
-    // A fresh decoder: playback restarts with the first key frame.
-    if (frame == 0 || state.decoder() == nullptr) startPlayback(state, *m_header);
-    // At the end the decoder still holds the last picture, shown once more:
-    // a clip cut short plays the frames it has and then ends.
-    const bool more = decodeNext(state);
+    bool more = true;
+    if (!state.takeFirstFrameDecoded()) {
+        // A fresh decoder: playback restarts with the first key frame.
+        if (frame == 0 || state.decoder() == nullptr) startPlayback(state, *m_header);
+        // At the end the decoder still holds the last picture, shown once
+        // more: a clip cut short plays the frames it has and then ends.
+        more = decodeNext(state);
+    }
     if (!noOutput) showPicture(target, state);
     return more ? frame : k_endOfVideo;
 }
@@ -144,18 +169,30 @@ void FVideoTheora::showPicture(FVideoTarget& target, FTheoraStreamState& state)
                                                  << " x " << planes.m_planeHeight[0] << ")");
 
     const int32_t pitch = planes.m_width * 4;
-    auto* pixels = static_cast<uint8_t*>(
-        engineAlloc(k_memImage, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(planes.m_height)));
-    if (pixels == nullptr) ZIBBO_FAIL(msgSystemError, "engineAlloc (NULL)");
-    planes.convert(pixels, pitch);
-    FRefT<FImage> picture = makeRef(engineNew<FImage>(k_memObject));
-    if (picture.get() == nullptr) {
-        engineFree(pixels);
-        ZIBBO_FAIL(msgSystemError, "engineNew (NULL)");
+    FRefT<FImage>& picture = state.nextPicture();
+    FImage* reused = picture.get();
+    // Written over in place only when no one else holds it (the target
+    // showed the other one since) and it has the size.
+    if (reused != nullptr && picture.holder()->count() == 1 && reused->pixels() != nullptr &&
+        reused->width() == planes.m_width && reused->height() == planes.m_height) {
+        reused->releaseTexture();
+        planes.convert(reused->pixels(), pitch);
+    } else {
+        auto* pixels = static_cast<uint8_t*>(engineAlloc(
+            k_memImage, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(planes.m_height)));
+        if (pixels == nullptr) ZIBBO_FAIL(msgSystemError, "engineAlloc (NULL)");
+        planes.convert(pixels, pitch);
+        FRefT<FImage> fresh = makeRef(engineNew<FImage>(k_memObject));
+        if (fresh.get() == nullptr) {
+            engineFree(pixels);
+            ZIBBO_FAIL(msgSystemError, "engineNew (NULL)");
+        }
+        const FImagePoint size{planes.m_width, planes.m_height};
+        fresh->setPlacedPixels(size, k_pixelBgra8, pixels, size, {0, 0}, pitch, 1.0f);
+        picture = std::move(fresh);
     }
-    const FImagePoint size{planes.m_width, planes.m_height};
-    picture->setPlacedPixels(size, k_pixelBgra8, pixels, size, {0, 0}, pitch, 1.0f);
-    target.setSourceImage(std::move(picture));
+    target.setSourceImage(picture);
+    state.pictureShown();
 }
 
 void FVideoTheora::releaseTarget(FVideoTarget& target)

@@ -16,11 +16,17 @@ class FVideoHost;
 // The player of Theora video in an Ogg container (".theora"), through
 // libtheora's decoder. The three headers are read once; each target then
 // plays the video from the start with a reader and decoder of its own, one
-// frame per call, into a new 32-bit B, G, R, A picture. There is no random
+// frame per call, into a 32-bit B, G, R, A picture. There is no random
 // access: asking for frame 0 restarts, any other number takes the next frame.
 // At the end every call answers k_endOfVideo and shows the last picture again;
 // a clip cut short ends where its last whole page ends. A clip without a
-// single decodable frame fails to load, as a damaged file.
+// single decodable frame fails to load, as a damaged file: loading decodes
+// the first frame, and the first target to play takes that decoder over.
+//
+// A target's frames are converted into two pictures in turn, each written
+// over in place once the target shows the other and nothing else holds it
+// (the renderer may still be reading the one shown last); a picture that is
+// held elsewhere is left as it is and a new one takes its place.
 class FVideoTheora : public FVideoPlayer
 {
 public:
@@ -56,6 +62,12 @@ private:
     bool nextPacket(FTheoraStreamState& state, ogg_packet& packet);
     void showPicture(FVideoTarget& target, FTheoraStreamState& state);
 
+    void releaseFirstPlayback();
+
     FVideoHost& m_host;
     std::unique_ptr<FTheoraHeader> m_header;
+    // The reader and decoder that decoded the first frame on load, until the
+    // first target takes them (made with engineNew, as the target deletes
+    // its state).
+    FTheoraStreamState* m_firstPlayback = nullptr;
 };

@@ -246,4 +246,79 @@ TEST(FSoundTest, CallbacksKeepTheFirstHandlePerKey)
     EXPECT_EQ(rig.module.callbackCount(), 0u);
 }
 
+// The fade runs in the mixer: a sound playing at unity reaches 0 when 600 ms
+// of its sample have been mixed, half way at 300 ms, and the end is told with
+// the final volume. The mixer takes 5 ms of the simulated clock at a time, so
+// a span is some 220 frames and the level falls one step a span.
+TEST(FSoundTest, FadeOutLowersTheLevelToZeroOver600Milliseconds)
+{
+    SoundRig rig;
+    FRefT<FSound> sound = rig.sound();
+    sound->playSample(makeSource(toneBuffer(3 * 44100)));
+    rig.advance(100);
+    Recorder fadeEnded;
+    sound->fader()->m_fadeEnded.insert(fadeEnded.handle);
+    const int start = sound->voice()->position;
+    sound->fadeOut();
+    int halfWay = -1;
+    int endedAfter = -1;
+    for (int ms = 0; ms < 1000 && endedAfter < 0; ms += 5) {
+        rig.advance(5);
+        const int mixed = sound->voice()->position - start;
+        if (halfWay < 0 && mixed >= 300 * 44100 / 1000) halfWay = sound->fader()->current;
+        if (!fadeEnded.notified.empty()) endedAfter = mixed;
+    }
+    // Each step is truncated, so the fade may end a little late, never early.
+    EXPECT_GE(endedAfter, 600 * 44100 / 1000);
+    EXPECT_LE(endedAfter, 612 * 44100 / 1000);
+    EXPECT_NEAR(halfWay, FVolumeFader::k_unity / 2, FVolumeFader::k_unity / 40);
+    ASSERT_EQ(fadeEnded.notified.size(), 1u);
+    EXPECT_EQ(fadeEnded.notified[0], 0);
+    EXPECT_EQ(sound->fader()->current, 0);
+    // The sample goes on playing, silent.
+    const int position = sound->voice()->position;
+    rig.advance(100);
+    EXPECT_EQ(sound->voice()->position, position + 4410);
+}
+
+// Each of a sound's three callback slots holds, from the start, a call that
+// takes the sound's own entry (and no other) out of the audio module's
+// callback map; the word beside it is 0.
+TEST(FSoundTest, EachCallbackSlotRemovesTheSoundsOwnCallbackEntry)
+{
+    SoundRig rig;
+    FRefT<FSound> sound = rig.sound();
+    const int key = sound->callbackKey();
+    EXPECT_EQ(key,
+              static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(sound.get()))));
+    // A slot of the plain form, or (plain null) the progress form.
+    struct Slot
+    {
+        const char* name;
+        FSound::CallbackSlot<void()>* plain;
+        FSound::CallbackSlot<FSound::ProgressCall>* progress;
+    } slots[] = {
+        {"first", &sound->firstCallback(), nullptr},
+        {"second", nullptr, &sound->secondCallback()},
+        {"third", &sound->thirdCallback(), nullptr},
+    };
+    for (const Slot& slot : slots) {
+        SCOPED_TRACE(slot.name);
+        EXPECT_EQ(slot.plain != nullptr ? slot.plain->word : slot.progress->word, 0u);
+        ASSERT_TRUE(slot.plain != nullptr ? slot.plain->delegate != nullptr
+                                          : slot.progress->delegate != nullptr);
+        rig.service().addCallback(key, makeNullRef());
+        rig.service().addCallback(key ^ 1, makeNullRef());
+        ASSERT_EQ(rig.module.callbackCount(), 2u);
+        if (slot.plain != nullptr)
+            slot.plain->delegate->invoke();
+        else
+            slot.progress->delegate->invoke(nullptr, 3, 4410, 100);
+        EXPECT_EQ(rig.module.callbackCount(), 1u);
+        // What is left is the other key's entry.
+        rig.service().removeCallback(key ^ 1);
+        EXPECT_EQ(rig.module.callbackCount(), 0u);
+    }
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 #include "engine/core/KernelTestSupport.h"
 
 #include "audio/FAudioVorbisModule.h"
-#include "audio/FVorbisCodec.h"
 #include "audio/FVorbisDecoder.h"
 #include "tools/audiowriters/VorbisWriter.h"
 
@@ -97,28 +96,6 @@ std::vector<uint8_t> withPageGranule(const std::vector<uint8_t>& file, int page,
     return out;
 }
 
-// The audio packets are decoded by another decoder than libvorbis: where a
-// float result lies at the edge of a 16-bit step a sample may differ from
-// libvorbis's by that step, never more, and only now and then. The frames
-// must be exactly libvorbis's.
-testing::AssertionResult decodesAsLibvorbis(const std::vector<int16_t>& got,
-                                            const std::vector<int16_t>& reference)
-{
-    if (got.size() != reference.size())
-        return testing::AssertionFailure() << got.size() << " samples, libvorbis gives " << reference.size();
-    int largest = 0;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const int difference = std::abs(got[i] - reference[i]);
-        differing += difference != 0 ? 1 : 0;
-        largest = std::max(largest, difference);
-    }
-    if (largest > 1 || differing > got.size() / 100)
-        return testing::AssertionFailure() << differing << " of " << got.size()
-                                           << " samples differ from libvorbis's, by up to " << largest;
-    return testing::AssertionSuccess();
-}
-
 std::string loadFailure(const std::vector<uint8_t>& file)
 {
     RecordingErrorHandler handler;
@@ -143,7 +120,7 @@ TEST(FVorbisTest, WriterRoundTripsAndDecodesAsLibvorbisfileDoes)
         FRefT<FSample> sample = loadSample(loader, file);
         ASSERT_TRUE(sample->isLoaded()) << c.channels;
         int channels = 0;
-        EXPECT_TRUE(decodesAsLibvorbis(decoded(*sample), referenceDecode(file, channels)));
+        EXPECT_EQ(decoded(*sample), referenceDecode(file, channels));
         EXPECT_EQ(channels, c.channels);
         EXPECT_EQ(sample->data()->channels(), c.channels);
         EXPECT_EQ(sample->data()->rate(), static_cast<float>(c.rate));
@@ -290,14 +267,14 @@ TEST(FVorbisTest, AWrongStatedLengthOnlyMisleadsTheBufferSize)
         ASSERT_FALSE(reference.empty()) << granule;
         FRefT<FSample> sample = loadSample(loader, patched);
         ASSERT_TRUE(sample->isLoaded()) << granule;
-        EXPECT_TRUE(decodesAsLibvorbis(decoded(*sample), reference)) << granule;
+        EXPECT_EQ(decoded(*sample), reference) << granule;
     }
 }
 
-// The frames are exactly libvorbis's: none for the first packet, the last
-// block cut to the last page's granule position, or the first block's start
-// cut to a first stated position short of the frames before it.
-TEST(FVorbisTest, DecodesLibvorbisFramesWithinOneStep)
+// Samples and frames exactly libvorbis's: none for the first packet, the
+// last block cut to the last page's granule position, or the first block's
+// start cut to a first stated position short of the frames before it.
+TEST(FVorbisTest, DecodesExactlyAsLibvorbisWithCutStartsAndEnds)
 {
     struct Case
     {
@@ -340,36 +317,7 @@ TEST(FVorbisTest, DecodesLibvorbisFramesWithinOneStep)
             EXPECT_LT(frames, c.frames);
             EXPECT_GE(frames, c.frames - c.firstAudioGranuleCut);
         }
-        EXPECT_TRUE(decodesAsLibvorbis(got, reference));
-    }
-}
-
-// Every program of the house installs the Linux system, which loads
-// libavcodec on the first request; without it (another system, or the
-// library missing) libvorbis decodes the packets, exactly as libvorbisfile.
-TEST(FVorbisTest, PacketsAreDecodedByLibavcodecOrElseExactlyByLibvorbis)
-{
-    ASSERT_NE(FVorbisCodec::loaded(), nullptr);
-    for (const int channels : {1, 2}) {
-        SCOPED_TRACE(channels);
-        VorbisSpec spec;
-        spec.channels = channels;
-        const std::vector<uint8_t> file = writeVorbis(spec, sine(30001, channels, 9000));
-        int referenceChannels = 0;
-        const std::vector<int16_t> reference = referenceDecode(file, referenceChannels);
-        for (const FVorbisCodec* codec :
-             {FVorbisCodec::loaded(), static_cast<const FVorbisCodec*>(nullptr)}) {
-            FVorbisDecoder decoder(bytesReader(file), codec);
-            decoder.readHeaders();
-            FPcmBlock out;
-            while (decoder.decode(out, 1 << 16)) {
-            }
-            const std::vector<int16_t> got(out.data(), out.data() + out.size());
-            if (codec == nullptr)
-                EXPECT_EQ(got, reference);
-            else
-                EXPECT_TRUE(decodesAsLibvorbis(got, reference));
-        }
+        EXPECT_EQ(got, reference);
     }
 }
 
@@ -414,12 +362,69 @@ TEST(FVorbisTest, AFileOfACommonEncoderDecodesAsLibvorbisfileDoes)
     FRefT<FSample> sample = loadSample(loader, file);
     ASSERT_TRUE(sample->isLoaded());
     int channels = 0;
-    EXPECT_TRUE(decodesAsLibvorbis(decoded(*sample), referenceDecode(file, channels)));
+    EXPECT_EQ(decoded(*sample), referenceDecode(file, channels));
     EXPECT_EQ(sample->data()->frames(), 30000);
     EXPECT_EQ(sample->data()->channels(), 2);
     EXPECT_TRUE(sample->loops());
     EXPECT_EQ(sample->loopStart(), 100);
     EXPECT_EQ(sample->loopLength(), 500);
+}
+
+// The samples a sample of ours may be where oggdec gives `given`: oggdec
+// rounds libvorbis's float times 32768 to the nearest integer (saturated),
+// ours truncate the same float times 32767 toward zero (saturated). Every
+// float that rounds to `given` lies in [given - 0.5, given + 0.5] / 32768 (or
+// beyond the end it saturated at); truncation keeps the order.
+std::pair<int, int> oursForOggdec(int16_t given)
+{
+    const auto ours = [](double scaledBy32768) {
+        const double scaled = scaledBy32768 * 32767.0 / 32768.0;
+        return static_cast<int>(std::clamp(scaled, -32768.0, 32767.0));
+    };
+    const int low = given == -32768 ? -32768 : ours(given - 0.5);
+    const int high = given == 32767 ? 32767 : ours(given + 0.5);
+    return {low, high};
+}
+
+// An independent decoder of the same library, the command-line one: every
+// frame is there, and every sample is what its own conversion allows.
+TEST(FVorbisTest, SamplesAgreeWithOggdec)
+{
+    if (std::system("command -v oggdec >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "oggdec (vorbis-tools) is not installed";
+    struct Case
+    {
+        int channels, rate, frames, amplitude;
+    } cases[] = {{2, 44100, 100000, 14000}, {1, 22050, 40000, 32767}, {2, 48000, 30001, 32767}};
+    FAudioVorbisModule loader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, amplitude " << c.amplitude);
+        ScratchFolder folder;
+        VorbisSpec spec;
+        spec.channels = c.channels;
+        spec.rate = c.rate;
+        const std::vector<uint8_t> file = writeVorbis(spec, sine(c.frames, c.channels, c.amplitude));
+        std::ofstream("in.ogg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        ASSERT_EQ(std::system("oggdec -Q -R -b 16 -e 0 -s 1 -o out.raw in.ogg"), 0);
+        std::ifstream in("out.raw", std::ios::binary);
+        const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+        FRefT<FSample> sample = loadSample(loader, file);
+        ASSERT_TRUE(sample->isLoaded());
+        const std::vector<int16_t> got = decoded(*sample);
+        ASSERT_EQ(got.size() * 2, raw.size());
+        EXPECT_EQ(sample->data()->frames(), c.frames);
+        int outside = 0;
+        for (std::size_t i = 0; i < got.size() && outside < 5; ++i) {
+            const auto given = static_cast<int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+            const auto [low, high] = oursForOggdec(given);
+            if (got[i] >= low && got[i] <= high) continue;
+            ++outside;
+            ADD_FAILURE() << "frame " << i / c.channels << " channel " << i % c.channels << ": " << got[i]
+                          << ", oggdec gives " << given << " (ours " << low << ".." << high << ")";
+        }
+    }
 }
 
 TEST(FVorbisTest, StreamedPlaybackEqualsTheFullDecode)

@@ -1,6 +1,7 @@
 #include "image/FImage.h"
 
 #include "engine/core/KernelTestSupport.h"
+#include "engine/image/CountingMaterial.h"
 
 #include <gtest/gtest.h>
 
@@ -394,17 +395,6 @@ TEST_F(ImageTest, AnImageStandsForItsSourceUntilItCopiesThePixels)
     EXPECT_EQ(middle->scale(), 0.25f);
     EXPECT_EQ(top.getRootScale(), 0.25f);
 }
-
-class CountingMaterial : public FMaterial
-{
-public:
-    explicit CountingMaterial(int* releases) : m_releases(releases) {}
-    void release() override { ++*m_releases; }
-    bool hasTexture() const override { return true; }
-
-private:
-    int* m_releases;
-};
 
 TEST_F(ImageTest, ReleasingPixelsLetsTheTextureGoAndKeepsTheScale)
 {

@@ -140,30 +140,4 @@ TEST(FOperatingSystemLinuxTest, WithoutASystemNoThreadIsLowered)
     EXPECT_FALSE(idle);
 }
 
-// A library is found by the loader's own search, and a call by its name;
-// a missing library or call gives null, as every call on an unknown system.
-TEST(FOperatingSystemLinuxTest, LibraryCallsAreFoundByNameOrNull)
-{
-    const FOperatingSystemLinux system;
-    const FOperatingSystem unknown;
-    using Cosine = double (*)(double);
-    const auto cosine = reinterpret_cast<Cosine>(system.librarySymbol("libm.so.6", "cos"));
-    ASSERT_NE(cosine, nullptr);
-    EXPECT_EQ(cosine(0.0), 1.0);
-    // Asked again: the same call of the library loaded once.
-    EXPECT_EQ(system.librarySymbol("libm.so.6", "cos"), reinterpret_cast<void*>(cosine));
-    struct Case
-    {
-        const FOperatingSystem& system;
-        const char* library;
-        const char* symbol;
-    } missing[] = {
-        {system, "libzibbo-none.so.1", "cos"},
-        {system, "libm.so.6", "zibbo_no_such_call"},
-        {unknown, "libm.so.6", "cos"},
-    };
-    for (const Case& c : missing)
-        EXPECT_EQ(c.system.librarySymbol(c.library, c.symbol), nullptr) << c.library << " " << c.symbol;
-}
-
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/image/CountingMaterial.h"
 #include "engine/video/VideoTestSupport.h"
 
 #include "tools/videowriters/TheoraReference.h"
@@ -95,6 +96,25 @@ std::size_t lastPageStart(const Bytes& file)
         at += pageLength(file, at);
     return at;
 }
+
+// A file in memory that counts the bytes read from it.
+class CountingStreambuf : public FMemoryStreambuf
+{
+public:
+    using FMemoryStreambuf::FMemoryStreambuf;
+    int64_t bytesRead() const { return m_read; }
+
+protected:
+    std::streamsize xsgetn(char_type* s, std::streamsize n) override
+    {
+        const std::streamsize got = FMemoryStreambuf::xsgetn(s, n);
+        m_read += got;
+        return got;
+    }
+
+private:
+    int64_t m_read = 0;
+};
 
 double meanDifference(const Bytes& a, const Bytes& b)
 {
@@ -396,4 +416,98 @@ TEST(FVideoTheoraTest, ClipOfACommonEncoder)
         EXPECT_LE(maxChannelDifference(pictureOf(target), expected), 3) << "frame " << n;
     }
     EXPECT_EQ(video.show(target, frames), FVideoPlayer::k_endOfVideo);
+}
+
+// Loading decodes the first frame to find out whether the clip plays at all;
+// the first target to play goes on from that decoder: its first frame reads
+// nothing more from the file. Later targets, and a restart, read from the
+// start of the frames again.
+TEST(FVideoTheoraTest, TheFirstTargetTakesTheFrameDecodedOnLoad)
+{
+    // Frames over several read chunks, so that every decoder reads again.
+    Bytes file = writeTheora(clip(TheoraClip::k420, 96, 64, 24));
+    auto* buffer = engineNew<CountingStreambuf>(k_memStream, file.data(), static_cast<int64_t>(file.size()));
+    FVideoStreamHost host(FInStream::make(buffer), true);
+    FVideoTheora player(host);
+    player.readHeader();
+    std::vector<Bytes> pictures;
+    {
+        TheoraReference reference(file);
+        for (int32_t n = 0; n < 3 && reference.nextFrame(); ++n)
+            pictures.push_back(referencePicture(reference));
+    }
+    ASSERT_EQ(pictures.size(), 3u);
+    const int64_t onLoad = buffer->bytesRead();
+    FVideoTarget first;
+    ASSERT_EQ(player.seekFrame(first, 0), 0);
+    EXPECT_EQ(buffer->bytesRead(), onLoad);
+    EXPECT_LE(maxChannelDifference(pictureOf(first), pictures[0]), 2);
+    for (int32_t n = 1; n < 3; ++n) {
+        ASSERT_EQ(player.seekFrame(first, n), n);
+        EXPECT_LE(maxChannelDifference(pictureOf(first), pictures[n]), 2) << "frame " << n;
+    }
+    FVideoTarget second;
+    const int64_t beforeSecond = buffer->bytesRead();
+    ASSERT_EQ(player.seekFrame(second, 0), 0);
+    EXPECT_GT(buffer->bytesRead(), beforeSecond);
+    EXPECT_LE(maxChannelDifference(pictureOf(second), pictures[0]), 2);
+    // Loading again (from the start of the file, as the asset does) decodes
+    // the first frame again, for the next target.
+    host.sourceStream().buffer()->pubseekpos(0, std::ios_base::in);
+    player.readHeader();
+    FVideoTarget third;
+    const int64_t beforeThird = buffer->bytesRead();
+    ASSERT_EQ(player.seekFrame(third, 0), 0);
+    EXPECT_EQ(buffer->bytesRead(), beforeThird);
+    EXPECT_LE(maxChannelDifference(pictureOf(third), pictures[0]), 2);
+}
+
+// A target's frames go into two pictures in turn, each written over once the
+// other is shown: the one shown last may still be drawn. A written-over
+// picture lets its texture go, so the next draw shows the new pixels; a
+// picture that someone else holds keeps its pixels and a new one takes its
+// turn.
+TEST(FVideoTheoraTest, FramesAreConvertedIntoTwoPicturesInTurn)
+{
+    const Bytes file = writeTheora(clip(TheoraClip::k444, 32, 24, 8));
+    std::vector<Bytes> expected;
+    {
+        TheoraVideo fresh(file, true);
+        fresh.player().readHeader();
+        FVideoTarget target;
+        for (int32_t n = 0; n < 8; ++n) {
+            fresh.show(target, n);
+            expected.push_back(pictureOf(target));
+        }
+    }
+    TheoraVideo video(file, true);
+    video.player().readHeader();
+    FVideoTarget target;
+    // Each picture is marked with an id when it first shows a frame: 100 for
+    // frame 0's, 101 for frame 1's, 104 for the one frame 4 needs as frame
+    // 2's is held. The id each frame's picture has before it is marked.
+    const int32_t idBefore[8] = {0, 0, 100, 101, 0, 101, 104, 101};
+    int released = 0;
+    FRefT<FImage> held;
+    for (int32_t n = 0; n < 8; ++n) {
+        SCOPED_TRACE(testing::Message() << "frame " << n);
+        ASSERT_EQ(video.show(target, n), n);
+        EXPECT_EQ(pictureOf(target), expected[n]);
+        FImage& picture = *target.sourceImage();
+        EXPECT_EQ(picture.id(), idBefore[n]);
+        if (n == 0 || n == 1 || n == 4) picture.setId(100 + n);
+        if (n == 1)
+            picture.setMaterial(makeRef<FMaterial>(engineNew<CountingMaterial>(k_memObject, &released)));
+        if (n == 2) {
+            // Frame 1's picture waits for its next turn with its texture.
+            EXPECT_EQ(released, 0);
+            held = target.sourceImage();
+        }
+        if (n == 3) {
+            EXPECT_EQ(released, 1);
+            EXPECT_EQ(picture.material(), nullptr);
+        }
+    }
+    // Frame 2's picture is as it was.
+    EXPECT_EQ(pictureOf(*held), expected[2]);
 }
