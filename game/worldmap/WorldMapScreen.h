@@ -213,6 +213,8 @@ public:
     // Glide and scroll limits.
     void startGlide(int32_t x, int32_t y);
     void updateGlide(int32_t elapsed);
+    // Ends the running glide and opens the quest chooser a click asked for.
+    void endGlide();
     void setMapOffset(int32_t x, int32_t y);
     void clampMapOffset();
     void centerAroundLevel(int32_t world);

@@ -534,15 +534,17 @@ TEST_F(WorldMapScreenTest, AGlideMovesFortyPercentPerStepAndStopsAtTheLimits)
     EXPECT_EQ(map.mapOffset().x, 375);
     EXPECT_FALSE(map.isChooserPending());
     EXPECT_EQ(map.chooserOpenings(), 1);
-    // A glide that starts at its target ends without opening it.
+    // A glide that starts at its target ends like any other: it opens the
+    // chooser it was asked for.
     map.setChooserPending(true);
     const FPointI at = map.mapOffset();
     map.startGlide(at.x + 400, at.y + 300);
     for (int frame = 0; frame < 20 && map.isGliding(); ++frame)
         map.updateGlide(20);
     EXPECT_FALSE(map.isGliding());
-    EXPECT_TRUE(map.isChooserPending());
-    EXPECT_EQ(map.chooserOpenings(), 1);
+    EXPECT_EQ(map.mapOffset().x, at.x);
+    EXPECT_FALSE(map.isChooserPending());
+    EXPECT_EQ(map.chooserOpenings(), 2);
 }
 
 TEST_F(WorldMapScreenTest, AGlideStepsOnlyOnceMoreThan100MsHaveGathered)
@@ -801,6 +803,43 @@ TEST_F(WorldMapScreenTest, AClickOnAnOpenWorldSelectsItAndGlidesThere)
     const FPointI c = map.worldNodes()[1]->boxCentre();
     EXPECT_EQ(map.glideTarget().x, c.x - 400);
     EXPECT_EQ(map.glideTarget().y, c.y - 300);
+}
+
+// A click on the world the map already stands centred on glides nowhere; its
+// quests open all the same, and again after the chooser was closed, and the
+// map still answers hovers in between.
+TEST_F(WorldMapScreenTest, AClickOnTheWorldTheMapStandsOnOpensItsQuestsEveryTime)
+{
+    // World 1's quests all finished: a click opens its chooser.
+    progress({0, 1}, {{3, 3}, {4, 0}, {5, 5}});
+    settle();
+    WorldMapScreen& map = enter();
+    const FPointI centre = map.worldNodes()[1]->boxCentre();
+    map.setMapOffset(centre.x - 400, centre.y - 300);
+    ASSERT_EQ(map.mapOffset().x, centre.x - 400) << "world 1 can be centred without a limit";
+    ASSERT_EQ(map.mapOffset().y, centre.y - 300);
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE("click " + std::to_string(round + 1));
+        const FPointI at = onScreen(map, 1);
+        map.onPointerMove(0, at);
+        map.onPointerDown(0, 8, at);
+        map.onPointerUp(0, 8, at);
+        ASSERT_TRUE(map.isChooserPending());
+        for (int32_t t = 0; t < 2000 && map.mode() != WorldMapScreen::k_modeQuestChooser; t += 20)
+            frame(map, 20);
+        ASSERT_EQ(map.mode(), WorldMapScreen::k_modeQuestChooser);
+        EXPECT_FALSE(map.isChooserPending());
+        EXPECT_EQ(map.mapOffset().x, centre.x - 400);
+        EXPECT_EQ(map.mapOffset().y, centre.y - 300);
+        // A release away from the world closes the chooser; pointing at
+        // world 0 makes it the active world.
+        map.onPointerDown(0, 8, {5, 5});
+        map.onPointerUp(0, 8, {5, 5});
+        ASSERT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
+        map.onPointerMove(0, onScreen(map, 0));
+        EXPECT_EQ(map.activeNode(), map.worldNodes()[0].get());
+        frame(map, 20);
+    }
 }
 
 TEST_F(WorldMapScreenTest, AReleaseThatEndsADragClicksNothing)
