@@ -596,8 +596,10 @@ TEST_F(WorldMapScreenTest, ADragMovesTheMapAndCoastsToAStop)
     EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragPressed); // not long enough yet
     map.updateDrag(60);
     ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragDragging);
-    map.onPointerMove(0, {320, 100});
+    // Turned into a drag, the map catches up with the 40 px the press went.
     EXPECT_EQ(map.mapOffset().x, 40);
+    map.onPointerMove(0, {320, 100});
+    EXPECT_EQ(map.mapOffset().x, 80);
     EXPECT_EQ(map.dragVelocity().x, 40);
     map.onPointerUp(0, 8, {320, 100});
     ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragCoasting);
@@ -611,6 +613,68 @@ TEST_F(WorldMapScreenTest, ADragMovesTheMapAndCoastsToAStop)
     }
     EXPECT_EQ(speeds, (std::vector<int32_t>{40, 20, 10, 5, 3, 0}));
     EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragIdle);
+}
+
+// The map follows the pointer one for one, from the point pressed: a drag
+// of 400 px moves it 400 px, however the pointer got there, when the
+// pointer rests before it lets go. Let go while moving, it coasts on.
+TEST_F(WorldMapScreenTest, ADragMovesTheMapAsFarAsThePointerWent)
+{
+    progress({0});
+    WorldMapScreen& map = enter();
+    struct Case
+    {
+        const char* how;
+        FPointI step;   // the pointer's way each frame
+        int32_t steps;  // frames it goes so
+        FPointI jump;   // then one move of this, and a frame
+        int32_t restMs; // how long it rests before the release
+        FPointI went;   // the pointer's whole way, old point minus new
+        bool coasts;
+    };
+    const Case cases[] = {
+        {"upward, 20 px a frame", {0, -20}, 20, {0, 0}, 40, {0, 400}, false},
+        {"to the left, 8 px a frame", {-8, 0}, 50, {0, 0}, 20, {400, 0}, false},
+        {"down and right, 40 px a frame", {40, 30}, 10, {0, 0}, 100, {-400, -300}, false},
+        {"in one jump after a hold", {0, 0}, 10, {0, -400}, 20, {0, 400}, false},
+        {"upward, let go while moving", {0, -20}, 20, {0, 0}, 0, {0, 400}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // Half the way from the middle, so that no limit (375 px each way)
+        // stops the map.
+        const FPointI start{-c.went.x / 2, -c.went.y / 2};
+        const FPointI end{start.x + c.went.x, start.y + c.went.y};
+        map.setMapOffset(start.x, start.y);
+        FPointI at{400, 300};
+        map.onPointerMove(0, at);
+        map.onPointerDown(0, 8, at);
+        for (int32_t i = 0; i < c.steps; ++i) {
+            at = {at.x + c.step.x, at.y + c.step.y};
+            map.onPointerMove(0, at);
+            frame(map, 20);
+        }
+        if (c.jump.x != 0 || c.jump.y != 0) {
+            at = {at.x + c.jump.x, at.y + c.jump.y};
+            map.onPointerMove(0, at);
+            frame(map, 20);
+        }
+        ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragDragging);
+        for (int32_t t = 0; t < c.restMs; t += 20)
+            frame(map, 20);
+        EXPECT_EQ(map.mapOffset().x, end.x);
+        EXPECT_EQ(map.mapOffset().y, end.y);
+        map.onPointerUp(0, 8, at);
+        for (int32_t t = 0; t < 3000 && map.dragState() != WorldMapScreen::k_dragIdle; t += 20)
+            frame(map, 20);
+        ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragIdle);
+        if (c.coasts) {
+            EXPECT_GT(map.mapOffset().y, end.y) << "a release while moving coasts on";
+        } else {
+            EXPECT_EQ(map.mapOffset().x, end.x) << "a release at rest leaves the map where the pointer did";
+            EXPECT_EQ(map.mapOffset().y, end.y) << "a release at rest leaves the map where the pointer did";
+        }
+    }
 }
 
 TEST_F(WorldMapScreenTest, APressBecomesADragOnlyWhenHeldOver150MsAndMovedOver10Px)
