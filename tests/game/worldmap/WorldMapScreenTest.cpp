@@ -99,6 +99,7 @@ public:
         stopLine();
     }
     void setVoiceFinishedCallback(const FDelegate<void()>* callback) override { setCallback(callback); }
+    const FDelegate<void()>* voiceFinishedCallback() const override { return voiceFinished; }
     void playMusic(const FRef& track, bool) override { music.push_back(track.get()); }
     void stopAmbientSound() override { calls.push_back("stop ambient"); }
     GameSession* session = nullptr;
@@ -920,6 +921,38 @@ TEST_F(WorldMapScreenTest, AReleaseThatEndsADragClicksNothing)
     map.onPointerUp(0, 8, onScreen(map, 1));
     EXPECT_FALSE(map.isChooserPending());
     EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragCoasting);
+}
+
+// The voice channel's end callback is the game module's, shared by every
+// screen: the map, going away, clears it while it is its own (a line ending
+// later must not call into a map that is gone) and leaves the one that the
+// screen after it registered.
+TEST_F(WorldMapScreenTest, GoingAwayTheMapClearsOnlyItsOwnVoiceCallback)
+{
+    struct Listener
+    {
+        void heard() { ++calls; }
+        int calls = 0;
+    } next;
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "the next screen's callback set" : "the map's own callback");
+        WorldMapScreen& map = enter(false);
+        frame(map, 20);
+        ASSERT_TRUE(isMemberDelegateOf(services.voiceFinished, &map)) << "the map listens for its lines";
+        if (replaced) {
+            FDelegate<void()>* theirs = makeMemberDelegate(&next, &Listener::heard);
+            services.setVoiceFinishedCallback(theirs);
+            engineFree(theirs);
+        }
+        screen.release();
+        if (!replaced) {
+            EXPECT_EQ(services.voiceFinished, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(isMemberDelegateOf(services.voiceFinished, &next));
+        services.voiceFinished->invoke();
+        EXPECT_EQ(next.calls, 1);
+    }
 }
 
 TEST_F(WorldMapScreenTest, TheMenuButtonLeavesThroughTheLoadingScreenOnce)
