@@ -1664,6 +1664,43 @@ TEST_F(WorldMapScreenTest, TheChooserShowsTheStarsAndTheScrollOpensAndCloses)
     EXPECT_EQ(alphaOf(*map.m_chooserDimmer), 0);
 }
 
+// Every world's scroll describes that world: the description of each quest
+// names the world the player picked, the last three worlds as much as the
+// first nine.
+TEST_F(WorldMapScreenTest, EachWorldsScrollDescribesThatWorld)
+{
+    std::vector<int32_t> all;
+    for (int32_t w = 0; w < 12; ++w)
+        all.push_back(w);
+    progress(all);
+    settle();
+    WorldMapScreen& map = enter();
+    std::deque<World>& worlds = session->structure().worlds();
+    ASSERT_EQ(worlds.size(), 12u);
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    for (int32_t w = 0; w < 12; ++w) {
+        const std::string name = map.worldNodes()[w]->m_nameLabel->text().toUtf8();
+        ASSERT_FALSE(name.empty());
+        ASSERT_NE(name, "???") << "world " << w << " is open";
+        // The scroll as it opens for each of the world's quests.
+        for (int32_t q = 0; q < 3; ++q) {
+            SCOPED_TRACE("world " + std::to_string(w) + ", quest " + std::to_string(q));
+            session->setCurrentWorld(w, &worlds[static_cast<std::size_t>(w)]);
+            session->selectQuest(q);
+            map.showQuestScrollContent();
+            const std::string shown = map.m_scrollDescription->text().toUtf8();
+            EXPECT_TRUE(endsWith(shown, " in " + name + "."))
+                << "\"" << shown << "\" on " << name << "'s scroll";
+        }
+        // The long trip's descriptions, which no world of this game data has.
+        const FString* trip = map.questDescriptions()[3][static_cast<std::size_t>(w)].as<FString>();
+        ASSERT_NE(trip, nullptr);
+        EXPECT_TRUE(endsWith(trip->toUtf8(), " in " + name + ".")) << trip->toUtf8() << " for " << name;
+    }
+}
+
 TEST_F(WorldMapScreenTest, TheScrollsRollersPartFromTheMiddleAndNeverPassThroughEachOther)
 {
     progress({0});
