@@ -296,10 +296,8 @@ RecipeAsset map(const Recipe& recipe)
         setRecipeColour(cr, p.ink);
         cairo_stroke(cr);
     }
-    setRecipeColour(cr, p.dark);
-    cairo_set_line_width(cr, std::max(2.0, std::min(w, h) * 0.015));
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_stroke(cr);
+    // No frame: the world map shows its picture's edges at its scroll limits,
+    // where a frame would stand as a dark strip along the window's edge.
     return encodeRecipePicture(recipe, canvas);
 }
 
