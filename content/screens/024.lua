@@ -16,6 +16,9 @@ return {
     { id = 1876, kind = "skin", member = "pauseButtonSkin", role = "the skin of the pause buttons", chosen = true,
       recipe = { kind = "skin", normal = 1874, hover = 1874, pressed = 1874, font = 1875, insets = { 10, 6, 10, 6 },
                  text = { 250, 245, 220 } } },
+    -- Dark, so that the orange title reads on it as well as on nothing else the overlay shows.
+    { id = 1873, kind = "image", member = "titleBandImage", role = "the band behind the pause panel's title",
+      chosen = true, recipe = { kind = "panel", w = 250, h = 40, palette = "menu", tone = "dark" } },
   },
   texts = {
     { id = 502, member = "pausedText", strings = { "Game paused", "Jeu en pause" } },
@@ -42,6 +45,8 @@ return {
       skin = 1876, text = 505 },
     { id = 0x918DE202, type = 0x36DF9795, member = "quitMapButton", parent = 0x47016101, rect = { 240, 228, 320, 44 },
       skin = 1876, text = 506 },
+    { id = 0x9539A3C3, type = 0x39C4B436, member = "titleBand", parent = 0x47016101, rect = { 275, 4, 250, 40 },
+      image = 1873 },
     { id = 0x9539A3C2, type = 0x6187C023, member = "titleLabel", parent = 0x47016101, rect = { 290, 12, 220, 36 },
       text = 502, font = 1875, align = "centre" },
     { id = 0xE0D1410E, type = 0x39C4B436, member = "pauseStrip", parent = 0xB8998125, rect = { 0, 105, 800, 390 },

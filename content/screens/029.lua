@@ -57,7 +57,7 @@ return {
     { id = 3639, kind = "image", member = "messageIconPicture", role = "the power-up message icon", chosen = true, recipe = { kind = "item_panel", emoji = "light_bulb", icon = 48 } },
     { id = 3640, kind = "image", member = "secondMapBackdropImage", role = "the backdrop behind the second map in the difference quest", chosen = true, recipe = { kind = "panel", w = 400, h = 480, palette = "garden" } },
     { id = 3641, kind = "image", member = "artImage1", role = "story art of art kind 1: the picture of the art image", recipe = { kind = "panel", w = 220, h = 220, palette = "menu", corner = 10, label = "Press a\npicture\nin the strip\nbelow ↓" } },
-    { id = 3642, kind = "image", member = "artOverlay1", role = "story art of art kind 1: the picture of the art overlay", recipe = { kind = "panel", w = 220, h = 220, palette = "menu", corner = 10, tone = "dark", label = "Press a\npicture\nin the strip\nbelow ↓" } },
+    { id = 3642, kind = "image", member = "artOverlay1", role = "story art of art kind 1: the picture of the art overlay", recipe = { kind = "panel", w = 220, h = 220, palette = "menu", corner = 10, tone = "accent", label = "Press a\npicture\nin the strip\nbelow ↓" } },
     { id = 3643, kind = "image", member = "artImage6", role = "story art of art kind 6: the picture of the art image", recipe = { kind = "item_panel", emoji = "compass", icon = 220 } },
     { id = 3644, kind = "image", member = "artOverlay6", role = "story art of art kind 6: the picture of the art overlay", recipe = { kind = "item_panel", emoji = "key", icon = 220 } },
     { id = 3645, kind = "image", member = "artImage7", role = "story art of art kind 7: the picture of the art image", recipe = { kind = "item_panel", emoji = "crown", icon = 220 } },

@@ -112,6 +112,16 @@ FDelegate<R(Args...)>* makeObjectDelegate(T* object, R (T::*function)(Args...))
     return engineNew<FObjectDelegate<T, R(Args...)>>(k_memObject, object, function);
 }
 
+// Whether `callback` calls a member of `object` as makeMemberDelegate(object,
+// ...) made it: one who set a shared callback slot can tell, before clearing
+// it, that no one replaced it since.
+template <class T, class R, class... Args>
+bool isMemberDelegateOf(const FDelegate<R(Args...)>* callback, const T* object) noexcept
+{
+    const auto* bound = dynamic_cast<const FMemberDelegate<T, R(Args...)>*>(callback);
+    return bound != nullptr && bound->object() == static_cast<const void*>(object);
+}
+
 // Writes a clone of `given` (or null) into `out`.
 template <class Signature> void cloneDelegate(FDelegate<Signature>*& out, const FDelegate<Signature>* given)
 {

@@ -81,6 +81,12 @@ void ZibboWorldMapServices::setVoiceFinishedCallback(const FDelegate<void()>* ca
     if (GameSoundChannels* sounds = m_module.sounds()) sounds->setVoiceFinishedCallback(callback);
 }
 
+const FDelegate<void()>* ZibboWorldMapServices::voiceFinishedCallback() const
+{
+    GameSoundChannels* sounds = m_module.sounds();
+    return sounds != nullptr ? sounds->voiceFinishedCallback() : nullptr;
+}
+
 void ZibboWorldMapServices::playMusic(const FRef& track, bool loop)
 {
     if (GameSoundChannels* sounds = m_module.sounds(); sounds != nullptr && track.get() != nullptr)

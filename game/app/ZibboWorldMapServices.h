@@ -23,6 +23,7 @@ public:
     bool playVoice(const FRef& line) override;
     void stopVoice() override;
     void setVoiceFinishedCallback(const FDelegate<void()>* callback) override;
+    const FDelegate<void()>* voiceFinishedCallback() const override;
     void playMusic(const FRef& track, bool loop) override;
     void stopAmbientSound() override;
 

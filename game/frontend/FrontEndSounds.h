@@ -29,8 +29,7 @@ template <class Screen> void releaseCallbacksOf(const Screen* screen)
 {
     releaseCallbacks(
         [](const FDelegate<void()>& callback, const void* owner) {
-            const auto* bound = dynamic_cast<const FMemberDelegate<Screen, void()>*>(&callback);
-            return bound != nullptr && bound->object() == owner;
+            return isMemberDelegateOf(&callback, static_cast<const Screen*>(owner));
         },
         screen);
 }

@@ -108,7 +108,11 @@ WorldMapScreen::WorldMapScreen()
 WorldMapScreen::~WorldMapScreen()
 {
     m_worldNodes.clear();
-    if (WorldMapServices* host = services(); host != nullptr) host->setVoiceFinishedCallback(nullptr);
+    // The voice channel's callback is cleared only while it is the map's own:
+    // the screen built after it may have set its own already.
+    if (WorldMapServices* host = services();
+        host != nullptr && isMemberDelegateOf(host->voiceFinishedCallback(), this))
+        host->setVoiceFinishedCallback(nullptr);
     m_activeNode.release();
     m_shownNode.release();
     for (FRefT<ParticleEmitter>& sparkle : m_selectionSparkles)

@@ -213,6 +213,8 @@ public:
     // Glide and scroll limits.
     void startGlide(int32_t x, int32_t y);
     void updateGlide(int32_t elapsed);
+    // Ends the running glide and opens the quest chooser a click asked for.
+    void endGlide();
     void setMapOffset(int32_t x, int32_t y);
     void clampMapOffset();
     void centerAroundLevel(int32_t world);
@@ -220,6 +222,9 @@ public:
 
     // Pointer input.
     void updateDrag(int32_t elapsed);
+    // Moves the map with the pointer's way (screen pixels, old point minus
+    // new), clamped.
+    void followPointer(FPointI moved);
     void onNodeClicked(int32_t world);
     void selectWorld(int32_t world);
 
@@ -319,6 +324,11 @@ private:
     FPointI m_pressPoint{0, 0};
     FPointI m_lastPointerPoint{0, 0};
     FPointI m_dragVelocity{0, 0};
+    // The pointer's way since the last frame while dragging, and whether it
+    // moved at all in that time: a pointer that rested a frame lets go with
+    // no speed, so the map does not fly on after a still release.
+    FPointI m_frameMove{0, 0};
+    bool m_movedThisFrame = false;
     int32_t m_pressTime = 0;
     int32_t m_coastTimer = 0;
     bool m_dragEnabled = true;

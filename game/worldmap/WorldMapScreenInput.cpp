@@ -53,11 +53,12 @@ void WorldMapScreen::onPointerMove(int32_t pointer, const FPointI& point)
     if (m_mode == k_modeBrowse) {
         if (m_dragState == k_dragDragging && m_dragEnabled) {
             const FPointI d{m_lastPointerPoint.x - point.x, m_lastPointerPoint.y - point.y};
-            const FPointF s = scale();
-            const FPointI offset = mapOffset();
-            setMapOffset(offset.x + static_cast<int32_t>(static_cast<float>(d.x) / s.x),
-                         offset.y + static_cast<int32_t>(static_cast<float>(d.y) / s.y));
-            m_dragVelocity = d;
+            followPointer(d);
+            // The speed a release leaves the map with: the pointer's way in
+            // this frame (one move a frame: that move).
+            m_frameMove = {m_frameMove.x + d.x, m_frameMove.y + d.y};
+            m_movedThisFrame = true;
+            m_dragVelocity = m_frameMove;
         }
         const FPointI local = m_mapContainer->toChildSpace(point, this);
         if (m_dragState != k_dragDragging && !m_longTrip) {
@@ -115,8 +116,18 @@ void WorldMapScreen::updateDrag(int32_t elapsed)
         if (m_pressTime > WorldMapScroll::k_dragDelayMs &&
             std::sqrt(dx * dx + dy * dy) > WorldMapScroll::k_dragDistance) {
             m_dragVelocity = {0, 0};
+            m_frameMove = {0, 0};
+            m_movedThisFrame = false;
             m_dragState = k_dragDragging;
+            // The map catches up with the way the pointer went while the
+            // press was still a press: the point taken stays under it.
+            if (m_mode == k_modeBrowse && m_dragEnabled)
+                followPointer({m_pressPoint.x - m_lastPointerPoint.x, m_pressPoint.y - m_lastPointerPoint.y});
         }
+    } else if (m_dragState == k_dragDragging) {
+        if (!m_movedThisFrame) m_dragVelocity = {0, 0};
+        m_frameMove = {0, 0};
+        m_movedThisFrame = false;
     } else if (m_dragState == k_dragCoasting) {
         m_coastTimer += elapsed;
         if (m_coastTimer >= WorldMapScroll::k_coastHalvingMs) {
@@ -128,6 +139,12 @@ void WorldMapScreen::updateDrag(int32_t elapsed)
         setMapOffset(offset.x + m_dragVelocity.x, offset.y + m_dragVelocity.y);
         if (m_dragVelocity.x == 0 && m_dragVelocity.y == 0) m_dragState = k_dragIdle;
     }
+}
+
+void WorldMapScreen::followPointer(FPointI moved)
+{
+    const FPointI offset = WorldMapScroll::dragOffset(mapOffset(), moved, scale());
+    setMapOffset(offset.x, offset.y);
 }
 
 void WorldMapScreen::onNodeClicked(int32_t world)

@@ -26,7 +26,10 @@ void WorldMapScreen::updateGlide(int32_t elapsed)
     const int32_t dx = m_glideTarget.x - scroll.x;
     const int32_t dy = m_glideTarget.y - scroll.y;
     if (dx == 0 && dy == 0) {
-        m_glideActive = false;
+        // Already there (a click on the world the map is centred on): the
+        // glide ends as any other does, or the chooser it was asked for never
+        // opens and the map stays deaf to hovers and to that world.
+        endGlide();
         return;
     }
     const FPointI step = WorldMapScroll::glideStep(scroll, m_glideTarget);
@@ -39,13 +42,18 @@ void WorldMapScreen::updateGlide(int32_t elapsed)
     now = mapOffset();
     if (m_glideTarget.x - now.x == dx && m_glideTarget.y - now.y == dy) {
         // No progress: the step was cut to nothing or a limit held the map.
-        m_glideActive = false;
-        if (m_chooserPending) {
-            m_chooserPending = false;
-            openQuestChooser();
-        }
+        endGlide();
     }
     clampMapOffset();
+}
+
+void WorldMapScreen::endGlide()
+{
+    m_glideActive = false;
+    if (m_chooserPending) {
+        m_chooserPending = false;
+        openQuestChooser();
+    }
 }
 
 void WorldMapScreen::setMapOffset(int32_t x, int32_t y)

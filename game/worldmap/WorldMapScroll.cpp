@@ -28,6 +28,12 @@ FPointI glideTarget(FPointI mapPoint, FPointF scale, const FRectI& container)
     return {x - (container.right - container.left) / 2, y - (container.bottom - container.top) / 2};
 }
 
+FPointI dragOffset(FPointI offset, FPointI moved, FPointF scale)
+{
+    return {offset.x + static_cast<int32_t>(static_cast<float>(moved.x) / scale.x),
+            offset.y + static_cast<int32_t>(static_cast<float>(moved.y) / scale.y)};
+}
+
 FPointI glideStep(FPointI scroll, FPointI target)
 {
     const int32_t dx = target.x - scroll.x;

@@ -39,6 +39,11 @@ FPointI clampOffset(FPointI offset, FPointI screen, const FRectI& picture, FPoin
 // trunc(point x scale) - trunc(container size / 2), per axis.
 FPointI glideTarget(FPointI mapPoint, FPointF scale, const FRectI& container);
 
+// The offset after the pointer went `moved` (its old point minus its new,
+// screen pixels) over a map shown at `scale`: the map point under the
+// pointer stays under it, trunc(moved / scale) per axis.
+FPointI dragOffset(FPointI offset, FPointI moved, FPointF scale);
+
 // One glide step from `scroll` toward `target`: 40 % of the remaining
 // distance, truncated toward zero.
 FPointI glideStep(FPointI scroll, FPointI target);

@@ -45,6 +45,9 @@ public:
     virtual bool playVoice(const FRef&) { return false; }
     virtual void stopVoice() {}
     virtual void setVoiceFinishedCallback(const FDelegate<void()>*) {}
+    // The callback set last, or null: a screen going away clears it only
+    // while it is still its own.
+    virtual const FDelegate<void()>* voiceFinishedCallback() const { return nullptr; }
     virtual void playMusic(const FRef&, bool) {}
     virtual void stopAmbientSound() {}
     // Writes the current profile's file when it changed.

@@ -118,13 +118,10 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
             Place place;
             place.emoji = emojiOf.at(itemOf(keys[i]));
             place.angle = std::round(random.uniform(-30, 30));
-            // The turned glyph's box (glyphs are about square, a little wider
-            // at most) stays inside its cell.
-            const double turn =
-                std::abs(std::cos(place.angle * M_PI / 180)) + std::abs(std::sin(place.angle * M_PI / 180));
-            place.size =
-                std::round(std::min(random.uniform(80, 150), std::min(cellW, cellH) * 0.8 / (turn * 1.1)));
-            const double reach = place.size * turn * 1.1;
+            // The turned glyph's box stays inside its cell.
+            const double turn = Place{"", 0, 0, 1, place.angle}.reach();
+            place.size = std::round(std::min(random.uniform(80, 150), std::min(cellW, cellH) * 0.8 / turn));
+            const double reach = place.reach();
             const double slackX = std::max(0.0, (cellW - reach) / 2 - 1);
             const double slackY = std::max(0.0, (cellH - reach) / 2 - 1);
             place.x = k_margin + (static_cast<double>(cells[i] % columns) + 0.5) * cellW +
@@ -136,6 +133,12 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
             m_places.emplace(keys[i], std::move(place));
         }
     }
+}
+
+double KitItemLayout::Place::reach() const
+{
+    const double turn = std::abs(std::cos(angle * M_PI / 180)) + std::abs(std::sin(angle * M_PI / 180));
+    return size * turn * 1.1;
 }
 
 const KitItemLayout::Place* KitItemLayout::find(const std::string& key) const

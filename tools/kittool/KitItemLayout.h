@@ -24,6 +24,11 @@ public:
         double x = 0, y = 0; // the item's centre in the scene
         double size = 0;     // the glyph's drawn height
         double angle = 0;    // degrees
+
+        // The square the turned glyph stays inside, centred on the item
+        // (a little wider than the glyph's turned height, since glyphs are
+        // about square and a little wider at most).
+        double reach() const;
     };
 
     explicit KitItemLayout(const ScreenManifest& world);

@@ -151,10 +151,16 @@ RecipeAsset panel(const Recipe& recipe)
     // square makes a round face, which looks the same however it is turned.
     const double corner = recipe.integer("corner", 0, 50, 12) / 100.0;
     // `tone` = dark: a dark face with light words, which stay readable however
-    // far the panel is faded over a dark screen.
-    const bool dark = recipe.choice("tone", {"light", "dark"}) == "dark";
-    face(canvas.cr(), p, dark ? p.dark : p.light, w, h, std::min(w, h) * corner, border,
-         dark ? &p.accent : nullptr);
+    // far the panel is faded over a dark screen; `accent`: a face in the
+    // palette's accent with the dark words of a light one, so that a light
+    // panel blinking into it keeps its words readable all the way.
+    const std::string tone = recipe.choice("tone", {"light", "dark", "accent"});
+    const bool dark = tone == "dark";
+    face(canvas.cr(), p,
+         dark               ? p.dark
+         : tone == "accent" ? p.accent
+                            : p.light,
+         w, h, std::min(w, h) * corner, border, dark ? &p.accent : nullptr);
     drawRecipeLabel(canvas.cr(), recipe.text("label", ""), w / 2, h / 2, std::min(h * 0.3, w * 0.12),
                     dark ? p.light : p.ink);
     return encodeRecipePicture(recipe, canvas);
@@ -296,10 +302,8 @@ RecipeAsset map(const Recipe& recipe)
         setRecipeColour(cr, p.ink);
         cairo_stroke(cr);
     }
-    setRecipeColour(cr, p.dark);
-    cairo_set_line_width(cr, std::max(2.0, std::min(w, h) * 0.015));
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_stroke(cr);
+    // No frame: the world map shows its picture's edges at its scroll limits,
+    // where a frame would stand as a dark strip along the window's edge.
     return encodeRecipePicture(recipe, canvas);
 }
 

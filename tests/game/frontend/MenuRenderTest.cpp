@@ -537,24 +537,7 @@ TEST_F(MenuRenderTest, TheLegalScreensPulsingHintReadsHalfFaded)
     std::vector<uint8_t> with, without;
     const Ink band = inkOf(*screen, pulse, with, without);
     ASSERT_FALSE(band.empty());
-    const int32_t inset = pulse.height() / 5;
-    std::vector<std::size_t> inner;
-    std::vector<double> levels;
-    for (std::size_t i : band.pixels) {
-        const int32_t x = static_cast<int32_t>(i / 4 % 800), y = static_cast<int32_t>(i / 4 / 800);
-        if (x < band.left + inset || x >= band.right - inset || y < band.top + inset ||
-            y >= band.bottom - inset)
-            continue;
-        inner.push_back(i);
-        levels.push_back(contrast::luminance(with[i], with[i + 1], with[i + 2]));
-    }
-    ASSERT_FALSE(inner.empty());
-    std::vector<double> sorted = levels;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    const double face = sorted[sorted.size() / 2];
-    std::vector<std::size_t> words;
-    for (std::size_t k = 0; k < inner.size(); ++k)
-        if (contrast::ratio(levels[k], face) > 3.0) words.push_back(inner[k]);
+    const std::vector<std::size_t> words = glrender::letteringOnFace(with, band, pulse.height() / 5).letters;
     ASSERT_GT(words.size(), 100u) << "the band carries its words";
     pulse.setWidgetAlpha(128);
     inkOf(*screen, pulse, with, without);
@@ -562,6 +545,59 @@ TEST_F(MenuRenderTest, TheLegalScreensPulsingHintReadsHalfFaded)
               3.0)
         << "half faded, the words against the screen behind the band";
     drawScreen(*screen, "legal-half-faded", 3);
+}
+
+// A prompt that blinks may fade, but a player reads it most of the time: in
+// more than half the frames of two whole blinks (one every 50 ms) its words
+// stand at 3:1 or more from the ground right around them. The splash
+// screen's call to start and the legal screen's "Click to continue".
+TEST_F(MenuRenderTest, TheBlinkingPromptsReadMostOfTheTime)
+{
+    const auto expectMostlyReadable = [&](FScreen& screen, const glrender::Lettering& lettering,
+                                          int32_t cycleMs, const std::string& name) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(lettering.letters.size(), 100u) << "the words show";
+        ASSERT_GT(lettering.ground.size(), 100u) << "the ground shows";
+        double worst = 0, best = 0;
+        const double share = glrender::shareReadable(
+            lettering, 3.0, 2 * cycleMs / 50, 50, [&](int32_t ms) { run(screen, ms); },
+            [&] { return glrender::paintFrame(graph, readBack, [&](FDrawContext& c) { screen.draw(c); }); },
+            worst, best);
+        EXPECT_GT(share, 0.5) << "3:1 or more in " << share * 100 << " % of the frames; from " << worst
+                              << ":1 to " << best << ":1";
+        EXPECT_GE(best, 4.5) << "at its brightest the prompt reads as any text does";
+        drawScreen(screen, name, 3);
+    };
+    {
+        // The splash screen once the main menu is built: the band shows and
+        // its words blink, fading in first.
+        FRefT<FScreen> screen = showKind(k_splashScreen, 200);
+        ASSERT_FALSE(screen.isNull());
+        auto& splash = dynamic_cast<ZibboSplashScreen&>(*screen);
+        splash.m_shownOnActivation->setVisible(false);
+        splash.m_readyGroup->setVisible(true);
+        FLabel& press = *splash.m_pressLabel;
+        press.setAlpha(255);
+        std::vector<uint8_t> with, without;
+        const Ink words = inkOf(*screen, press, with, without);
+        const glrender::Lettering lettering = glrender::letteringOver(with, without, words);
+        press.setAlpha(0);
+        startAlphaTween(splash.m_blinkFade, 255, ZibboSplashScreen::k_blinkMs);
+        expectMostlyReadable(*screen, lettering, 2 * ZibboSplashScreen::k_blinkMs, "splash-blink");
+    }
+    {
+        FRefT<FScreen> screen = showKind(k_legalScreen, 100);
+        ASSERT_FALSE(screen.isNull());
+        auto& legal = dynamic_cast<LegalScreen&>(*screen);
+        FImageWidget& pulse = *legal.m_pulseImage;
+        const uint8_t alpha = static_cast<uint8_t>(pulse.widgetColour() >> 24);
+        pulse.setWidgetAlpha(255);
+        std::vector<uint8_t> with, without;
+        const Ink band = inkOf(*screen, pulse, with, without);
+        pulse.setWidgetAlpha(alpha);
+        expectMostlyReadable(*screen, glrender::letteringOnFace(with, band, pulse.height() / 5),
+                             2 * LegalScreen::k_pulseMs, "legal-pulse");
+    }
 }
 
 // The menus' buttons carry their words in the middle of their faces, and the

@@ -94,6 +94,47 @@ TEST_F(ProfileFlowTest, AnEmptySlotStartsANewProfileAndAUsedOneThePrologue)
     ASSERT_TRUE(runUntil(k_gameModeScreen, 4000));
 }
 
+// A used slot leads on by the profile's progress: to the story prologue until
+// its first quest is done, then straight to the world map through the
+// loading screen (no exit animation of the backdrop in between).
+TEST_F(ProfileFlowTest, AUsedSlotLeadsToThePrologueUntilTheFirstQuestIsDoneThenToTheWorldMap)
+{
+    loadGameData();
+    const struct
+    {
+        int32_t slot;
+        const char* name;
+        bool firstQuestDone;
+        int32_t reached;
+    } cases[] = {{2, "BOB", false, k_gameModeScreen}, {3, "CY", true, k_worldMapScreen}};
+    for (const auto& c : cases)
+        addProfile(c.slot, c.name, 1);
+    for (const auto& c : cases)
+        if (c.firstQuestDone) {
+            profile(c.slot)->unlockQuest(0, 0);
+            ASSERT_NE(profile(c.slot)->setQuestResult(0, 4), nullptr);
+        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileScreen& screen = show<ProfileScreen>(k_profileScreen);
+        settle();
+        module.screens.clear();
+        module.setPendingScreen(k_noScreen);
+        (screen.*(c.slot == 2 ? &ProfileScreen::onSlotTwoClicked : &ProfileScreen::onSlotThreeClicked))(
+            *screen.slotClickArea(c.slot));
+        EXPECT_EQ(module.profileManager()->getCurrentProfile(), profile(c.slot));
+        if (c.reached == k_worldMapScreen) {
+            // At once, with the map waiting behind the loading screen.
+            EXPECT_EQ(module.screens, std::vector<int32_t>{k_loadingScreen});
+            EXPECT_EQ(module.pendingScreen(), k_worldMapScreen);
+            EXPECT_EQ(screen.mode(), ProfileScreen::k_select);
+        } else {
+            EXPECT_TRUE(module.screens.empty()) << "the backdrop leaves after its exit animation";
+        }
+        ASSERT_TRUE(runUntil(c.reached, 4000)) << "now on kind " << module.currentKind();
+    }
+}
+
 TEST_F(ProfileFlowTest, EditAndDeleteModesEndOnAnEmptySlotWithoutASound)
 {
     addProfile(1, "ANN", 2);

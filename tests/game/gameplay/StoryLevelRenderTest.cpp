@@ -775,6 +775,24 @@ TEST_F(StoryLevelRenderTest, ThePauseAndOptionsOverlaysDrawOverALevel)
     run(PauseHostScreen::k_slideMs + PauseHostScreen::k_coverFadeMs + 600);
     EXPECT_TRUE(s.m_pauseOpen);
     drawAndKeep("level-pause.png");
+    {
+        // The title stands still and reads as any text does: 4.5:1 or more
+        // from what lies right around its letters, at every moment the
+        // overlay stands open (its stars drift by meanwhile).
+        ASSERT_NE(s.m_titleLabel.get(), nullptr);
+        FLabel& title = *s.m_titleLabel;
+        const auto draw = [&](FDrawContext& context) { s.draw(context); };
+        std::vector<uint8_t> with, without;
+        const glrender::Ink words = glrender::inkOf(graph, readBack, title, draw, with, without);
+        const glrender::Lettering lettering = glrender::letteringOver(with, without, words);
+        ASSERT_GT(lettering.letters.size(), 50u) << "the title shows";
+        for (int32_t moment = 0; moment < 4; ++moment) {
+            run(250);
+            EXPECT_GE(glrender::letteringContrast(glrender::paintFrame(graph, readBack, draw), lettering),
+                      4.5)
+                << "\"" << title.text().toUtf8() << "\" " << moment * 250 + 250 << " ms on";
+        }
+    }
     s.onOptionsClicked();
     run(PauseHostScreen::k_slideMs + OptionsHostScreen::k_slideMs + OptionsHostScreen::k_coverFadeMs + 1200);
     EXPECT_TRUE(static_cast<FWidget*>(s.m_optionsPanel.get())->isVisible());
@@ -794,6 +812,39 @@ TEST_F(StoryLevelRenderTest, ThePauseAndOptionsOverlaysDrawOverALevel)
             if (luminance > 170) ++light;
         }
     EXPECT_GT(light * 2, all) << light << " of " << all << " pixels under the version label are light";
+}
+
+// The card the first level keeps up until the strip is pressed says what to
+// do, a second picture blinking in and out over it. The card itself never
+// fades, so its words read as any text does in every frame: 4.5:1 or more
+// from the card around them, all through two whole blinks.
+TEST_F(StoryLevelRenderTest, TheStripCardOfTheFirstLevelReadsAllThroughItsBlink)
+{
+    start({6, 18});
+    RenderStoryScreen& s = screen();
+    run(200);
+    s.storyTeller()->showStoryArt(1, true);
+    run(StoryTeller::k_artFadeMs + 100);
+    FImageWidget& card = *s.m_storyArtImage;
+    FImageWidget& overlay = *s.m_storyArtOverlay;
+    ASSERT_TRUE(card.isVisible());
+    ASSERT_TRUE(overlay.isVisible());
+    const auto draw = [&](FDrawContext& context) { s.draw(context); };
+    // The words: the light picture's ink, told apart from its face with the
+    // dark one out of the way.
+    overlay.setVisible(false);
+    std::vector<uint8_t> with, without;
+    const glrender::Ink picture = glrender::inkOf(graph, readBack, card, draw, with, without);
+    overlay.setVisible(true);
+    const glrender::Lettering lettering = glrender::letteringOnFace(with, picture, card.height() / 10);
+    ASSERT_GT(lettering.letters.size(), 100u) << "the card carries its words";
+    double worst = 0, best = 0;
+    const double share = glrender::shareReadable(
+        lettering, 4.5, 4 * StoryTeller::k_artBlinkMs / 50, 50, [&](int32_t ms) { run(ms, ms); },
+        [&] { return glrender::paintFrame(graph, readBack, draw); }, worst, best);
+    EXPECT_EQ(share, 1.0) << "4.5:1 or more in " << share * 100 << " % of the frames; from " << worst
+                          << ":1 to " << best << ":1";
+    drawAndKeep("level-strip-card.png");
 }
 
 // The ceremony of a level won with three stars, and the failure of one that

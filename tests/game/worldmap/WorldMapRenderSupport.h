@@ -62,6 +62,7 @@ public:
     bool playVoice(const FRef& line) override { return playLine(line); }
     void stopVoice() override { stopLine(); }
     void setVoiceFinishedCallback(const FDelegate<void()>* callback) override { setCallback(callback); }
+    const FDelegate<void()>* voiceFinishedCallback() const override { return voiceFinished; }
 };
 
 // A player of the demo kit's map: a profile of its own (slot `slot`) and a

@@ -306,7 +306,9 @@ TEST_F(WorldMapRenderTest, BackFromTheFirstQuestAPressOnTheFirstWorldOpensItsQue
 
 // The map dragged (and let go to coast) far past each of its edges stops
 // with the window on its picture: nothing of the frame's outermost rows and
-// columns is left undrawn (the clear colour, pure black).
+// columns is left undrawn (the clear colour, pure black), and the map runs
+// on to the window's very edge, with no dark strip along it, before any
+// drag as after one.
 TEST_F(WorldMapRenderTest, DraggedPastEachEdgeTheMapStillFillsTheWindow)
 {
     RenderPlayer player(0);
@@ -314,6 +316,36 @@ TEST_F(WorldMapRenderTest, DraggedPastEachEdgeTheMapStillFillsTheWindow)
     WorldMapScreen& map = enter(player, k_profileMenuScreen);
     ASSERT_TRUE(
         runUntil(map, [&] { return map.mode() == WorldMapScreen::k_modeBrowse && !map.isGliding(); }));
+    // The lines (rows or columns, by `edge`) of the frame's outer 16 pixels
+    // that are darker than half the lines 24 to 64 pixels in: a strip along
+    // the edge that is not the map.
+    const auto darkLinesAlong = [this](const char* edge) {
+        const std::vector<uint8_t>& px = readBack.pixels;
+        const bool rows = edge[0] == 't' || edge[0] == 'b';
+        const bool far = edge[0] == 'b' || edge[0] == 'r';
+        const int32_t size = rows ? 600 : 800, length = rows ? 800 : 600;
+        const auto lineLight = [&](int32_t depth) {
+            const int32_t line = far ? size - 1 - depth : depth;
+            double sum = 0;
+            for (int32_t along = 0; along < length; ++along) {
+                const int32_t x = rows ? along : line, y = rows ? line : along;
+                const std::size_t i = (static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)) * 4;
+                sum += contrast::luminance(px[i], px[i + 1], px[i + 2]);
+            }
+            return sum / length;
+        };
+        double inside = 0;
+        for (int32_t depth = 24; depth < 64; ++depth)
+            inside += lineLight(depth) / 40;
+        int32_t dark = 0;
+        for (int32_t depth = 0; depth < 16; ++depth)
+            dark += lineLight(depth) < inside / 2 ? 1 : 0;
+        return dark;
+    };
+    drawWorldMapFrame(graph, readBack, map, "handed-over");
+    for (const char* edge : {"left", "right", "top", "bottom"})
+        EXPECT_EQ(darkLinesAlong(edge), 0) << "handed over, along the " << edge << " edge at offset "
+                                           << map.mapOffset().x << ", " << map.mapOffset().y;
     const auto undrawnOnTheBorder = [this] {
         const std::vector<uint8_t>& px = readBack.pixels;
         const auto undrawn = [&px](int32_t x, int32_t y) {
@@ -348,5 +380,6 @@ TEST_F(WorldMapRenderTest, DraggedPastEachEdgeTheMapStillFillsTheWindow)
         frames(map, 200);
         drawWorldMapFrame(graph, readBack, map, std::string("edge-") + c.edge);
         EXPECT_EQ(undrawnOnTheBorder(), 0) << "offset " << map.mapOffset().x << ", " << map.mapOffset().y;
+        EXPECT_EQ(darkLinesAlong(c.edge), 0) << "offset " << map.mapOffset().x << ", " << map.mapOffset().y;
     }
 }

@@ -99,6 +99,7 @@ public:
         stopLine();
     }
     void setVoiceFinishedCallback(const FDelegate<void()>* callback) override { setCallback(callback); }
+    const FDelegate<void()>* voiceFinishedCallback() const override { return voiceFinished; }
     void playMusic(const FRef& track, bool) override { music.push_back(track.get()); }
     void stopAmbientSound() override { calls.push_back("stop ambient"); }
     GameSession* session = nullptr;
@@ -534,15 +535,17 @@ TEST_F(WorldMapScreenTest, AGlideMovesFortyPercentPerStepAndStopsAtTheLimits)
     EXPECT_EQ(map.mapOffset().x, 375);
     EXPECT_FALSE(map.isChooserPending());
     EXPECT_EQ(map.chooserOpenings(), 1);
-    // A glide that starts at its target ends without opening it.
+    // A glide that starts at its target ends like any other: it opens the
+    // chooser it was asked for.
     map.setChooserPending(true);
     const FPointI at = map.mapOffset();
     map.startGlide(at.x + 400, at.y + 300);
     for (int frame = 0; frame < 20 && map.isGliding(); ++frame)
         map.updateGlide(20);
     EXPECT_FALSE(map.isGliding());
-    EXPECT_TRUE(map.isChooserPending());
-    EXPECT_EQ(map.chooserOpenings(), 1);
+    EXPECT_EQ(map.mapOffset().x, at.x);
+    EXPECT_FALSE(map.isChooserPending());
+    EXPECT_EQ(map.chooserOpenings(), 2);
 }
 
 TEST_F(WorldMapScreenTest, AGlideStepsOnlyOnceMoreThan100MsHaveGathered)
@@ -594,8 +597,10 @@ TEST_F(WorldMapScreenTest, ADragMovesTheMapAndCoastsToAStop)
     EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragPressed); // not long enough yet
     map.updateDrag(60);
     ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragDragging);
-    map.onPointerMove(0, {320, 100});
+    // Turned into a drag, the map catches up with the 40 px the press went.
     EXPECT_EQ(map.mapOffset().x, 40);
+    map.onPointerMove(0, {320, 100});
+    EXPECT_EQ(map.mapOffset().x, 80);
     EXPECT_EQ(map.dragVelocity().x, 40);
     map.onPointerUp(0, 8, {320, 100});
     ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragCoasting);
@@ -609,6 +614,68 @@ TEST_F(WorldMapScreenTest, ADragMovesTheMapAndCoastsToAStop)
     }
     EXPECT_EQ(speeds, (std::vector<int32_t>{40, 20, 10, 5, 3, 0}));
     EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragIdle);
+}
+
+// The map follows the pointer one for one, from the point pressed: a drag
+// of 400 px moves it 400 px, however the pointer got there, when the
+// pointer rests before it lets go. Let go while moving, it coasts on.
+TEST_F(WorldMapScreenTest, ADragMovesTheMapAsFarAsThePointerWent)
+{
+    progress({0});
+    WorldMapScreen& map = enter();
+    struct Case
+    {
+        const char* how;
+        FPointI step;   // the pointer's way each frame
+        int32_t steps;  // frames it goes so
+        FPointI jump;   // then one move of this, and a frame
+        int32_t restMs; // how long it rests before the release
+        FPointI went;   // the pointer's whole way, old point minus new
+        bool coasts;
+    };
+    const Case cases[] = {
+        {"upward, 20 px a frame", {0, -20}, 20, {0, 0}, 40, {0, 400}, false},
+        {"to the left, 8 px a frame", {-8, 0}, 50, {0, 0}, 20, {400, 0}, false},
+        {"down and right, 40 px a frame", {40, 30}, 10, {0, 0}, 100, {-400, -300}, false},
+        {"in one jump after a hold", {0, 0}, 10, {0, -400}, 20, {0, 400}, false},
+        {"upward, let go while moving", {0, -20}, 20, {0, 0}, 0, {0, 400}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // Half the way from the middle, so that no limit (375 px each way)
+        // stops the map.
+        const FPointI start{-c.went.x / 2, -c.went.y / 2};
+        const FPointI end{start.x + c.went.x, start.y + c.went.y};
+        map.setMapOffset(start.x, start.y);
+        FPointI at{400, 300};
+        map.onPointerMove(0, at);
+        map.onPointerDown(0, 8, at);
+        for (int32_t i = 0; i < c.steps; ++i) {
+            at = {at.x + c.step.x, at.y + c.step.y};
+            map.onPointerMove(0, at);
+            frame(map, 20);
+        }
+        if (c.jump.x != 0 || c.jump.y != 0) {
+            at = {at.x + c.jump.x, at.y + c.jump.y};
+            map.onPointerMove(0, at);
+            frame(map, 20);
+        }
+        ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragDragging);
+        for (int32_t t = 0; t < c.restMs; t += 20)
+            frame(map, 20);
+        EXPECT_EQ(map.mapOffset().x, end.x);
+        EXPECT_EQ(map.mapOffset().y, end.y);
+        map.onPointerUp(0, 8, at);
+        for (int32_t t = 0; t < 3000 && map.dragState() != WorldMapScreen::k_dragIdle; t += 20)
+            frame(map, 20);
+        ASSERT_EQ(map.dragState(), WorldMapScreen::k_dragIdle);
+        if (c.coasts) {
+            EXPECT_GT(map.mapOffset().y, end.y) << "a release while moving coasts on";
+        } else {
+            EXPECT_EQ(map.mapOffset().x, end.x) << "a release at rest leaves the map where the pointer did";
+            EXPECT_EQ(map.mapOffset().y, end.y) << "a release at rest leaves the map where the pointer did";
+        }
+    }
 }
 
 TEST_F(WorldMapScreenTest, APressBecomesADragOnlyWhenHeldOver150MsAndMovedOver10Px)
@@ -803,6 +870,43 @@ TEST_F(WorldMapScreenTest, AClickOnAnOpenWorldSelectsItAndGlidesThere)
     EXPECT_EQ(map.glideTarget().y, c.y - 300);
 }
 
+// A click on the world the map already stands centred on glides nowhere; its
+// quests open all the same, and again after the chooser was closed, and the
+// map still answers hovers in between.
+TEST_F(WorldMapScreenTest, AClickOnTheWorldTheMapStandsOnOpensItsQuestsEveryTime)
+{
+    // World 1's quests all finished: a click opens its chooser.
+    progress({0, 1}, {{3, 3}, {4, 0}, {5, 5}});
+    settle();
+    WorldMapScreen& map = enter();
+    const FPointI centre = map.worldNodes()[1]->boxCentre();
+    map.setMapOffset(centre.x - 400, centre.y - 300);
+    ASSERT_EQ(map.mapOffset().x, centre.x - 400) << "world 1 can be centred without a limit";
+    ASSERT_EQ(map.mapOffset().y, centre.y - 300);
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE("click " + std::to_string(round + 1));
+        const FPointI at = onScreen(map, 1);
+        map.onPointerMove(0, at);
+        map.onPointerDown(0, 8, at);
+        map.onPointerUp(0, 8, at);
+        ASSERT_TRUE(map.isChooserPending());
+        for (int32_t t = 0; t < 2000 && map.mode() != WorldMapScreen::k_modeQuestChooser; t += 20)
+            frame(map, 20);
+        ASSERT_EQ(map.mode(), WorldMapScreen::k_modeQuestChooser);
+        EXPECT_FALSE(map.isChooserPending());
+        EXPECT_EQ(map.mapOffset().x, centre.x - 400);
+        EXPECT_EQ(map.mapOffset().y, centre.y - 300);
+        // A release away from the world closes the chooser; pointing at
+        // world 0 makes it the active world.
+        map.onPointerDown(0, 8, {5, 5});
+        map.onPointerUp(0, 8, {5, 5});
+        ASSERT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
+        map.onPointerMove(0, onScreen(map, 0));
+        EXPECT_EQ(map.activeNode(), map.worldNodes()[0].get());
+        frame(map, 20);
+    }
+}
+
 TEST_F(WorldMapScreenTest, AReleaseThatEndsADragClicksNothing)
 {
     progress({0, 1});
@@ -817,6 +921,38 @@ TEST_F(WorldMapScreenTest, AReleaseThatEndsADragClicksNothing)
     map.onPointerUp(0, 8, onScreen(map, 1));
     EXPECT_FALSE(map.isChooserPending());
     EXPECT_EQ(map.dragState(), WorldMapScreen::k_dragCoasting);
+}
+
+// The voice channel's end callback is the game module's, shared by every
+// screen: the map, going away, clears it while it is its own (a line ending
+// later must not call into a map that is gone) and leaves the one that the
+// screen after it registered.
+TEST_F(WorldMapScreenTest, GoingAwayTheMapClearsOnlyItsOwnVoiceCallback)
+{
+    struct Listener
+    {
+        void heard() { ++calls; }
+        int calls = 0;
+    } next;
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "the next screen's callback set" : "the map's own callback");
+        WorldMapScreen& map = enter(false);
+        frame(map, 20);
+        ASSERT_TRUE(isMemberDelegateOf(services.voiceFinished, &map)) << "the map listens for its lines";
+        if (replaced) {
+            FDelegate<void()>* theirs = makeMemberDelegate(&next, &Listener::heard);
+            services.setVoiceFinishedCallback(theirs);
+            engineFree(theirs);
+        }
+        screen.release();
+        if (!replaced) {
+            EXPECT_EQ(services.voiceFinished, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(isMemberDelegateOf(services.voiceFinished, &next));
+        services.voiceFinished->invoke();
+        EXPECT_EQ(next.calls, 1);
+    }
 }
 
 TEST_F(WorldMapScreenTest, TheMenuButtonLeavesThroughTheLoadingScreenOnce)
@@ -1526,6 +1662,43 @@ TEST_F(WorldMapScreenTest, TheChooserShowsTheStarsAndTheScrollOpensAndCloses)
     map.onPointerUp(0, 8, {5, 5});
     EXPECT_EQ(map.mode(), WorldMapScreen::k_modeBrowse);
     EXPECT_EQ(alphaOf(*map.m_chooserDimmer), 0);
+}
+
+// Every world's scroll describes that world: the description of each quest
+// names the world the player picked, the last three worlds as much as the
+// first nine.
+TEST_F(WorldMapScreenTest, EachWorldsScrollDescribesThatWorld)
+{
+    std::vector<int32_t> all;
+    for (int32_t w = 0; w < 12; ++w)
+        all.push_back(w);
+    progress(all);
+    settle();
+    WorldMapScreen& map = enter();
+    std::deque<World>& worlds = session->structure().worlds();
+    ASSERT_EQ(worlds.size(), 12u);
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    for (int32_t w = 0; w < 12; ++w) {
+        const std::string name = map.worldNodes()[w]->m_nameLabel->text().toUtf8();
+        ASSERT_FALSE(name.empty());
+        ASSERT_NE(name, "???") << "world " << w << " is open";
+        // The scroll as it opens for each of the world's quests.
+        for (int32_t q = 0; q < 3; ++q) {
+            SCOPED_TRACE("world " + std::to_string(w) + ", quest " + std::to_string(q));
+            session->setCurrentWorld(w, &worlds[static_cast<std::size_t>(w)]);
+            session->selectQuest(q);
+            map.showQuestScrollContent();
+            const std::string shown = map.m_scrollDescription->text().toUtf8();
+            EXPECT_TRUE(endsWith(shown, " in " + name + "."))
+                << "\"" << shown << "\" on " << name << "'s scroll";
+        }
+        // The long trip's descriptions, which no world of this game data has.
+        const FString* trip = map.questDescriptions()[3][static_cast<std::size_t>(w)].as<FString>();
+        ASSERT_NE(trip, nullptr);
+        EXPECT_TRUE(endsWith(trip->toUtf8(), " in " + name + ".")) << trip->toUtf8() << " for " << name;
+    }
 }
 
 TEST_F(WorldMapScreenTest, TheScrollsRollersPartFromTheMiddleAndNeverPassThroughEachOther)

@@ -50,6 +50,27 @@ TEST(WorldMapScrollTest, ClampKeepsTheWindowOnTheMapPicture)
     }
 }
 
+TEST(WorldMapScrollTest, ADragMovesTheOffsetByThePointersWayOverTheScale)
+{
+    struct Case
+    {
+        FPointI offset;
+        FPointI moved;
+        FPointF scale;
+        FPointI out;
+    };
+    const Case cases[] = {
+        {{0, 0}, {400, 0}, {1.0f, 1.0f}, {400, 0}},     {{-375, 200}, {0, -400}, {1.0f, 1.0f}, {-375, -200}},
+        {{10, 10}, {7, -7}, {2.0f, 2.0f}, {13, 7}},     {{10, 10}, {-7, 7}, {2.0f, 2.0f}, {7, 13}},
+        {{0, 0}, {100, 50}, {0.5f, 0.25f}, {200, 200}}, {{5, 5}, {0, 0}, {1.25f, 1.25f}, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        const FPointI got = WorldMapScroll::dragOffset(c.offset, c.moved, c.scale);
+        EXPECT_EQ(got.x, c.out.x) << c.moved.x << " at scale " << c.scale.x;
+        EXPECT_EQ(got.y, c.out.y) << c.moved.y << " at scale " << c.scale.y;
+    }
+}
+
 TEST(WorldMapScrollTest, AGlideOfAThousandPixelsTakesFortyPercentEachStep)
 {
     FPointI scroll{0, 0};

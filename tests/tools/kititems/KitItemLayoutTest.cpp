@@ -1,10 +1,14 @@
 #include "tools/kittool/KitItemLayout.h"
 #include "tools/kittool/KitManifest.h"
 
+#include "ui/FWidgetTypes.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -64,7 +68,150 @@ ScreenManifest worldWithCharacters(int32_t world)
     return manifest;
 }
 
+// A rectangle, left, top, right and bottom, in screen or scene pixels.
+struct Box
+{
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool overlaps(const Box& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+// What a level shows of its scene: the map view's window on the screen and
+// what the story screen draws over it while the player searches, each named
+// by its manifest member.
+struct PlayView
+{
+    Box window;
+    std::vector<std::pair<std::string, Box>> hud;
+};
+
+// Read from the story screen's manifest and the common layout's it derives
+// from: the map view's rectangle, and every widget that is shown from the
+// start (every container above it too), draws something itself (no plain
+// container) and lies over the map view without belonging to it.
+PlayView storyPlayView()
+{
+    std::vector<ManifestWidget> widgets;
+    for (const char* file : {"006.lua", "029.lua"})
+        for (const ManifestWidget& w : readScreenManifest(std::string(SCREEN_MANIFESTS) + "/" + file).widgets)
+            widgets.push_back(w);
+    std::map<uint32_t, const ManifestWidget*> byId;
+    for (const ManifestWidget& w : widgets)
+        byId[w.id] = &w;
+    // The widget's rectangle on the screen, whether it and every container
+    // above it shows, and whether it lies in the map view.
+    struct Placed
+    {
+        Box box;
+        bool shown = true;
+        bool inMap = false;
+    };
+    const auto place = [&](const ManifestWidget& w) {
+        Placed p;
+        p.box = {double(w.rect[0]), double(w.rect[1]), double(w.rect[0] + w.rect[2]),
+                 double(w.rect[1] + w.rect[3])};
+        for (const ManifestWidget* at = &w; at != nullptr;) {
+            p.shown = p.shown && at->visible;
+            p.inMap = p.inMap || (at != &w && at->type == FWidgetTypes::k_mapView);
+            const auto parent = byId.find(at->parent);
+            at = at->parent != 0 && parent != byId.end() ? parent->second : nullptr;
+            if (at != nullptr) {
+                p.box.left += at->rect[0];
+                p.box.right += at->rect[0];
+                p.box.top += at->rect[1];
+                p.box.bottom += at->rect[1];
+            }
+        }
+        return p;
+    };
+    PlayView view;
+    for (const ManifestWidget& w : widgets)
+        if (w.type == FWidgetTypes::k_mapView) view.window = place(w).box;
+    for (const ManifestWidget& w : widgets) {
+        if (w.type == FWidgetTypes::k_mapView || w.type == FWidgetTypes::k_container ||
+            w.type == FWidgetTypes::k_factoryContainer)
+            continue;
+        const Placed p = place(w);
+        if (p.shown && !p.inMap && p.box.overlaps(view.window)) view.hud.emplace_back(w.member, p.box);
+    }
+    return view;
+}
+
+// Whether some view of the scene shows the item's box (scene pixels) whole
+// and clear of everything drawn over the window, the scene shown at `zoom`:
+// the map view scrolls the scene anywhere that keeps the window on it.
+bool showsClear(const Box& item, const PlayView& view, double zoom)
+{
+    const double vw = view.window.right - view.window.left, vh = view.window.bottom - view.window.top;
+    const double w = (item.right - item.left) * zoom, h = (item.bottom - item.top) * zoom;
+    // Where the item's top-left can come on the screen: the scene's left
+    // edge no further right than the window's, its right edge no further
+    // left; and the item whole inside the window.
+    const double xLow = std::max(item.left * zoom - (2400 * zoom - vw), 0.0) + view.window.left;
+    const double xHigh = std::min(item.left * zoom, vw - w) + view.window.left;
+    const double yLow = std::max(item.top * zoom - (1600 * zoom - vh), 0.0) + view.window.top;
+    const double yHigh = std::min(item.top * zoom, vh - h) + view.window.top;
+    if (xLow > xHigh || yLow > yHigh) return false;
+    // A clear place, if there is one, can be slid until it meets an edge of
+    // the range or of something drawn over the window: only those are tried.
+    std::vector<double> xs{xLow, xHigh}, ys{yLow, yHigh};
+    for (const auto& [name, e] : view.hud) {
+        xs.insert(xs.end(), {e.right, e.left - w});
+        ys.insert(ys.end(), {e.bottom, e.top - h});
+    }
+    for (double x : xs) {
+        if (x < xLow || x > xHigh) continue;
+        for (double y : ys) {
+            if (y < yLow || y > yHigh) continue;
+            const Box at{x, y, x + w, y + h};
+            if (std::none_of(view.hud.begin(), view.hud.end(),
+                             [&](const auto& element) { return element.second.overlaps(at); }))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+// Nothing the strip can ask for hides under what the story screen draws over
+// its scene (the hint counter, the timer bar, the pause button): at either
+// zoom a level shows its scene at, every item of every world can be brought
+// into view whole and clear of all of it.
+TEST(KitItemLayoutTest, NoItemOfAnyWorldStaysUnderWhatTheStoryScreenDrawsOverItsScene)
+{
+    const PlayView view = storyPlayView();
+    ASSERT_EQ(view.window.right - view.window.left, 800) << "the map view";
+    ASSERT_GT(view.window.bottom - view.window.top, 300) << "the map view";
+    std::set<std::string> named;
+    for (const auto& [name, box] : view.hud)
+        named.insert(name);
+    for (const char* wanted : {"hintBadge", "timerFrame", "pauseButton"})
+        EXPECT_EQ(named.count(wanted), 1u) << wanted << " is drawn over the scene";
+    int32_t items = 0;
+    for (int32_t world = 1; world <= 12; ++world) {
+        char file[64];
+        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
+        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+        const KitItemLayout layout(manifest);
+        std::set<std::string> keys;
+        for (const ManifestAsset& a : manifest.assets)
+            if (const KitItemLayout::Place* place = layout.find(a.member);
+                place != nullptr && keys.insert(a.member).second) {
+                ++items;
+                const double half = place->reach() / 2;
+                const Box box{place->x - half, place->y - half, place->x + half, place->y + half};
+                for (const double zoom : {0.75, 1.0})
+                    EXPECT_TRUE(showsClear(box, view, zoom))
+                        << a.member << " (" << place->emoji << ") of world " << manifest.world << " at zoom "
+                        << zoom << ", in " << box.left << "," << box.top << " .. " << box.right << ","
+                        << box.bottom;
+            }
+    }
+    EXPECT_GT(items, 12 * 100) << "every world's items were looked at";
+}
 
 // A level asks for a character with the character's own picture in the strip
 // (and shows it again when found): the item hidden in the scene must look the

@@ -230,4 +230,99 @@ inline double meanLuminance(const std::vector<uint8_t>& frame, const std::vector
     return contrast::luminance(r / n, g / n, b / n);
 }
 
+// The letters of a text as a frame shows them, and the ground right around
+// them, as byte offsets of an 800 x 600 frame: how well the text reads in a
+// frame is the contrast of the two's mean colours.
+struct Lettering
+{
+    std::vector<std::size_t> letters;
+    std::vector<std::size_t> ground;
+};
+
+// A text that a frame draws over what lay there (`with` it and `without`,
+// `ink` where they differ): the letters are the cores of its strokes, the
+// pixels that differ from what lay behind by at least half the most any
+// pixel does in luminance (not their antialiased edges); the ground is what
+// lies behind them in the text's box, the pixels of the box it leaves alone.
+inline Lettering letteringOver(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without,
+                               const Ink& ink)
+{
+    Lettering lettering;
+    if (ink.empty()) return lettering;
+    const auto level = [](const std::vector<uint8_t>& frame, std::size_t i) {
+        return contrast::luminance(frame[i], frame[i + 1], frame[i + 2]);
+    };
+    double strongest = 1.0;
+    for (std::size_t i : ink.pixels)
+        strongest = std::max(strongest, contrast::ratio(level(with, i), level(without, i)));
+    const double core = 1.0 + (strongest - 1.0) / 2.0;
+    std::vector<bool> inked(800u * 600u, false);
+    for (std::size_t i : ink.pixels) {
+        inked[i / 4] = true;
+        if (contrast::ratio(level(with, i), level(without, i)) >= core) lettering.letters.push_back(i);
+    }
+    for (int32_t y = ink.top; y < ink.bottom; ++y)
+        for (int32_t x = ink.left; x < ink.right; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * 800u + static_cast<std::size_t>(x);
+            if (!inked[at]) lettering.ground.push_back(at * 4u);
+        }
+    return lettering;
+}
+
+// A text drawn into a picture on a face of one colour (a band with its
+// words, `band` where the picture draws, shown at full strength in `frame`):
+// inside the band's border (`inset` pixels), the letters are the pixels at
+// least 3:1 from the face (the median colour there) and the ground the
+// pixels the face's own colour, within 1.1:1.
+inline Lettering letteringOnFace(const std::vector<uint8_t>& frame, const Ink& band, int32_t inset)
+{
+    Lettering lettering;
+    std::vector<std::size_t> inner;
+    std::vector<double> levels;
+    for (std::size_t i : band.pixels) {
+        const auto x = static_cast<int32_t>(i / 4 % 800), y = static_cast<int32_t>(i / 4 / 800);
+        if (x < band.left + inset || x >= band.right - inset || y < band.top + inset ||
+            y >= band.bottom - inset)
+            continue;
+        inner.push_back(i);
+        levels.push_back(contrast::luminance(frame[i], frame[i + 1], frame[i + 2]));
+    }
+    if (inner.empty()) return lettering;
+    std::vector<double> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const double face = sorted[sorted.size() / 2];
+    for (std::size_t k = 0; k < inner.size(); ++k) {
+        const double r = contrast::ratio(levels[k], face);
+        if (r > 3.0) lettering.letters.push_back(inner[k]);
+        if (r < 1.1) lettering.ground.push_back(inner[k]);
+    }
+    return lettering;
+}
+
+// How the letters read on their ground in `frame` (1 .. 21).
+inline double letteringContrast(const std::vector<uint8_t>& frame, const Lettering& lettering)
+{
+    return contrast::ratio(meanLuminance(frame, lettering.letters), meanLuminance(frame, lettering.ground));
+}
+
+// The share of a blinking text's frames in which it reads at `least` or
+// better, over `frames` frames taken every `stepMs` while `advance` runs the
+// screen on; `worst` and `best` receive the extremes.
+template <class Advance, class Paint>
+double shareReadable(const Lettering& lettering, double least, int32_t frames, int32_t stepMs,
+                     Advance advance, Paint paint, double& worst, double& best)
+{
+    int32_t readable = 0;
+    worst = 21.0;
+    best = 1.0;
+    for (int32_t f = 0; f < frames; ++f) {
+        advance(stepMs);
+        const double c = letteringContrast(paint(), lettering);
+        worst = std::min(worst, c);
+        best = std::max(best, c);
+        readable += c >= least ? 1 : 0;
+    }
+    return frames > 0 ? static_cast<double>(readable) / frames : 0.0;
+}
+
 } // namespace glrender
