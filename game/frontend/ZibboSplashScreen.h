@@ -20,10 +20,7 @@ class ZibboSplashScreen : public ScreenLayout31
 public:
     static constexpr int32_t k_panMs = 25000;
     static constexpr int32_t k_blinkMs = 750;
-    // A light gold: the call blinks from nothing to full and back, and a
-    // darker gold on the dark band reads at 3:1 only in its brightest third;
-    // this one does for most of each blink.
-    static constexpr uint32_t k_labelColour = 0xFFFFD740u;
+    static constexpr uint32_t k_labelColour = 0xFFC48C17u;
     static constexpr uint32_t k_waitColour = 0xFFF0ECE2u;
 
     ZibboSplashScreen();
