@@ -147,67 +147,84 @@ void SaveManager::findFiles(FFileEntryMap& found, const FString& name)
     found = m_fileSystem->find(name);
 }
 
-bool SaveManager::verifyBytes(const FString& name, const std::string& bytes)
+SaveManager::Load SaveManager::verifyBytes(const FString& name, const std::string& bytes)
 {
     std::string side;
-    if (!m_storage.read(withSuffix(pathOf(name), k_sideSuffix), side, k_maxFileBytes)) {
+    const FDurableStorage::Read read =
+        m_storage.read(withSuffix(pathOf(name), k_sideSuffix), side, k_maxFileBytes);
+    if (read == FDurableStorage::Read::unreadable) return Load::unreadable;
+    if (read == FDurableStorage::Read::missing) {
         ZIBBO_LOG(k_logDefault, false) << name << ": Error Verifying Checksum: checksum file not found!";
-        return false;
+        return Load::damaged;
     }
     const FDigestBytes digest = digestOf(bytes);
-    if (side.size() != digest.length) {
+    if (read != FDurableStorage::Read::whole || side.size() != digest.length) {
         ZIBBO_LOG(k_logDefault, false) << name << ": CheckSum Length Mismatched!";
-        return false;
+        return Load::damaged;
     }
     if (!sameDigest(digest, side)) {
         ZIBBO_LOG(k_logDefault, false) << name << ": CheckSum Mismatched!";
-        return false;
+        return Load::damaged;
     }
     ZIBBO_LOG(k_logDefault, false) << name << ": CheckSum OK!";
-    return true;
+    return Load::loaded;
 }
 
 bool SaveManager::verifyChecksum(const FString& name)
 {
     settle();
     std::string bytes;
-    if (!m_storage.read(pathOf(name), bytes, k_maxFileBytes)) {
+    if (m_storage.read(pathOf(name), bytes, k_maxFileBytes) != FDurableStorage::Read::whole) {
         if (!m_storage.exists(withSuffix(pathOf(name), k_sideSuffix))) {
             ZIBBO_LOG(k_logDefault, false) << name << ": Error Verifying Checksum: checksum file not found!";
         }
         return false;
     }
-    return verifyBytes(name, bytes);
+    return verifyBytes(name, bytes) == Load::loaded;
 }
 
 FDigestBytes SaveManager::computeChecksum(const FString& name)
 {
     settle();
     std::string bytes;
-    if (!m_storage.read(pathOf(name), bytes, k_maxFileBytes)) {
+    if (m_storage.read(pathOf(name), bytes, k_maxFileBytes) != FDurableStorage::Read::whole) {
         ZIBBO_LOG(k_logDefault, false) << "Error Writing Checksum: " << name << " file not found!";
         return FDigestBytes();
     }
     return digestOf(bytes);
 }
 
-FRefT<FInStream> SaveManager::loadData(const FString& name)
+FRefT<FInStream> SaveManager::loadData(const FString& name, Load* outcome)
 {
+    Load result = Load::missing;
+    FRefT<FInStream> stream = nullTarget<FInStream>();
     FFileEntryMap found;
     findFiles(found, name);
     std::string bytes;
-    if (found.empty() || !m_storage.read(pathOf(name), bytes, k_maxFileBytes)) {
+    const FDurableStorage::Read read =
+        found.empty() ? FDurableStorage::Read::missing : m_storage.read(pathOf(name), bytes, k_maxFileBytes);
+    if (read == FDurableStorage::Read::missing) {
         ZIBBO_LOG(k_logDefault, false) << "SaveManager::loadData(): File '" << name << "' not found.";
-        return nullTarget<FInStream>();
+    } else if (read == FDurableStorage::Read::unreadable) {
+        result = Load::unreadable;
+    } else if (read == FDurableStorage::Read::tooLarge) {
+        result = Load::damaged;
+    } else {
+        // The bytes that are judged are the bytes that are parsed.
+        result = verifyBytes(name, bytes);
+        if (result == Load::damaged) {
+            ZIBBO_LOG(k_logDefault, false)
+                << "SaveManager::loadData(): Checksum mismatch for file '" << name << "'";
+        } else if (result == Load::loaded) {
+            m_lastFileName = name;
+            stream = FMemoryInStream::make(std::move(bytes));
+        }
     }
-    // The bytes that are judged are the bytes that are parsed.
-    if (!verifyBytes(name, bytes)) {
-        ZIBBO_LOG(k_logDefault, false)
-            << "SaveManager::loadData(): Checksum mismatch for file '" << name << "'";
-        return nullTarget<FInStream>();
+    if (result == Load::unreadable) {
+        ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << name << " cannot be read; it is left as it is.";
     }
-    m_lastFileName = name;
-    return FMemoryInStream::make(std::move(bytes));
+    if (outcome != nullptr) *outcome = result;
+    return stream;
 }
 
 FRefT<FOutStream> SaveManager::saveData(const FString& name, int32_t allowed)

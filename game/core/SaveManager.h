@@ -40,6 +40,10 @@ class FMemoryOutStreambuf;
 // "<name>.tmp" and "<name>.crc.tmp" are removed. Either way the pair that
 // is judged afterwards was written by one save: the previous one or the new.
 //
+// A file (or side file) that is there but cannot be read (no permission, not
+// a regular file) is not judged at all: nothing is known of its content, so
+// it is neither damaged nor replaced, and the player is told.
+//
 // The checksum work reads the save manager's own folder only (never a file
 // of the same name in another mounted file system).
 //
@@ -72,9 +76,18 @@ public:
     // The entries of the folder that match `name` (empty: no such file),
     // after recovery of an interrupted save of it.
     void findFiles(FFileEntryMap& found, const FString& name);
+    // What loadData found.
+    enum class Load {
+        loaded,
+        missing, // no file system, or no file of that name
+        damaged, // it failed its check (no side file, or one that does not match)
+        // It or its side file is there but cannot be read: it is left as it
+        // is, as nothing is known of its content.
+        unreadable,
+    };
     // The file's bytes when it passed its check, else a handle with a null
-    // target (no file system, no file, or a failed check).
-    FRefT<FInStream> loadData(const FString& name);
+    // target; `outcome` (when given) says which of the above it was.
+    FRefT<FInStream> loadData(const FString& name, Load* outcome = nullptr);
     // A stream that takes at most `allowed` bytes of the new content of
     // `name`; nothing reaches the disk until writeChecksum. Null target when
     // no file system is attached.
@@ -144,7 +157,7 @@ private:
     void noteResult(SaveWriter::Save save, bool written);
     // Waits until the worker has written everything handed to it.
     void settle();
-    bool verifyBytes(const FString& name, const std::string& bytes);
+    Load verifyBytes(const FString& name, const std::string& bytes);
     // Moves the kept copy of `path` of age `from`, and its side file, to age
     // `to`; a copy without a side file leaves none at `to`.
     bool moveKeptCopy(const FString& path, int32_t from, int32_t to);

@@ -269,7 +269,7 @@ public:
         return FDurableStorage::current().remove(path);
     }
     bool exists(const FString& path) override { return FDurableStorage::current().exists(path); }
-    bool read(const FString& path, std::string& bytes, size_t maxBytes) override
+    Read read(const FString& path, std::string& bytes, size_t maxBytes) override
     {
         return FDurableStorage::current().read(path, bytes, maxBytes);
     }
