@@ -98,15 +98,48 @@ bool finishCommitted(FDurableStorage& storage, const FString& path)
     return storage.replace(withSuffix(path, k_sideCommitted), withSuffix(path, k_sideSuffix));
 }
 
+// Whether the committed side file at `path` holds the digest of the data the
+// interrupted save was putting in place ("<path>.tmp", or the file itself
+// once that was renamed). Unreadable: it cannot be told.
+FDurableStorage::Read committedSideMatches(FDurableStorage& storage, const FString& path, bool& matches)
+{
+    using Read = FDurableStorage::Read;
+    matches = false;
+    const FString dataTemp = withSuffix(path, k_dataTemp);
+    std::string side;
+    std::string data;
+    Read result = storage.read(withSuffix(path, k_sideCommitted), side, SaveManager::k_maxFileBytes);
+    if (result == Read::whole)
+        result = storage.read(storage.exists(dataTemp) ? dataTemp : path, data, SaveManager::k_maxFileBytes);
+    if (result == Read::unreadable) return result;
+    matches = result == Read::whole && sameDigest(SaveManager::digestOf(data), side);
+    return result;
+}
+
 // Finishes or rolls back an interrupted save of `name` at `path`; false when
-// a committed save could not be finished.
+// a committed save could not be finished, or its leftovers cannot be read.
 bool recoverAt(FDurableStorage& storage, const FString& name, const FString& path)
 {
     bool finished = true;
     if (storage.exists(withSuffix(path, k_sideCommitted))) {
-        finished = finishCommitted(storage, path);
-        ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << (finished ? "finished" : "could not finish")
-                                       << " an interrupted save of " << name;
+        bool matches = false;
+        if (committedSideMatches(storage, path, matches) == FDurableStorage::Read::unreadable) {
+            ZIBBO_LOG(k_logRelease, false) << "SaveManager: the leftovers of an interrupted save of " << name
+                                           << " cannot be read; they are left as they are.";
+            return false;
+        }
+        if (matches) {
+            finished = finishCommitted(storage, path);
+            ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << (finished ? "finished" : "could not finish")
+                                           << " an interrupted save of " << name;
+        } else {
+            // Not the digest of the new data: no save of ours committed it,
+            // and it must not replace the side file of the file that is there.
+            storage.remove(withSuffix(path, k_sideCommitted));
+            storage.remove(withSuffix(path, k_dataTemp));
+            ZIBBO_LOG(k_logRelease, false)
+                << "SaveManager: dropped a checksum of " << name << " that matches no saved data";
+        }
     } else {
         storage.remove(withSuffix(path, k_dataTemp));
     }

@@ -35,10 +35,13 @@ class FMemoryOutStreambuf;
 // Every rename is followed by a flush of the folder, so that after a power
 // cut too the names appear in this order. Before anything reads or
 // writes the file, recovery looks at the leftovers: with "<name>.crc.new"
-// present the save had committed, so steps 3 are finished (the data first,
-// when "<name>.tmp" is still there); without it the save had not, so
-// "<name>.tmp" and "<name>.crc.tmp" are removed. Either way the pair that
-// is judged afterwards was written by one save: the previous one or the new.
+// present and holding the digest of the new data ("<name>.tmp", or the file
+// itself once that is in place) the save had committed, so steps 3 are
+// finished (the data first, when "<name>.tmp" is still there); otherwise it
+// had not (or the leftover is not one of ours), so "<name>.tmp",
+// "<name>.crc.tmp" and "<name>.crc.new" are removed. Either way the pair
+// that is judged afterwards was written by one save: the previous one or the
+// new.
 //
 // A file (or side file) that is there but cannot be read (no permission, not
 // a regular file) is not judged at all: nothing is known of its content, so

@@ -503,3 +503,28 @@ TEST_F(GameSaveDataTest, ASavedFileThatCannotBeReadIsLeftAsItIsAndThePlayerIsTol
         EXPECT_EQ(later->profileManager()->getProfile(0)->name(), FString("Bob"));
     }
 }
+
+// A checksum left as "<name>.crc.new" that matches no data (garbage, or a
+// copy from elsewhere) is no interrupted save: the good profile beside it
+// loads, and nothing is kept aside or reported.
+TEST_F(GameSaveDataTest, AStrayCommittedChecksumNeverCostsTheProfileBesideIt)
+{
+    {
+        std::unique_ptr<GameSaveData> first = attached();
+        first->initSaveData(GameSession::Tuning{});
+        first->beginNewProfile();
+        first->newProfile()->name = FString("Bob");
+        first->setEditProfileSlot(0);
+        ASSERT_TRUE(first->commitNewProfile(GameSaveData::Volumes{}, 0));
+    }
+    const std::string bob = readFile(fileOf(0));
+    writeFile(fileOf(0) + ".crc.new", std::string(20, '\x5a'));
+
+    std::unique_ptr<GameSaveData> data = attached();
+    data->initSaveData(GameSession::Tuning{});
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_noSaveError);
+    EXPECT_EQ(data->profileManager()->getProfile(0)->name(), FString("Bob"));
+    EXPECT_EQ(readFile(fileOf(0)), bob);
+    EXPECT_FALSE(exists(fileOf(0) + ".bad"));
+    EXPECT_FALSE(exists(fileOf(0) + ".crc.new"));
+}

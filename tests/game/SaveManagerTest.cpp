@@ -139,6 +139,15 @@ TEST_F(SaveManagerTest, RecoveryFinishesCommittedSavesAndDropsUncommittedOnes)
         {"partial side temp", {{"f.tmp", newData}, {"f.crc.tmp", digest(newData).substr(0, 7)}}, oldData},
         {"committed", {{"f.tmp", newData}, {"f.crc.new", digest(newData)}}, newData},
         {"committed, data in place", {{"f", newData}, {"f.crc.new", digest(newData)}}, newData},
+        // A checksum of no data of ours is no commit: it must not replace the
+        // side file of the good pair.
+        {"garbage commit", {{"f.crc.new", "garbage"}}, oldData},
+        {"garbage commit of 20 bytes", {{"f.crc.new", std::string(20, 'g')}}, oldData},
+        {"empty commit", {{"f.crc.new", ""}}, oldData},
+        {"commit of other data", {{"f.tmp", newData}, {"f.crc.new", digest("other")}}, oldData},
+        {"commit of the old data beside new data",
+         {{"f.tmp", newData}, {"f.crc.new", digest(oldData)}},
+         oldData},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
