@@ -303,12 +303,17 @@ void SaveManager::collectFinishedSaves()
         noteResult(std::move(finished.save), finished.written);
 }
 
-void SaveManager::noteResult(SaveWriter::Save save, bool written)
+bool SaveManager::isSuperseded(const SaveWriter::Save& save) const
 {
     const auto latest = std::find_if(m_latestSaves.begin(), m_latestSaves.end(),
                                      [&](const auto& entry) { return entry.first == save.name; });
+    return latest != m_latestSaves.end() && latest->second > save.sequence;
+}
+
+void SaveManager::noteResult(SaveWriter::Save save, bool written)
+{
     // A later save of the file was asked for: what became of it decides.
-    if (latest != m_latestSaves.end() && latest->second > save.sequence) return;
+    if (isSuperseded(save)) return;
     const auto failed = std::find_if(m_failedSaves.begin(), m_failedSaves.end(),
                                      [&](const SaveWriter::Save& entry) { return entry.name == save.name; });
     if (written) {
@@ -345,8 +350,11 @@ bool SaveManager::retryFailedSaves()
     collectFinishedSaves();
     bool handedOver = true;
     const std::vector<SaveWriter::Save> failed = m_failedSaves;
-    for (const SaveWriter::Save& save : failed)
+    for (const SaveWriter::Save& save : failed) {
+        // Written again now, the older bytes would land after the newer ones.
+        if (isSuperseded(save)) continue;
         handedOver = store(save.name, save.bytes) && handedOver;
+    }
     return handedOver;
 }
 

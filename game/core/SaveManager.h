@@ -119,8 +119,10 @@ public:
     // whose last save failed, kept until a later save of that file lands, so
     // that the player can try again without losing the progress.
     bool hasFailedSaves() const { return !m_failedSaves.empty(); }
-    // Writes every failed save again; true when all of them reached the disk
-    // (with background writes: were handed to the worker).
+    // Writes every failed save again, unless a later save of the same file is
+    // still on its way (its bytes are newer, and what becomes of it decides);
+    // true when all of them reached the disk (with background writes: were
+    // handed to the worker, or have a later save there).
     bool retryFailedSaves();
     // Drops the failed saves: the save data is being set up anew from what
     // is on the disk.
@@ -158,6 +160,8 @@ private:
     // failed saves up to date.
     bool store(const FString& name, const std::string& bytes);
     void noteResult(SaveWriter::Save save, bool written);
+    // Whether a later save of the same file than `save` was asked for.
+    bool isSuperseded(const SaveWriter::Save& save) const;
     // Waits until the worker has written everything handed to it.
     void settle();
     Load verifyBytes(const FString& name, const std::string& bytes);
