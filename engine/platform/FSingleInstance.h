@@ -27,7 +27,7 @@ using FApplicationRunner = std::function<void(FRefT<FString> commandLine)>;
 
 inline constexpr int k_instanceAttempts = 5;
 inline constexpr int k_handOverFailedExit = 2;
-inline constexpr int k_noInstanceLockExit = 3;
+inline constexpr int k_noInstanceLockExit = 4;
 
 int runSingleInstance(FRefT<FString> commandLine, const FApplicationRunner& runApplication,
                       const FUnixSocket::PeerUserLookup& peerUser = {},
