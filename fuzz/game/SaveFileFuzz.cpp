@@ -55,6 +55,36 @@ std::filesystem::path& scratchFolder()
     return s_folder;
 }
 
+// The program's storage without its flushes to the disk: the loaders and the
+// recovery do the same with the files, and a run takes no disk time (each
+// flush could take a second on a busy machine).
+class UnflushedStorage final : public FDurableStoragePosix
+{
+public:
+    bool write(const FString& path, const void* data, size_t size) override
+    {
+        std::ofstream out(native(path), std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        return static_cast<bool>(out);
+    }
+    bool replace(const FString& from, const FString& to) override
+    {
+        std::error_code failed;
+        std::filesystem::rename(native(from), native(to), failed);
+        return !failed;
+    }
+    bool remove(const FString& path) override
+    {
+        std::error_code failed;
+        std::filesystem::remove(native(path), failed);
+        return !failed;
+    }
+    bool flushFolder(const FString&) override { return true; }
+
+private:
+    static std::filesystem::path native(const FString& path) { return FNativePath::toNative(path); }
+};
+
 // The save manager over a scratch data folder of this process, removed when
 // the process ends.
 SaveManager& saveManager()
@@ -69,7 +99,7 @@ SaveManager& saveManager()
         // Without the operating system the data folder has no root: every
         // file went to the current folder and no load found its file.
         FOperatingSystemLinux::install();
-        static FDurableStoragePosix s_storage;
+        static UnflushedStorage s_storage;
         auto* manager = new SaveManager(&s_storage);
         manager->attachDefaultFileSystem();
         return manager;
