@@ -49,6 +49,17 @@ protected:
         return data;
     }
     static std::string fileOf(int slot) { return "Pdl_" + std::to_string(slot) + ".p"; }
+    // A first run in a fresh folder that leaves "Bob" in `slot`.
+    bool firstRunWithBobIn(int slot)
+    {
+        std::filesystem::remove_all(folder());
+        std::unique_ptr<GameSaveData> first = attached();
+        first->initSaveData(GameSession::Tuning{});
+        first->beginNewProfile();
+        first->newProfile()->name = FString("Bob");
+        first->setEditProfileSlot(slot);
+        return first->commitNewProfile(GameSaveData::Volumes{}, 0);
+    }
 };
 
 TEST_F(GameSaveDataTest, TheFirstSetUpWritesTheSettingsAndSixFreeProfilesAndStartsASession)
@@ -201,15 +212,7 @@ TEST_F(GameSaveDataTest, ADamagedSettingsFileNeverCostsAProfile)
     enum Fault { k_flippedByte, k_missingSideFile };
     for (Fault fault : {k_flippedByte, k_missingSideFile}) {
         SCOPED_TRACE(fault);
-        std::filesystem::remove_all(folder());
-        {
-            std::unique_ptr<GameSaveData> first = attached();
-            first->initSaveData(GameSession::Tuning{});
-            first->beginNewProfile();
-            first->newProfile()->name = FString("Bob");
-            first->setEditProfileSlot(2);
-            ASSERT_TRUE(first->commitNewProfile(GameSaveData::Volumes{}, 0));
-        }
+        ASSERT_TRUE(firstRunWithBobIn(2));
         const std::string bob = readFile(fileOf(2));
         ASSERT_NE(bob.find("<name>Bob</name>"), std::string::npos);
         std::string settings = readFile("globalsDL.dat");
@@ -434,15 +437,7 @@ TEST_F(GameSaveDataTest, ASavedFileThatCannotBeReadIsLeftAsItIsAndThePlayerIsTol
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.obstacle));
         // The superuser reads a file whatever its rights.
         if (c.obstacle == k_noRights && geteuid() == 0) continue;
-        std::filesystem::remove_all(folder());
-        {
-            std::unique_ptr<GameSaveData> first = attached();
-            first->initSaveData(GameSession::Tuning{});
-            first->beginNewProfile();
-            first->newProfile()->name = FString("Bob");
-            first->setEditProfileSlot(0);
-            ASSERT_TRUE(first->commitNewProfile(GameSaveData::Volumes{}, 0));
-        }
+        ASSERT_TRUE(firstRunWithBobIn(0));
         const std::filesystem::path blocked = folder() / c.file;
         const std::string kept = readFile(c.file);
         if (c.obstacle == k_noRights) {
@@ -509,14 +504,7 @@ TEST_F(GameSaveDataTest, ASavedFileThatCannotBeReadIsLeftAsItIsAndThePlayerIsTol
 // loads, and nothing is kept aside or reported.
 TEST_F(GameSaveDataTest, AStrayCommittedChecksumNeverCostsTheProfileBesideIt)
 {
-    {
-        std::unique_ptr<GameSaveData> first = attached();
-        first->initSaveData(GameSession::Tuning{});
-        first->beginNewProfile();
-        first->newProfile()->name = FString("Bob");
-        first->setEditProfileSlot(0);
-        ASSERT_TRUE(first->commitNewProfile(GameSaveData::Volumes{}, 0));
-    }
+    ASSERT_TRUE(firstRunWithBobIn(0));
     const std::string bob = readFile(fileOf(0));
     writeFile(fileOf(0) + ".crc.new", std::string(20, '\x5a'));
 

@@ -138,6 +138,14 @@ FRefT<FString> commandLine(const char* text)
 {
     return makeSharedStringCopy(FString(text));
 }
+
+// The look-up of the user at the other end of a socket that always finds
+// another user.
+bool anotherUser(const FUnixSocket&, unsigned& uid)
+{
+    uid = static_cast<unsigned>(getuid()) + 1;
+    return true;
+}
 } // namespace
 
 TEST(FSingleInstance, SecondCopySendsOneRecordAndEnds)
@@ -271,11 +279,7 @@ TEST(FSingleInstance, CommandLineIsNotHandedToAnotherUser)
 
     bool ran = false;
     const int code = runSingleInstance(
-        commandLine("/secret"), [&](FRefT<FString>) { ran = true; },
-        [](const FUnixSocket&, unsigned& uid) {
-            uid = static_cast<unsigned>(getuid()) + 1;
-            return true;
-        });
+        commandLine("/secret"), [&](FRefT<FString>) { ran = true; }, anotherUser);
     EXPECT_EQ(code, k_handOverFailedExit);
     EXPECT_FALSE(ran);
     // In each of the five attempts the copy connected, found a stranger and
@@ -455,13 +459,9 @@ TEST(FSingleInstance, NamesOtherUsersCanTakeFirstDoNotKeepTheGameFromStarting)
     ASSERT_GE(squattedSocket, 0);
 
     bool ran = false;
+    // Whoever answers on a socket is a stranger.
     const int code = runSingleInstance(
-        commandLine("x"), [&](FRefT<FString>) { ran = true; },
-        // Whoever answers on a socket is a stranger.
-        [](const FUnixSocket&, unsigned& other) {
-            other = static_cast<unsigned>(getuid()) + 1;
-            return true;
-        });
+        commandLine("x"), [&](FRefT<FString>) { ran = true; }, anotherUser);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(ran);
 
