@@ -14,22 +14,22 @@
 
 FAsset::FAsset()
 {
-    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetNew(this);
+    FAssetReportListener::report(FAssetReportListener::Event::created, this);
 }
 
 FAsset::~FAsset()
 {
-    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetDelete(this);
+    FAssetReportListener::report(FAssetReportListener::Event::deleted, this);
 }
 
 void FAsset::reportName() const
 {
-    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetName(this);
+    FAssetReportListener::report(FAssetReportListener::Event::named, this);
 }
 
 void FAsset::reportType() const
 {
-    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetType(this);
+    FAssetReportListener::report(FAssetReportListener::Event::typed, this);
 }
 
 FRef FAsset::emptyHandle()
@@ -45,7 +45,7 @@ FRef FAsset::handleFor(FAsset* asset)
 void FAsset::setState(int32_t state)
 {
     m_state.store(state);
-    if (FAssetReportListener* reporter = FAssetReportListener::active()) reporter->assetState(this, state);
+    FAssetReportListener::report(FAssetReportListener::Event::stateChanged, this, state);
 }
 
 void FAsset::markLoaded()

@@ -22,7 +22,12 @@ public:
     virtual void assetState(const void* asset, int state) = 0;
     virtual void assetDelete(const void* asset) = 0;
 
-    // The listener in slot 9 while it reports, else null: callers skip every
-    // report then. Cheap enough for every asset operation.
-    static FAssetReportListener* active();
+    enum class Event { created, named, typed, stateChanged, deleted };
+
+    // Hands one step of an asset's life to the listener in slot 9 while it
+    // reports; nothing happens otherwise. The listener is found and called
+    // under the application's log lock, under which it leaves its slot, so
+    // it cannot go away while it is called. Cheap enough for every asset
+    // operation.
+    static void report(Event event, const void* asset, int state = 0);
 };

@@ -29,9 +29,9 @@ bool FDurableStorage::exists(const FString&)
     return false;
 }
 
-bool FDurableStorage::read(const FString&, std::string&, size_t)
+FDurableStorage::Read FDurableStorage::read(const FString&, std::string&, size_t)
 {
-    return false;
+    return Read::missing;
 }
 
 bool FDurableStorage::flushFolder(const FString&)

@@ -27,9 +27,18 @@ public:
     // counts as removed.
     virtual bool remove(const FString& path);
     virtual bool exists(const FString& path);
-    // The whole file, when it exists, can be read and holds at most
-    // `maxBytes` bytes.
-    virtual bool read(const FString& path, std::string& bytes, size_t maxBytes);
+
+    // What became of a read.
+    enum class Read {
+        whole,   // the whole file is in the bytes
+        missing, // there is no such file
+        // It is there but cannot be read: no permission, not a regular file
+        // (a pipe, a folder, a device: never waited on), or a read error.
+        unreadable,
+        tooLarge, // it holds more than `maxBytes`
+    };
+    // The whole file into `bytes`, which change only when it was read.
+    virtual Read read(const FString& path, std::string& bytes, size_t maxBytes);
     // Makes the renames and removals of entries of the folder durable.
     virtual bool flushFolder(const FString& folder);
 

@@ -28,12 +28,12 @@ bool isBlank(char16_t unit)
 } // namespace
 
 FDebugChannelModule::FDebugChannelModule(FSocketSystem& sockets, const FRefT<FString>& commandLine,
-                                         int32_t sendTimeoutMs)
+                                         int32_t sendTimeoutMs, int32_t connectTimeoutMs)
     : m_service(std::make_unique<Service>(*this))
 {
     if (commandLine.get() == nullptr) return;
     const FString host = hostFromCommandLine(*commandLine);
-    if (!host.empty()) connect(sockets, host, sendTimeoutMs);
+    if (!host.empty()) connect(sockets, host, sendTimeoutMs, connectTimeoutMs);
 }
 
 FDebugChannelModule::~FDebugChannelModule()
@@ -50,12 +50,22 @@ FDebugChannelModule::~FDebugChannelModule()
     m_endPoint.reset();
 }
 
-void FDebugChannelModule::connect(FSocketSystem& sockets, const FString& host, int32_t sendTimeoutMs)
+void FDebugChannelModule::connect(FSocketSystem& sockets, const FString& host, int32_t sendTimeoutMs,
+                                  int32_t connectTimeoutMs)
 {
-    const FNetworkAddress address(sockets, makeSharedStringCopy(host), viewerPort());
-    if (!address.isValid()) return;
+    const int port = viewerPort();
+    const FNetworkAddress address(sockets, makeSharedStringCopy(host), port);
     auto endPoint = std::make_unique<FNetworkEndPoint>(sockets);
-    if (!endPoint->connect(address)) return;
+    endPoint->setConnectTimeout(connectTimeoutMs);
+    if (!address.isValid() || !endPoint->connect(address)) {
+        const char* why = !address.isValid()                                ? "the host was not found"
+                          : endPoint->lastError() == k_netTimedOut          ? "it did not answer in time"
+                          : endPoint->lastError() == k_netConnectionRefused ? "nothing listens there"
+                                                                            : "the connection failed";
+        ZIBBO_LOG(k_logRelease, false) << "Debug channel: no viewer at " << host << ":" << port << " (" << why
+                                       << "); running without it.";
+        return;
+    }
     endPoint->setSendTimeout(sendTimeoutMs);
     {
         std::lock_guard<std::mutex> guard(m_sendLock);

@@ -7,6 +7,11 @@
 // ZIBBO_DEBUG_PORT names another port, so that a test's viewer can listen on
 // whichever port is free while another program (a viewer) holds 11111.
 //
+// The connection is made while the modules are built, before the game
+// shows anything: a host that drops it (or never answers) is given up after
+// the connect time-out, or at once when a stop is asked meanwhile (a signal),
+// and the game runs without the viewer; the log says so once.
+//
 // Log lines arrive under the log lock, so a viewer that stops reading must
 // not hold every logging thread: a message that cannot go out within the send
 // time-out closes the channel, and the log says so once.
@@ -33,9 +38,11 @@ public:
     static constexpr int k_port = 11111;
     static constexpr const char* k_portVariable = "ZIBBO_DEBUG_PORT";
     static constexpr int32_t k_sendTimeoutMs = 250;
+    static constexpr int32_t k_connectTimeoutMs = 3000;
 
     FDebugChannelModule(FSocketSystem& sockets, const FRefT<FString>& commandLine,
-                        int32_t sendTimeoutMs = k_sendTimeoutMs);
+                        int32_t sendTimeoutMs = k_sendTimeoutMs,
+                        int32_t connectTimeoutMs = k_connectTimeoutMs);
     ~FDebugChannelModule() override;
 
     int priority() const override { return k_priority; }
@@ -82,7 +89,8 @@ private:
         FDebugChannelModule& m_owner;
     };
 
-    void connect(FSocketSystem& sockets, const FString& host, int32_t sendTimeoutMs);
+    void connect(FSocketSystem& sockets, const FString& host, int32_t sendTimeoutMs,
+                 int32_t connectTimeoutMs);
     void send(const std::string& message);
 
     // Whole messages go out one at a time, whichever thread sends them.

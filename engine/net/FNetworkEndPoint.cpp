@@ -77,7 +77,7 @@ bool FNetworkEndPoint::connect(const FNetworkAddress& address)
     if (!m_open || !address.isValid()) return false;
     m_peerClosed = false;
     FSocketFailure failure;
-    if (!m_sockets.connect(m_socket, address.socketAddress(), failure)) {
+    if (!m_sockets.connect(m_socket, address.socketAddress(), m_connectTimeout, failure)) {
         ZIBBO_LOG(k_logNetworkRaw, true) << "Connection failed (couldn't connect to host)";
         fail(failure);
         close();

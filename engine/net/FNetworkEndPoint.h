@@ -26,7 +26,8 @@ public:
     FNetworkEndPoint& operator=(const FNetworkEndPoint&) = delete;
 
     virtual bool bind(const FNetworkAddress& address);
-    // A failed connect closes the socket; open it again before the next try.
+    // Within the connect time-out. A failed connect closes the socket; open
+    // it again before the next try.
     virtual bool connect(const FNetworkAddress& address);
     virtual bool listen(int backlog);
     // The next incoming connection within `timeoutMs` (0: only one already
@@ -61,6 +62,10 @@ public:
     // The time one send may take in all; k_noTimeout waits as long as needed.
     int32_t sendTimeout() const { return m_sendTimeout; }
     void setSendTimeout(int32_t milliseconds) { m_sendTimeout = milliseconds; }
+    // The time a connect may take; k_noTimeout waits as long as the system
+    // keeps trying (about two minutes for a host that never answers).
+    int32_t connectTimeout() const { return m_connectTimeout; }
+    void setConnectTimeout(int32_t milliseconds) { m_connectTimeout = milliseconds; }
     // True once a receive found the connection closed by the peer.
     bool peerClosed() const { return m_peerClosed; }
 
@@ -79,5 +84,6 @@ private:
     FNetworkAddress m_peerAddress;
     int32_t m_receiveTimeout = k_noTimeout;
     int32_t m_sendTimeout = k_noTimeout;
+    int32_t m_connectTimeout = k_noTimeout;
     bool m_peerClosed = false;
 };

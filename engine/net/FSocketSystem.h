@@ -33,7 +33,11 @@ public:
 
     virtual Handle open(FSocketFailure& failure) = 0;
     virtual bool close(Handle socket, FSocketFailure& failure) = 0;
-    virtual bool connect(Handle socket, const Address& to, FSocketFailure& failure) = 0;
+    // Connects within `timeoutMs` (negative: as long as the system keeps
+    // trying); the time running out fails with k_netTimedOut. A signal that
+    // arrives meanwhile ends the attempt as a failure too: the signals this
+    // program handles are requests to stop.
+    virtual bool connect(Handle socket, const Address& to, int timeoutMs, FSocketFailure& failure) = 0;
     virtual bool bind(Handle socket, const Address& at, FSocketFailure& failure) = 0;
     virtual bool listen(Handle socket, int backlog, FSocketFailure& failure) = 0;
     // The next pending connection and its peer, or k_noSocket.

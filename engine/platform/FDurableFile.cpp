@@ -1,13 +1,16 @@
 #include "platform/FDurableFile.h"
 
+#include "core/FLogStream.h"
 #include "io/FNativePath.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -53,8 +56,15 @@ bool FDurableFile::write(const FString& path, const void* data, size_t size)
 {
     const std::string native = nativeOf(path);
     if (native.empty()) return false;
-    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Not waiting for a reader of a pipe, nor writing into one.
+    const int fd =
+        open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
     bool written = writeAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (!written) unlink(native.c_str());
@@ -84,35 +94,46 @@ bool FDurableFile::exists(const FString& path)
     return !native.empty() && stat(native.c_str(), &info) == 0;
 }
 
-bool FDurableFile::read(const FString& path, std::string& bytes, size_t maxBytes)
+FDurableStorage::Read FDurableFile::read(const FString& path, std::string& bytes, size_t maxBytes)
 {
+    using Read = FDurableStorage::Read;
     const std::string native = nativeOf(path);
-    if (native.empty()) return false;
-    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (native.empty()) return Read::missing;
+    const auto unreadable = [&native](const char* why) {
+        ZIBBO_LOG(k_logRelease, false) << "Cannot read " << native.c_str() << ": " << why;
+        return Read::unreadable;
+    };
+    // Opened without waiting: a pipe would otherwise hold the reader until
+    // something writes to it. Only a regular file is read.
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Read::missing : unreadable(std::strerror(errno));
     struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= maxBytes;
-    std::string content;
-    if (ok) {
-        // One byte more than the file holds, so a file that grew is noticed.
-        content.resize(static_cast<size_t>(info.st_size) + 1);
-        size_t filled = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) ok = false;
-            if (got <= 0) break;
-            filled += static_cast<size_t>(got);
-            if (filled == content.size()) {
-                ok = false;
-                break;
-            }
-        }
-        content.resize(filled);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return unreadable("not a regular file");
+    }
+    if (static_cast<size_t>(info.st_size) > maxBytes) {
+        close(fd);
+        return Read::tooLarge;
+    }
+    // One byte more than the file holds, so a file that grew is noticed.
+    std::string content(static_cast<size_t>(info.st_size) + 1, '\0');
+    size_t filled = 0;
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        filled += static_cast<size_t>(got);
+        if (filled == content.size()) break;
     }
     close(fd);
-    if (ok) bytes = std::move(content);
-    return ok;
+    if (error != 0) return unreadable(std::strerror(error));
+    if (filled == content.size()) return unreadable("it changed while it was read");
+    content.resize(filled);
+    bytes = std::move(content);
+    return Read::whole;
 }
 
 bool FDurableFile::flushFolder(const FString& folder)

@@ -22,7 +22,7 @@ bool FDurableStoragePosix::exists(const FString& path)
     return FDurableFile::exists(path);
 }
 
-bool FDurableStoragePosix::read(const FString& path, std::string& bytes, size_t maxBytes)
+FDurableStorage::Read FDurableStoragePosix::read(const FString& path, std::string& bytes, size_t maxBytes)
 {
     return FDurableFile::read(path, bytes, maxBytes);
 }

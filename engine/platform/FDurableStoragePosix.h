@@ -11,7 +11,7 @@ public:
     bool replace(const FString& from, const FString& to) override;
     bool remove(const FString& path) override;
     bool exists(const FString& path) override;
-    bool read(const FString& path, std::string& bytes, size_t maxBytes) override;
+    Read read(const FString& path, std::string& bytes, size_t maxBytes) override;
     bool flushFolder(const FString& folder) override;
 
     // Installs the one instance of this program. Calling it again changes

@@ -30,10 +30,10 @@ FHandOverListener::~FHandOverListener()
     stop();
 }
 
-bool FHandOverListener::start(const std::string& socketName)
+bool FHandOverListener::start(const std::string& socketPath)
 {
     if (isRunning()) return true;
-    m_socket = FUnixSocket::listenOn(socketName);
+    m_socket = FUnixSocket::listenOn(socketPath);
     if (!m_socket.isValid()) return false;
     int wake[2];
     if (pipe2(wake, O_CLOEXEC) != 0) {

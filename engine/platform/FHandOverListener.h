@@ -24,8 +24,9 @@ public:
     FHandOverListener(const FHandOverListener&) = delete;
     FHandOverListener& operator=(const FHandOverListener&) = delete;
 
-    // Binds the name and starts the thread; false when the name is taken.
-    bool start(const std::string& socketName);
+    // Listens on the socket file and starts the thread; false when another
+    // copy listens there or the file cannot be made.
+    bool start(const std::string& socketPath);
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
 

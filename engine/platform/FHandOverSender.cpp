@@ -2,11 +2,11 @@
 
 #include "platform/FHandOverRecord.h"
 
-FHandOverSender::Result FHandOverSender::send(const std::string& socketName,
+FHandOverSender::Result FHandOverSender::send(const std::string& socketPath,
                                               const std::vector<std::uint8_t>& record, std::int32_t& reply,
                                               const FUnixSocket::PeerUserLookup& peerUser)
 {
-    const FUnixSocket socket = FUnixSocket::connectTo(socketName);
+    const FUnixSocket socket = FUnixSocket::connectTo(socketPath);
     if (!socket.isValid()) return Result::nobodyListening;
     if (!socket.peerIsSameUser(peerUser)) return Result::foreignListener;
     socket.setTimeout(k_replyTimeoutMs);

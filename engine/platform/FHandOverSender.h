@@ -14,8 +14,8 @@ struct FHandOverSender
         nobodyListening,
         noReply, // connected, but the record was dropped or the reply did not come in time
         replied,
-        // Another user holds the name: abstract socket names carry no
-        // permissions, and the command line must not go to a stranger.
+        // Another user listens there (the folder should keep everyone else
+        // out, but the command line must never go to a stranger).
         foreignListener,
     };
 
@@ -23,6 +23,6 @@ struct FHandOverSender
     // longer than this means it is stuck, and the caller counts a failed try.
     static constexpr int k_replyTimeoutMs = 5000;
 
-    static Result send(const std::string& socketName, const std::vector<std::uint8_t>& record,
+    static Result send(const std::string& socketPath, const std::vector<std::uint8_t>& record,
                        std::int32_t& reply, const FUnixSocket::PeerUserLookup& peerUser = {});
 };

@@ -1,8 +1,7 @@
 #include "platform/FInstanceNames.h"
 
 #include "platform/FOperatingSystemLinux.h"
-
-#include <unistd.h>
+#include "platform/FRuntimeFolder.h"
 
 namespace {
 // The suffix ends up in a file name: keep it to one path component.
@@ -17,16 +16,12 @@ std::string sanitized(std::string text)
 
 FInstanceNames FInstanceNames::fromEnvironment()
 {
-    const std::string uid = std::to_string(static_cast<unsigned long>(getuid()));
-    const std::string instance = sanitized(FOperatingSystemLinux::variable("ZIBBO_INSTANCE"));
-    const std::string suffix = instance.empty() ? std::string() : "-" + instance;
-
     FInstanceNames names;
-    const std::string runtimeDir = FOperatingSystemLinux::variable("XDG_RUNTIME_DIR");
-    if (!runtimeDir.empty())
-        names.lockPath = runtimeDir + "/zibbo" + suffix + ".lock";
-    else
-        names.lockPath = "/tmp/zibbo" + suffix + "-" + uid + ".lock";
-    names.socketName = "Zibbo" + suffix + "-" + uid;
+    const std::string folder = FRuntimeFolder::folder();
+    if (folder.empty()) return names;
+    const std::string instance = sanitized(FOperatingSystemLinux::variable("ZIBBO_INSTANCE"));
+    const std::string stem = folder + "/zibbo" + (instance.empty() ? std::string() : "-" + instance);
+    names.lockPath = stem + ".lock";
+    names.socketPath = stem + ".socket";
     return names;
 }

@@ -90,7 +90,7 @@ FPlatformSpecificModuleSdl::FPlatformSpecificModuleSdl()
         SDL_DisableScreenSaver();
     }
     // A second copy started before the window exists still finds this one.
-    if (!m_handOver.start(FInstanceNames::fromEnvironment().socketName)) {
+    if (!m_handOver.start(FInstanceNames::fromEnvironment().socketPath)) {
         ZIBBO_LOG(k_logWarn, false) << "Another copy answers on the hand-over socket";
     }
 }
@@ -364,7 +364,8 @@ void FPlatformSpecificModuleSdl::forgetTrackedWindow(std::uint32_t windowId)
 
 bool FPlatformSpecificModuleSdl::findRunningInstance(FRefT<FString> commandLine, std::string& failure,
                                                      bool& hopeless,
-                                                     const FUnixSocket::PeerUserLookup& peerUser)
+                                                     const FUnixSocket::PeerUserLookup& peerUser,
+                                                     const LookUpPause& pause)
 {
     hopeless = false;
     // Logging and the platform wait need an application object.
@@ -372,10 +373,10 @@ bool FPlatformSpecificModuleSdl::findRunningInstance(FRefT<FString> commandLine,
     const std::u16string text(commandLine.isNull() || commandLine.get() == nullptr ? std::u16string_view()
                                                                                    : commandLine->view());
     const std::vector<std::uint8_t> record = FHandOverRecord::encodeCommandLine(text);
-    const std::string socketName = FInstanceNames::fromEnvironment().socketName;
+    const std::string socketPath = FInstanceNames::fromEnvironment().socketPath;
     for (int lookUp = 0; lookUp < k_instanceLookUps; ++lookUp) {
         std::int32_t reply = -1;
-        switch (FHandOverSender::send(socketName, record, reply, peerUser)) {
+        switch (FHandOverSender::send(socketPath, record, reply, peerUser)) {
         case FHandOverSender::Result::replied:
             if (reply == 0) return true;
             failure = "the running copy did not take the command line";
@@ -390,7 +391,10 @@ bool FPlatformSpecificModuleSdl::findRunningInstance(FRefT<FString> commandLine,
             return false;
         case FHandOverSender::Result::nobodyListening:
             failure = "no running copy answers on the hand-over socket";
-            FUtilPlatform::wait(nullptr, k_instanceLookUpPauseMs);
+            if (pause)
+                pause(k_instanceLookUpPauseMs);
+            else
+                FUtilPlatform::wait(nullptr, k_instanceLookUpPauseMs);
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include "graphics/FGeometry.h"
 #include "platform/FHandOverListener.h"
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,9 +56,12 @@ public:
     // True when a running copy took it; otherwise `failure` says why not, and
     // `hopeless` is set when trying again cannot help (a copy that took the
     // record and never answered would hold every attempt for the whole reply
-    // time).
+    // time). `pause` stands in for the alertable wait after a look-up that
+    // found no running copy (tests count them); empty waits.
+    using LookUpPause = std::function<void(unsigned milliseconds)>;
     static bool findRunningInstance(FRefT<FString> commandLine, std::string& failure, bool& hopeless,
-                                    const FUnixSocket::PeerUserLookup& peerUser = {});
+                                    const FUnixSocket::PeerUserLookup& peerUser = {},
+                                    const LookUpPause& pause = {});
 
     // Maps a position in the window into the picture; false when the picture
     // has no area (the window is minimised).

@@ -2,18 +2,31 @@
 
 #include <string>
 
-// The per-user runtime folder that XDG_RUNTIME_DIR names (sockets, locks).
-// Without a usable one, the libraries under SDL complain on standard error in
-// words of their own; the platform layer sets a private fallback folder
-// instead and says so once, in the engine's words.
+// The per-user runtime folder that XDG_RUNTIME_DIR names: where the instance
+// lock and the hand-over socket live, and where the libraries under SDL look
+// for theirs. Only this user may write there, so no other user can take the
+// game's names first. Without a usable one, a private folder in the user's
+// cache folder stands in: the same one in every copy of the game and in each
+// copy before and after prepare, so that every copy finds the others' names.
 class FRuntimeFolder
 {
 public:
-    // Keeps a usable XDG_RUNTIME_DIR (a folder of this user that only this
-    // user may enter); otherwise makes or reuses "zibbo-runtime-<uid>" below
-    // the temporary folder with those rights and points the variable at it.
-    // Returns what to report: empty when the variable was fine or no
-    // fallback could be made safely (then the variable is left as it was).
+    // Name of the stand-in folder in the user's cache folder.
+    static constexpr const char* k_fallbackName = "zibbo-runtime";
+
+    // XDG_RUNTIME_DIR when it names a usable folder, else the stand-in (made
+    // when missing); empty when neither can be had safely.
+    static std::string folder();
+    // The stand-in: k_fallbackName in XDG_CACHE_HOME (an absolute path), else
+    // in ~/.cache. Made with rights for this user alone when missing; empty
+    // when it cannot be made, is not usable, or lies in a folder that others
+    // may change (and so could put another entry in its place).
+    static std::string fallback();
+
+    // Keeps a usable XDG_RUNTIME_DIR; otherwise points the variable at the
+    // stand-in, so that the libraries under SDL do not complain in words of
+    // their own. Returns what to report: empty when the variable was fine or
+    // no stand-in could be had (then the variable is left as it was).
     static std::string prepare();
 
     // prepare, once per process.

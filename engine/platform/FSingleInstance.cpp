@@ -1,22 +1,49 @@
 #include "platform/FSingleInstance.h"
 
+#include "core/FFatalMessageBox.h"
 #include "platform/FInstanceLock.h"
 #include "platform/FInstanceNames.h"
 #include "platform/FOperatingSystemLinux.h"
 #include "platform/FPlatformSpecificModuleSdl.h"
+#include "platform/FRuntimeFolder.h"
 
 #include <cstdio>
 #include <string>
 
-int runSingleInstance(FRefT<FString> commandLine, const FApplicationRunner& runApplication,
-                      const FUnixSocket::PeerUserLookup& peerUser)
+namespace {
+
+int refuseToStart(const std::string& why)
 {
-    FInstanceLock lock(FInstanceNames::fromEnvironment().lockPath);
+    FFatalMessageBox::current().show(
+        FString("Zibbo"),
+        FString(
+            ("The game cannot start: it cannot make sure that no other copy of it runs over the same saved "
+             "games. " +
+             why)
+                .c_str()));
+    return k_noInstanceLockExit;
+}
+
+} // namespace
+
+int runSingleInstance(FRefT<FString> commandLine, const FApplicationRunner& runApplication,
+                      const FUnixSocket::PeerUserLookup& peerUser,
+                      const std::function<void(unsigned milliseconds)>& lookUpPause)
+{
+    const FInstanceNames names = FInstanceNames::fromEnvironment();
+    if (names.lockPath.empty())
+        return refuseToStart(
+            std::string("It needs a folder that only you can write to: XDG_RUNTIME_DIR names "
+                        "none, and \"") +
+            FRuntimeFolder::k_fallbackName + "\" in your cache folder could not be made for you alone.");
+    FInstanceLock lock(names.lockPath);
     std::string failure;
     for (int attempt = 0; attempt < k_instanceAttempts; ++attempt) {
-        // A lock that cannot be taken for another reason than a running copy
-        // does not keep the game from starting.
-        if (lock.tryAcquire() != FInstanceLock::Result::heldElsewhere) {
+        const FInstanceLock::Result locked = lock.tryAcquire();
+        if (locked == FInstanceLock::Result::unavailable)
+            return refuseToStart("Its lock file " + names.lockPath + " cannot be used (" + lock.failure() +
+                                 "). Remove what is there and start the game again.");
+        if (locked == FInstanceLock::Result::acquired) {
             try {
                 runApplication(commandLine);
             } catch (...) {
@@ -28,7 +55,8 @@ int runSingleInstance(FRefT<FString> commandLine, const FApplicationRunner& runA
         }
         bool hopeless = false;
         try {
-            if (FPlatformSpecificModuleSdl::findRunningInstance(commandLine, failure, hopeless, peerUser)) {
+            if (FPlatformSpecificModuleSdl::findRunningInstance(commandLine, failure, hopeless, peerUser,
+                                                                lookUpPause)) {
                 // Without a window nothing shows that the running copy took it.
                 if (FOperatingSystemLinux::variable("ZIBBO_HEADLESS") == "1")
                     std::fprintf(stderr,

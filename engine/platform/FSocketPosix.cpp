@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -162,17 +163,29 @@ bool FSocketPosix::close(Handle socket, FSocketFailure& failure)
     return true;
 }
 
-bool FSocketPosix::connect(Handle socket, const Address& to, FSocketFailure& failure)
+bool FSocketPosix::connect(Handle socket, const Address& to, int timeoutMs, FSocketFailure& failure)
 {
     const sockaddr_in address = toSockaddr(to);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return true;
-    if (errno != EINTR) return failWith(failure, errno);
-    // An interrupted connect goes on in the background: wait for its outcome.
-    FSocketFailure ignored;
-    if (waitFor(socket, POLLOUT, -1, ignored, *this) < 0) return failWith(failure, ignored.systemCode);
+    // Without blocking, so that the wait for the outcome has a bound and a
+    // signal ends it.
+    const int flags = ::fcntl(socket, F_GETFL);
+    if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) return failWith(failure, errno);
     int error = 0;
-    socklen_t size = sizeof(error);
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return failWith(failure, errno);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd entry{socket, POLLOUT, 0};
+            const int ready = ::poll(&entry, 1, timeoutMs < 0 ? -1 : timeoutMs);
+            socklen_t size = sizeof(error);
+            if (ready < 0)
+                error = errno;
+            else if (ready == 0)
+                error = ETIMEDOUT;
+            else if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                error = errno;
+        }
+    }
+    ::fcntl(socket, F_SETFL, flags);
     return error == 0 || failWith(failure, error);
 }
 

@@ -16,7 +16,7 @@ public:
 
     Handle open(FSocketFailure& failure) override;
     bool close(Handle socket, FSocketFailure& failure) override;
-    bool connect(Handle socket, const Address& to, FSocketFailure& failure) override;
+    bool connect(Handle socket, const Address& to, int timeoutMs, FSocketFailure& failure) override;
     bool bind(Handle socket, const Address& at, FSocketFailure& failure) override;
     bool listen(Handle socket, int backlog, FSocketFailure& failure) override;
     Handle accept(Handle socket, Address& peer, FSocketFailure& failure) override;

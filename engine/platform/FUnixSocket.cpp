@@ -3,22 +3,78 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
-// Fills an abstract address (leading zero byte); returns its length or 0
-// when the name does not fit.
-socklen_t abstractAddress(const std::string& name, sockaddr_un& address)
+// The address of the socket file `path`. A path longer than an address holds
+// is reached through an open descriptor of its folder ("/proc/self/fd/N/"
+// and the file's name), which stays open while the address is used.
+class SocketPath
 {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (name.size() + 1 > sizeof address.sun_path) return 0;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+public:
+    explicit SocketPath(const std::string& path)
+    {
+        std::memset(&m_address, 0, sizeof m_address);
+        m_address.sun_family = AF_UNIX;
+        if (path.empty()) return;
+        std::string name = path;
+        if (name.size() >= sizeof m_address.sun_path) {
+            const std::size_t slash = path.rfind('/');
+            if (slash == std::string::npos) return;
+            const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+            m_folder = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_folder < 0) return;
+            name = "/proc/self/fd/" + std::to_string(m_folder) + path.substr(slash);
+            if (name.size() >= sizeof m_address.sun_path) return;
+        }
+        std::memcpy(m_address.sun_path, name.data(), name.size());
+        m_length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + 1);
+    }
+    ~SocketPath()
+    {
+        if (m_folder >= 0) ::close(m_folder);
+    }
+    SocketPath(const SocketPath&) = delete;
+    SocketPath& operator=(const SocketPath&) = delete;
+
+    bool isValid() const { return m_length != 0; }
+    const sockaddr* address() const { return reinterpret_cast<const sockaddr*>(&m_address); }
+    socklen_t length() const { return m_length; }
+    // The name the system calls take (through the folder's descriptor when long).
+    const char* name() const { return m_address.sun_path; }
+
+private:
+    sockaddr_un m_address;
+    socklen_t m_length = 0;
+    int m_folder = -1;
+};
+
+// Whether the socket file at `where` is one that nobody listens on any more
+// (its listener ended without removing it).
+bool isStale(const SocketPath& where)
+{
+    struct stat info
+    {
+    };
+    if (lstat(where.name(), &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0) return false;
+    int rc;
+    do {
+        rc = connect(probe, where.address(), where.length());
+    } while (rc != 0 && errno == EINTR);
+    // A listener with a full queue answers EAGAIN: it is alive.
+    const bool refused = rc != 0 && errno == ECONNREFUSED;
+    ::close(probe);
+    return refused;
 }
 
 FUnixSocket::Io ioError()
@@ -32,9 +88,10 @@ FUnixSocket::~FUnixSocket()
     close();
 }
 
-FUnixSocket::FUnixSocket(FUnixSocket&& other) noexcept : m_fd(other.m_fd)
+FUnixSocket::FUnixSocket(FUnixSocket&& other) noexcept : m_fd(other.m_fd), m_bound(std::move(other.m_bound))
 {
     other.m_fd = -1;
+    other.m_bound = BoundFile();
 }
 
 FUnixSocket& FUnixSocket::operator=(FUnixSocket&& other) noexcept
@@ -42,40 +99,61 @@ FUnixSocket& FUnixSocket::operator=(FUnixSocket&& other) noexcept
     if (this != &other) {
         close();
         m_fd = other.m_fd;
+        m_bound = std::move(other.m_bound);
         other.m_fd = -1;
+        other.m_bound = BoundFile();
     }
     return *this;
 }
 
 void FUnixSocket::close()
 {
+    if (!m_bound.path.empty()) {
+        struct stat info
+        {
+        };
+        if (lstat(m_bound.path.c_str(), &info) == 0 && info.st_dev == m_bound.device &&
+            info.st_ino == m_bound.inode)
+            unlink(m_bound.path.c_str());
+        m_bound = BoundFile();
+    }
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
 
-FUnixSocket FUnixSocket::listenOn(const std::string& name)
+FUnixSocket FUnixSocket::listenOn(const std::string& path)
 {
-    sockaddr_un address;
-    const socklen_t length = abstractAddress(name, address);
-    if (length == 0) return FUnixSocket();
+    const SocketPath where(path);
+    if (!where.isValid()) return FUnixSocket();
     FUnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.isValid()) return socket;
-    if (bind(socket.m_fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        listen(socket.m_fd, 8) != 0)
+    bool bound = bind(socket.m_fd, where.address(), where.length()) == 0;
+    if (!bound && errno == EADDRINUSE && isStale(where)) {
+        unlink(where.name());
+        bound = bind(socket.m_fd, where.address(), where.length()) == 0;
+    }
+    struct stat info
+    {
+    };
+    if (!bound || listen(socket.m_fd, 8) != 0 || lstat(path.c_str(), &info) != 0) {
+        if (bound) unlink(where.name());
         socket.close();
+        return socket;
+    }
+    socket.m_bound =
+        BoundFile{path, static_cast<unsigned long>(info.st_dev), static_cast<unsigned long>(info.st_ino)};
     return socket;
 }
 
-FUnixSocket FUnixSocket::connectTo(const std::string& name)
+FUnixSocket FUnixSocket::connectTo(const std::string& path)
 {
-    sockaddr_un address;
-    const socklen_t length = abstractAddress(name, address);
-    if (length == 0) return FUnixSocket();
+    const SocketPath where(path);
+    if (!where.isValid()) return FUnixSocket();
     FUnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.isValid()) return socket;
     int rc;
     do {
-        rc = connect(socket.m_fd, reinterpret_cast<const sockaddr*>(&address), length);
+        rc = connect(socket.m_fd, where.address(), where.length());
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) socket.close();
     return socket;

@@ -4,8 +4,9 @@
 #include <functional>
 #include <string>
 
-// A stream socket in the abstract local namespace (no file on disk; the name
-// disappears with the last socket bound to it). Owns its descriptor.
+// A local stream socket, named by a socket file. A listening socket removes
+// its file when it closes; a file left by one that ended without closing is
+// taken over by the next listener. Owns its descriptor.
 class FUnixSocket
 {
 public:
@@ -24,10 +25,12 @@ public:
     FUnixSocket(const FUnixSocket&) = delete;
     FUnixSocket& operator=(const FUnixSocket&) = delete;
 
-    // A listening socket bound to the name; invalid when the name is taken.
-    static FUnixSocket listenOn(const std::string& name);
-    // A socket connected to the name; invalid when nobody listens there.
-    static FUnixSocket connectTo(const std::string& name);
+    // A listening socket bound to the socket file `path`; invalid when
+    // another socket listens there or the file cannot be made.
+    static FUnixSocket listenOn(const std::string& path);
+    // A socket connected to the socket file `path`; invalid when nobody
+    // listens there.
+    static FUnixSocket connectTo(const std::string& path);
 
     bool isValid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
@@ -49,5 +52,15 @@ public:
     Io readExact(void* data, std::size_t size) const;
 
 private:
+    // The file of a listening socket, removed when it closes (unless another
+    // file took its place meanwhile).
+    struct BoundFile
+    {
+        std::string path;
+        unsigned long device = 0;
+        unsigned long inode = 0;
+    };
+
     int m_fd = -1;
+    BoundFile m_bound;
 };

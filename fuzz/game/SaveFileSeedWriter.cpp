@@ -4,6 +4,7 @@
 
 #include "game/core/GlobalSettings.h"
 #include "game/core/PlayerProfile.h"
+#include "game/core/SaveManager.h"
 #include "io/FMemoryOutStreambuf.h"
 
 #include <cstdio>
@@ -25,6 +26,22 @@ void writeSeed(const std::filesystem::path& folder, const std::string& name, cha
                const std::string& text)
 {
     std::ofstream(folder / name, std::ios::binary) << kind << text;
+}
+
+// A seed with the leftovers of an interrupted save beside the pair: a
+// committed checksum and (when not empty) new data.
+void writeLeftoverSeed(const std::filesystem::path& folder, const std::string& name, char kind,
+                       const std::string& committed, const std::string& newData, const std::string& content)
+{
+    std::ofstream(folder / name, std::ios::binary)
+        << static_cast<char>(kind | 2) << static_cast<char>(committed.size())
+        << static_cast<char>(newData.size()) << committed << newData << content;
+}
+
+std::string digestText(const std::string& bytes)
+{
+    const FDigestBytes digest = SaveManager::digestOf(bytes);
+    return std::string(reinterpret_cast<const char*>(digest.data()), digest.length);
 }
 
 } // namespace
@@ -61,5 +78,20 @@ int main(int argc, char** argv)
               "<root><lastProfile>Ann</lastProfile><fullScreen>true</fullScreen></root>");
     writeSeed(folder, "settings-no-flag", settings, "<root><lastProfile>Ann</lastProfile></root>");
     writeSeed(folder, "settings-not-xml", settings, "lastProfile=Ann");
+    // Leftovers of interrupted saves: a stray checksum beside a good pair
+    // (garbage, 20 bytes of it, empty, or the digest of other data), and
+    // commits that are real (of new data, or of data already in place).
+    const std::string settingsText =
+        "<root><lastProfile>Ann</lastProfile><fullScreen>true</fullScreen></root>";
+    const std::string shortProfile = freshText.substr(0, 200);
+    writeLeftoverSeed(folder, "leftover-garbage-commit", profile, "garbage", "", playedText);
+    writeLeftoverSeed(folder, "leftover-garbage-commit-20", profile, std::string(20, 'Z'), "", playedText);
+    writeLeftoverSeed(folder, "leftover-empty-commit", settings, "", "", settingsText);
+    writeLeftoverSeed(folder, "leftover-commit-of-other-data", profile, digestText("other"), shortProfile,
+                      playedText);
+    writeLeftoverSeed(folder, "leftover-commit-of-new-data", profile, digestText(shortProfile), shortProfile,
+                      playedText);
+    writeLeftoverSeed(folder, "leftover-commit-in-place", settings, digestText(settingsText), "",
+                      settingsText);
     return 0;
 }

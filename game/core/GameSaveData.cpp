@@ -67,7 +67,10 @@ bool GameSaveData::loadSaveData()
         if (!m_saveManager->savesDisabled()) m_pendingSaveError = k_saveErrorCannotWrite;
         return false;
     }
-    if (m_globalSettings->replacedDamagedFile() || m_profileManager->replacedFiles() > 0)
+    // A file left unread needs the player more than one that was replaced.
+    if (m_globalSettings->fileUnreadable() || m_profileManager->unreadableFiles() > 0)
+        m_pendingSaveError = k_saveErrorFileUnreadable;
+    else if (m_globalSettings->replacedDamagedFile() || m_profileManager->replacedFiles() > 0)
         m_pendingSaveError = k_saveErrorFileReplaced;
     std::vector<FString> names;
     m_profileManager->getUsedProfileNames(names);

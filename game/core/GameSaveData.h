@@ -39,6 +39,10 @@ public:
     // The saved files could not be written (or a damaged one could not be
     // kept aside). A question: go on without saving, or try again.
     static constexpr int32_t k_saveErrorCannotWrite = 3;
+    // A saved file could not be read at all; it was left as it is (its
+    // profile slot stays closed). A notice, then the offer to go on
+    // without saving.
+    static constexpr int32_t k_saveErrorFileUnreadable = 4;
 
     GameSaveData();
     ~GameSaveData();

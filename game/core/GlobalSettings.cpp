@@ -23,6 +23,7 @@ void GlobalSettings::serialize(FSerializer& serializer)
 bool GlobalSettings::load()
 {
     m_replacedDamagedFile = false;
+    m_fileUnreadable = false;
     if (m_saveManager.savesDisabled()) {
         ZIBBO_LOG(k_logDefault, false) << "GlobalSettings::load() - External memory access is disabled...";
         return true;
@@ -34,8 +35,13 @@ bool GlobalSettings::load()
         ZIBBO_LOG(k_logDefault, false) << "Creating Global settings file...";
         return save();
     }
+    SaveManager::Load outcome = SaveManager::Load::missing;
     const FRefT<FInStream> document =
-        SaveFileCheck::readableDocument(m_saveManager.loadData(FString(k_fileName)));
+        SaveFileCheck::readableDocument(m_saveManager.loadData(FString(k_fileName), &outcome));
+    if (outcome == SaveManager::Load::unreadable) {
+        m_fileUnreadable = true;
+        return true;
+    }
     // Read into a copy, so that a malformed file leaves the fields alone.
     GlobalSettings loaded(*this);
     bool readable = document.get() != nullptr;
@@ -71,6 +77,7 @@ bool GlobalSettings::save()
         ZIBBO_LOG(k_logDefault, false) << "GlobalSettings::save() - External memory access is disabled...";
         return true;
     }
+    if (m_fileUnreadable) return true;
     const FRefT<FOutStream> stream = m_saveManager.saveData(FString(k_fileName), k_allowedBytes);
     if (waitForRefTarget(stream) == nullptr) return false;
     {

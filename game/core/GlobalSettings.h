@@ -18,12 +18,16 @@ public:
 
     // Reads the file, or creates it on first run. A file that fails its
     // check or is malformed is kept as "globalsDL.dat.bad" and rebuilt from
-    // the defaults (replacedDamagedFile() then answers true). False when the
-    // file could not be written. With saves disabled: true, nothing read.
+    // the defaults (replacedDamagedFile() then answers true). A file that
+    // cannot be read at all is left as it is: the settings keep their
+    // defaults and are not saved over it in this set-up (fileUnreadable()
+    // then answers true). False when the file could not be written. With
+    // saves disabled: true, nothing read.
     bool load();
     bool replacedDamagedFile() const { return m_replacedDamagedFile; }
-    // False when the file did not reach the disk. With saves disabled: true,
-    // nothing written.
+    bool fileUnreadable() const { return m_fileUnreadable; }
+    // False when the file did not reach the disk. With saves disabled, or
+    // while the file on the disk cannot be read: true, nothing written.
     bool save();
     // Records the profile loaded last ("<>" for an empty name) and saves at
     // once when it differs from the stored one.
@@ -39,4 +43,5 @@ private:
     FString m_lastProfile;
     bool m_fullScreen = true;
     bool m_replacedDamagedFile = false;
+    bool m_fileUnreadable = false;
 };

@@ -29,6 +29,7 @@ bool ProfileManager::createInitialFiles()
 {
     bool allWritten = true;
     m_replacedFiles = 0;
+    m_unreadableFiles = 0;
     for (int32_t slot = 0; slot < k_slotCount; ++slot) {
         const FString fileName = fileNameOf(slot);
         PlayerProfile& profile = m_profiles[static_cast<size_t>(slot)];
@@ -45,7 +46,14 @@ bool ProfileManager::createInitialFiles()
             allWritten = saveProfile(slot) && allWritten;
             continue;
         }
-        const FRefT<FInStream> stream = m_saveManager.loadData(fileName);
+        SaveManager::Load outcome = SaveManager::Load::missing;
+        const FRefT<FInStream> stream = m_saveManager.loadData(fileName, &outcome);
+        if (outcome == SaveManager::Load::unreadable) {
+            // Maybe the player's progress: nothing is written over it, and
+            // the slot stays closed.
+            ++m_unreadableFiles;
+            continue;
+        }
         if (waitForRefTarget(stream) != nullptr) {
             ZIBBO_LOG(k_logDefault, false)
                 << "ProfileManager::createInitialFiles: Loading existing profile: '" << fileName << "'.";

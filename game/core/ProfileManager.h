@@ -39,12 +39,16 @@ public:
     // a slot that fails does not keep the others from loading. A file that
     // fails its check or is malformed is kept as "<name>.bad" and replaced by
     // a fresh profile; one that cannot be kept aside is left as it is and its
-    // slot stays closed. False when a file could not be written or a slot
-    // stays closed.
+    // slot stays closed. A file that cannot be read at all (no permission,
+    // not a regular file) is not damaged: it is left as it is and its slot
+    // stays closed too, until a later set-up can read it. False when a file
+    // could not be written or a damaged one could not be kept aside.
     bool createInitialFiles();
     // Slots whose file was damaged and replaced by the last
     // createInitialFiles.
     int32_t replacedFiles() const { return m_replacedFiles; }
+    // Slots whose file could not be read by the last createInitialFiles.
+    int32_t unreadableFiles() const { return m_unreadableFiles; }
     // True once the slot's file was read, or once no player's file is left
     // under its name (there was none, or a damaged one was kept aside),
     // whether or not the fresh profile could be written. Only such a slot
@@ -86,5 +90,6 @@ private:
     std::vector<PlayerProfile> m_profiles;
     std::vector<bool> m_slotReady;
     int32_t m_replacedFiles = 0;
+    int32_t m_unreadableFiles = 0;
     NewProfileTemplate m_template;
 };

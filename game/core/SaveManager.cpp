@@ -98,15 +98,48 @@ bool finishCommitted(FDurableStorage& storage, const FString& path)
     return storage.replace(withSuffix(path, k_sideCommitted), withSuffix(path, k_sideSuffix));
 }
 
+// Whether the committed side file at `path` holds the digest of the data the
+// interrupted save was putting in place ("<path>.tmp", or the file itself
+// once that was renamed). Unreadable: it cannot be told.
+FDurableStorage::Read committedSideMatches(FDurableStorage& storage, const FString& path, bool& matches)
+{
+    using Read = FDurableStorage::Read;
+    matches = false;
+    const FString dataTemp = withSuffix(path, k_dataTemp);
+    std::string side;
+    std::string data;
+    Read result = storage.read(withSuffix(path, k_sideCommitted), side, SaveManager::k_maxFileBytes);
+    if (result == Read::whole)
+        result = storage.read(storage.exists(dataTemp) ? dataTemp : path, data, SaveManager::k_maxFileBytes);
+    if (result == Read::unreadable) return result;
+    matches = result == Read::whole && sameDigest(SaveManager::digestOf(data), side);
+    return result;
+}
+
 // Finishes or rolls back an interrupted save of `name` at `path`; false when
-// a committed save could not be finished.
+// a committed save could not be finished, or its leftovers cannot be read.
 bool recoverAt(FDurableStorage& storage, const FString& name, const FString& path)
 {
     bool finished = true;
     if (storage.exists(withSuffix(path, k_sideCommitted))) {
-        finished = finishCommitted(storage, path);
-        ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << (finished ? "finished" : "could not finish")
-                                       << " an interrupted save of " << name;
+        bool matches = false;
+        if (committedSideMatches(storage, path, matches) == FDurableStorage::Read::unreadable) {
+            ZIBBO_LOG(k_logRelease, false) << "SaveManager: the leftovers of an interrupted save of " << name
+                                           << " cannot be read; they are left as they are.";
+            return false;
+        }
+        if (matches) {
+            finished = finishCommitted(storage, path);
+            ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << (finished ? "finished" : "could not finish")
+                                           << " an interrupted save of " << name;
+        } else {
+            // Not the digest of the new data: no save of ours committed it,
+            // and it must not replace the side file of the file that is there.
+            storage.remove(withSuffix(path, k_sideCommitted));
+            storage.remove(withSuffix(path, k_dataTemp));
+            ZIBBO_LOG(k_logRelease, false)
+                << "SaveManager: dropped a checksum of " << name << " that matches no saved data";
+        }
     } else {
         storage.remove(withSuffix(path, k_dataTemp));
     }
@@ -147,67 +180,84 @@ void SaveManager::findFiles(FFileEntryMap& found, const FString& name)
     found = m_fileSystem->find(name);
 }
 
-bool SaveManager::verifyBytes(const FString& name, const std::string& bytes)
+SaveManager::Load SaveManager::verifyBytes(const FString& name, const std::string& bytes)
 {
     std::string side;
-    if (!m_storage.read(withSuffix(pathOf(name), k_sideSuffix), side, k_maxFileBytes)) {
+    const FDurableStorage::Read read =
+        m_storage.read(withSuffix(pathOf(name), k_sideSuffix), side, k_maxFileBytes);
+    if (read == FDurableStorage::Read::unreadable) return Load::unreadable;
+    if (read == FDurableStorage::Read::missing) {
         ZIBBO_LOG(k_logDefault, false) << name << ": Error Verifying Checksum: checksum file not found!";
-        return false;
+        return Load::damaged;
     }
     const FDigestBytes digest = digestOf(bytes);
-    if (side.size() != digest.length) {
+    if (read != FDurableStorage::Read::whole || side.size() != digest.length) {
         ZIBBO_LOG(k_logDefault, false) << name << ": CheckSum Length Mismatched!";
-        return false;
+        return Load::damaged;
     }
     if (!sameDigest(digest, side)) {
         ZIBBO_LOG(k_logDefault, false) << name << ": CheckSum Mismatched!";
-        return false;
+        return Load::damaged;
     }
     ZIBBO_LOG(k_logDefault, false) << name << ": CheckSum OK!";
-    return true;
+    return Load::loaded;
 }
 
 bool SaveManager::verifyChecksum(const FString& name)
 {
     settle();
     std::string bytes;
-    if (!m_storage.read(pathOf(name), bytes, k_maxFileBytes)) {
+    if (m_storage.read(pathOf(name), bytes, k_maxFileBytes) != FDurableStorage::Read::whole) {
         if (!m_storage.exists(withSuffix(pathOf(name), k_sideSuffix))) {
             ZIBBO_LOG(k_logDefault, false) << name << ": Error Verifying Checksum: checksum file not found!";
         }
         return false;
     }
-    return verifyBytes(name, bytes);
+    return verifyBytes(name, bytes) == Load::loaded;
 }
 
 FDigestBytes SaveManager::computeChecksum(const FString& name)
 {
     settle();
     std::string bytes;
-    if (!m_storage.read(pathOf(name), bytes, k_maxFileBytes)) {
+    if (m_storage.read(pathOf(name), bytes, k_maxFileBytes) != FDurableStorage::Read::whole) {
         ZIBBO_LOG(k_logDefault, false) << "Error Writing Checksum: " << name << " file not found!";
         return FDigestBytes();
     }
     return digestOf(bytes);
 }
 
-FRefT<FInStream> SaveManager::loadData(const FString& name)
+FRefT<FInStream> SaveManager::loadData(const FString& name, Load* outcome)
 {
+    Load result = Load::missing;
+    FRefT<FInStream> stream = nullTarget<FInStream>();
     FFileEntryMap found;
     findFiles(found, name);
     std::string bytes;
-    if (found.empty() || !m_storage.read(pathOf(name), bytes, k_maxFileBytes)) {
+    const FDurableStorage::Read read =
+        found.empty() ? FDurableStorage::Read::missing : m_storage.read(pathOf(name), bytes, k_maxFileBytes);
+    if (read == FDurableStorage::Read::missing) {
         ZIBBO_LOG(k_logDefault, false) << "SaveManager::loadData(): File '" << name << "' not found.";
-        return nullTarget<FInStream>();
+    } else if (read == FDurableStorage::Read::unreadable) {
+        result = Load::unreadable;
+    } else if (read == FDurableStorage::Read::tooLarge) {
+        result = Load::damaged;
+    } else {
+        // The bytes that are judged are the bytes that are parsed.
+        result = verifyBytes(name, bytes);
+        if (result == Load::damaged) {
+            ZIBBO_LOG(k_logDefault, false)
+                << "SaveManager::loadData(): Checksum mismatch for file '" << name << "'";
+        } else if (result == Load::loaded) {
+            m_lastFileName = name;
+            stream = FMemoryInStream::make(std::move(bytes));
+        }
     }
-    // The bytes that are judged are the bytes that are parsed.
-    if (!verifyBytes(name, bytes)) {
-        ZIBBO_LOG(k_logDefault, false)
-            << "SaveManager::loadData(): Checksum mismatch for file '" << name << "'";
-        return nullTarget<FInStream>();
+    if (result == Load::unreadable) {
+        ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << name << " cannot be read; it is left as it is.";
     }
-    m_lastFileName = name;
-    return FMemoryInStream::make(std::move(bytes));
+    if (outcome != nullptr) *outcome = result;
+    return stream;
 }
 
 FRefT<FOutStream> SaveManager::saveData(const FString& name, int32_t allowed)
@@ -253,12 +303,17 @@ void SaveManager::collectFinishedSaves()
         noteResult(std::move(finished.save), finished.written);
 }
 
-void SaveManager::noteResult(SaveWriter::Save save, bool written)
+bool SaveManager::isSuperseded(const SaveWriter::Save& save) const
 {
     const auto latest = std::find_if(m_latestSaves.begin(), m_latestSaves.end(),
                                      [&](const auto& entry) { return entry.first == save.name; });
+    return latest != m_latestSaves.end() && latest->second > save.sequence;
+}
+
+void SaveManager::noteResult(SaveWriter::Save save, bool written)
+{
     // A later save of the file was asked for: what became of it decides.
-    if (latest != m_latestSaves.end() && latest->second > save.sequence) return;
+    if (isSuperseded(save)) return;
     const auto failed = std::find_if(m_failedSaves.begin(), m_failedSaves.end(),
                                      [&](const SaveWriter::Save& entry) { return entry.name == save.name; });
     if (written) {
@@ -295,8 +350,11 @@ bool SaveManager::retryFailedSaves()
     collectFinishedSaves();
     bool handedOver = true;
     const std::vector<SaveWriter::Save> failed = m_failedSaves;
-    for (const SaveWriter::Save& save : failed)
+    for (const SaveWriter::Save& save : failed) {
+        // Written again now, the older bytes would land after the newer ones.
+        if (isSuperseded(save)) continue;
         handedOver = store(save.name, save.bytes) && handedOver;
+    }
     return handedOver;
 }
 

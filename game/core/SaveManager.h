@@ -35,10 +35,17 @@ class FMemoryOutStreambuf;
 // Every rename is followed by a flush of the folder, so that after a power
 // cut too the names appear in this order. Before anything reads or
 // writes the file, recovery looks at the leftovers: with "<name>.crc.new"
-// present the save had committed, so steps 3 are finished (the data first,
-// when "<name>.tmp" is still there); without it the save had not, so
-// "<name>.tmp" and "<name>.crc.tmp" are removed. Either way the pair that
-// is judged afterwards was written by one save: the previous one or the new.
+// present and holding the digest of the new data ("<name>.tmp", or the file
+// itself once that is in place) the save had committed, so steps 3 are
+// finished (the data first, when "<name>.tmp" is still there); otherwise it
+// had not (or the leftover is not one of ours), so "<name>.tmp",
+// "<name>.crc.tmp" and "<name>.crc.new" are removed. Either way the pair
+// that is judged afterwards was written by one save: the previous one or the
+// new.
+//
+// A file (or side file) that is there but cannot be read (no permission, not
+// a regular file) is not judged at all: nothing is known of its content, so
+// it is neither damaged nor replaced, and the player is told.
 //
 // The checksum work reads the save manager's own folder only (never a file
 // of the same name in another mounted file system).
@@ -72,9 +79,18 @@ public:
     // The entries of the folder that match `name` (empty: no such file),
     // after recovery of an interrupted save of it.
     void findFiles(FFileEntryMap& found, const FString& name);
+    // What loadData found.
+    enum class Load {
+        loaded,
+        missing, // no file system, or no file of that name
+        damaged, // it failed its check (no side file, or one that does not match)
+        // It or its side file is there but cannot be read: it is left as it
+        // is, as nothing is known of its content.
+        unreadable,
+    };
     // The file's bytes when it passed its check, else a handle with a null
-    // target (no file system, no file, or a failed check).
-    FRefT<FInStream> loadData(const FString& name);
+    // target; `outcome` (when given) says which of the above it was.
+    FRefT<FInStream> loadData(const FString& name, Load* outcome = nullptr);
     // A stream that takes at most `allowed` bytes of the new content of
     // `name`; nothing reaches the disk until writeChecksum. Null target when
     // no file system is attached.
@@ -103,8 +119,10 @@ public:
     // whose last save failed, kept until a later save of that file lands, so
     // that the player can try again without losing the progress.
     bool hasFailedSaves() const { return !m_failedSaves.empty(); }
-    // Writes every failed save again; true when all of them reached the disk
-    // (with background writes: were handed to the worker).
+    // Writes every failed save again, unless a later save of the same file is
+    // still on its way (its bytes are newer, and what becomes of it decides);
+    // true when all of them reached the disk (with background writes: were
+    // handed to the worker, or have a later save there).
     bool retryFailedSaves();
     // Drops the failed saves: the save data is being set up anew from what
     // is on the disk.
@@ -142,9 +160,11 @@ private:
     // failed saves up to date.
     bool store(const FString& name, const std::string& bytes);
     void noteResult(SaveWriter::Save save, bool written);
+    // Whether a later save of the same file than `save` was asked for.
+    bool isSuperseded(const SaveWriter::Save& save) const;
     // Waits until the worker has written everything handed to it.
     void settle();
-    bool verifyBytes(const FString& name, const std::string& bytes);
+    Load verifyBytes(const FString& name, const std::string& bytes);
     // Moves the kept copy of `path` of age `from`, and its side file, to age
     // `to`; a copy without a side file leaves none at `to`.
     bool moveKeptCopy(const FString& path, int32_t from, int32_t to);

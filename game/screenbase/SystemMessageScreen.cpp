@@ -122,12 +122,12 @@ void SystemMessageScreen::onSaveGameError(int32_t id)
     case 5:
     case 18:
     case 19:
-        // A damaged file was put aside and replaced: the player is told, and
-        // the OK button (or Enter) leads on to the offer to play on without
-        // saving.
+        // A damaged file was put aside and replaced (4: a file that could
+        // not be read was left as it is): the player is told, and the OK
+        // button (or Enter) leads on to the offer to play on without saving.
         markQueueBase();
-        pushMessage(systemPromptTextCopy(m_saveDamagedText), PromptMessage::k_confirmOnly, k_saveGameError,
-                    true, true);
+        pushMessage(systemPromptTextCopy(id == 4 ? m_saveWarningText : m_saveDamagedText),
+                    PromptMessage::k_confirmOnly, k_saveGameError, true, true);
         break;
     case 3:
     case 6:

@@ -13,11 +13,16 @@
 #include "game/core/SaveManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,6 +49,17 @@ protected:
         return data;
     }
     static std::string fileOf(int slot) { return "Pdl_" + std::to_string(slot) + ".p"; }
+    // A first run in a fresh folder that leaves "Bob" in `slot`.
+    bool firstRunWithBobIn(int slot)
+    {
+        std::filesystem::remove_all(folder());
+        std::unique_ptr<GameSaveData> first = attached();
+        first->initSaveData(GameSession::Tuning{});
+        first->beginNewProfile();
+        first->newProfile()->name = FString("Bob");
+        first->setEditProfileSlot(slot);
+        return first->commitNewProfile(GameSaveData::Volumes{}, 0);
+    }
 };
 
 TEST_F(GameSaveDataTest, TheFirstSetUpWritesTheSettingsAndSixFreeProfilesAndStartsASession)
@@ -196,15 +212,7 @@ TEST_F(GameSaveDataTest, ADamagedSettingsFileNeverCostsAProfile)
     enum Fault { k_flippedByte, k_missingSideFile };
     for (Fault fault : {k_flippedByte, k_missingSideFile}) {
         SCOPED_TRACE(fault);
-        std::filesystem::remove_all(folder());
-        {
-            std::unique_ptr<GameSaveData> first = attached();
-            first->initSaveData(GameSession::Tuning{});
-            first->beginNewProfile();
-            first->newProfile()->name = FString("Bob");
-            first->setEditProfileSlot(2);
-            ASSERT_TRUE(first->commitNewProfile(GameSaveData::Volumes{}, 0));
-        }
+        ASSERT_TRUE(firstRunWithBobIn(2));
         const std::string bob = readFile(fileOf(2));
         ASSERT_NE(bob.find("<name>Bob</name>"), std::string::npos);
         std::string settings = readFile("globalsDL.dat");
@@ -392,3 +400,119 @@ TEST_F(GameSaveDataTest, PlayingOnWithoutSavingAsksNoMoreAndLeavesEveryFreeSlotT
 }
 
 } // namespace
+
+namespace {
+
+// The entries of the save folder, and what each is ("file", "pipe", "folder").
+std::vector<std::string> entriesOf(const std::filesystem::path& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const char* kind = entry.is_fifo() ? "pipe" : entry.is_directory() ? "folder" : "file";
+        entries.push_back(entry.path().filename().string() + " " + kind);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+} // namespace
+
+// A saved file (or its side file) that is there but cannot be read is not
+// damaged: nothing is known of what it holds. It is left as it is (a pipe is
+// never waited on), its profile slot stays closed, the player is told, and
+// once it can be read again it loads as before.
+TEST_F(GameSaveDataTest, ASavedFileThatCannotBeReadIsLeftAsItIsAndThePlayerIsTold)
+{
+    enum Obstacle { k_pipe, k_folder, k_noRights };
+    const struct
+    {
+        const char* file;
+        Obstacle obstacle;
+    } cases[] = {
+        {"Pdl_0.p", k_pipe},           {"Pdl_0.p.crc", k_pipe}, {"globalsDL.dat", k_pipe},
+        {"Pdl_0.p", k_folder},         {"Pdl_0.p", k_noRights}, {"Pdl_0.p.crc", k_noRights},
+        {"globalsDL.dat", k_noRights},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.obstacle));
+        // The superuser reads a file whatever its rights.
+        if (c.obstacle == k_noRights && geteuid() == 0) continue;
+        ASSERT_TRUE(firstRunWithBobIn(0));
+        const std::filesystem::path blocked = folder() / c.file;
+        const std::string kept = readFile(c.file);
+        if (c.obstacle == k_noRights) {
+            std::filesystem::permissions(blocked, std::filesystem::perms::none);
+        } else {
+            std::filesystem::remove(blocked);
+            if (c.obstacle == k_pipe)
+                ASSERT_EQ(mkfifo(blocked.c_str(), 0600), 0);
+            else
+                std::filesystem::create_directory(blocked);
+        }
+        const std::vector<std::string> before = entriesOf(folder());
+
+        std::unique_ptr<GameSaveData> data = attached();
+        auto setUp = std::async(std::launch::async, [&] { data->initSaveData(GameSession::Tuning{}); });
+        if (setUp.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Lets a set-up that waits on the pipe go, so that the test can end.
+            const int writer = open(blocked.c_str(), O_WRONLY | O_NONBLOCK);
+            setUp.wait();
+            if (writer >= 0) close(writer);
+            FAIL() << "the set-up waited on the pipe";
+        }
+        setUp.get();
+        EXPECT_FALSE(data->setUpFailed());
+        EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_saveErrorFileUnreadable);
+        // Nothing was moved aside, replaced or added.
+        EXPECT_EQ(entriesOf(folder()), before);
+        const bool profileBlocked = std::string(c.file) != "globalsDL.dat";
+        EXPECT_EQ(data->isProfileSlotUsed(0), !profileBlocked);
+        EXPECT_EQ(data->profileManager()->isSlotReady(0), !profileBlocked);
+        EXPECT_TRUE(data->profileManager()->isSlotReady(1));
+        // A new profile takes another slot; the settings are not saved over a
+        // file that could not be read.
+        data->beginNewProfile();
+        data->newProfile()->name = FString("Cy");
+        data->setEditProfileSlot(0);
+        ASSERT_TRUE(data->commitNewProfile(GameSaveData::Volumes{}, 0));
+        EXPECT_EQ(data->profileManager()->getProfile(profileBlocked ? 1 : 0)->name(),
+                  FString(profileBlocked ? "Cy" : "Bob"));
+        if (!profileBlocked) {
+            EXPECT_EQ(entriesOf(folder()), before);
+        }
+        if (c.obstacle == k_noRights) {
+            EXPECT_EQ(std::filesystem::status(blocked).permissions(), std::filesystem::perms::none);
+        }
+
+        // Readable again, it loads as it was.
+        if (c.obstacle == k_noRights) {
+            std::filesystem::permissions(blocked, std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_write);
+        } else {
+            std::filesystem::remove(blocked);
+            writeFile(c.file, kept);
+        }
+        std::unique_ptr<GameSaveData> later = attached();
+        later->initSaveData(GameSession::Tuning{});
+        EXPECT_EQ(later->takePendingSaveError(), GameSaveData::k_noSaveError);
+        EXPECT_EQ(later->profileManager()->getProfile(0)->name(), FString("Bob"));
+    }
+}
+
+// A checksum left as "<name>.crc.new" that matches no data (garbage, or a
+// copy from elsewhere) is no interrupted save: the good profile beside it
+// loads, and nothing is kept aside or reported.
+TEST_F(GameSaveDataTest, AStrayCommittedChecksumNeverCostsTheProfileBesideIt)
+{
+    ASSERT_TRUE(firstRunWithBobIn(0));
+    const std::string bob = readFile(fileOf(0));
+    writeFile(fileOf(0) + ".crc.new", std::string(20, '\x5a'));
+
+    std::unique_ptr<GameSaveData> data = attached();
+    data->initSaveData(GameSession::Tuning{});
+    EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_noSaveError);
+    EXPECT_EQ(data->profileManager()->getProfile(0)->name(), FString("Bob"));
+    EXPECT_EQ(readFile(fileOf(0)), bob);
+    EXPECT_FALSE(exists(fileOf(0) + ".bad"));
+    EXPECT_FALSE(exists(fileOf(0) + ".crc.new"));
+}

@@ -64,7 +64,7 @@ public:
     }
     bool remove(const FString& path) override { return !refuses(k_remove) && m_inner.remove(path); }
     bool exists(const FString& path) override { return m_inner.exists(path); }
-    bool read(const FString& path, std::string& bytes, size_t maxBytes) override
+    Read read(const FString& path, std::string& bytes, size_t maxBytes) override
     {
         return m_inner.read(path, bytes, maxBytes);
     }

@@ -7,7 +7,10 @@
 #include "core/FUtilPlatform.h"
 #include "io/FDigest.h"
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,15 @@ TEST_F(SaveManagerTest, RecoveryFinishesCommittedSavesAndDropsUncommittedOnes)
         {"partial side temp", {{"f.tmp", newData}, {"f.crc.tmp", digest(newData).substr(0, 7)}}, oldData},
         {"committed", {{"f.tmp", newData}, {"f.crc.new", digest(newData)}}, newData},
         {"committed, data in place", {{"f", newData}, {"f.crc.new", digest(newData)}}, newData},
+        // A checksum of no data of ours is no commit: it must not replace the
+        // side file of the good pair.
+        {"garbage commit", {{"f.crc.new", "garbage"}}, oldData},
+        {"garbage commit of 20 bytes", {{"f.crc.new", std::string(20, 'g')}}, oldData},
+        {"empty commit", {{"f.crc.new", ""}}, oldData},
+        {"commit of other data", {{"f.tmp", newData}, {"f.crc.new", digest("other")}}, oldData},
+        {"commit of the old data beside new data",
+         {{"f.tmp", newData}, {"f.crc.new", digest(oldData)}},
+         oldData},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,7 +281,7 @@ public:
         return FDurableStorage::current().remove(path);
     }
     bool exists(const FString& path) override { return FDurableStorage::current().exists(path); }
-    bool read(const FString& path, std::string& bytes, size_t maxBytes) override
+    Read read(const FString& path, std::string& bytes, size_t maxBytes) override
     {
         return FDurableStorage::current().read(path, bytes, maxBytes);
     }
@@ -368,6 +380,113 @@ TEST_F(SaveManagerTest, BackgroundWritesTakeACopyWhenAskedAndBringWhatFailedBack
     EXPECT_EQ(savedName(), "Eve");
     for (const char* leftover : {"Pdl_0.p.tmp", "Pdl_0.p.crc.tmp", "Pdl_0.p.crc.new"})
         EXPECT_FALSE(exists(leftover)) << leftover;
+}
+
+// Passes everything to the installed storage, but every write waits until
+// the test lets it go, and then passes or fails as the test said.
+class GatedStorage : public FDurableStorage
+{
+public:
+    bool write(const FString& path, const void* data, size_t size) override
+    {
+        bool pass = false;
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(guard, [this] { return !m_verdicts.empty(); });
+            pass = m_verdicts.front();
+            m_verdicts.pop_front();
+            --m_waiting;
+        }
+        return pass && FDurableStorage::current().write(path, data, size);
+    }
+    bool replace(const FString& from, const FString& to) override
+    {
+        return FDurableStorage::current().replace(from, to);
+    }
+    bool remove(const FString& path) override { return FDurableStorage::current().remove(path); }
+    bool exists(const FString& path) override { return FDurableStorage::current().exists(path); }
+    Read read(const FString& path, std::string& bytes, size_t maxBytes) override
+    {
+        return FDurableStorage::current().read(path, bytes, maxBytes);
+    }
+    bool flushFolder(const FString& folder) override
+    {
+        return FDurableStorage::current().flushFolder(folder);
+    }
+
+    // Lets the next write go, passing or failing.
+    void let(bool pass)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_verdicts.push_back(pass);
+        m_changed.notify_all();
+    }
+    // Waits until a write is held (and so its save has left the queue).
+    void awaitHeldWrite()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait(guard, [this] { return m_waiting > 0 && m_verdicts.empty(); });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<bool> m_verdicts;
+    int m_waiting = 0;
+};
+
+// A save writes two files; each of the gate's verdicts goes to one write.
+void letSave(GatedStorage& storage, bool pass)
+{
+    storage.let(pass);
+    if (pass) {
+        storage.awaitHeldWrite();
+        storage.let(true);
+    }
+}
+
+// A failure that comes back while a later save of the same file is still
+// being written is not one: the later save decides. Trying again meanwhile
+// writes nothing older over what is on its way.
+TEST_F(SaveManagerTest, ALaterSaveOnItsWayDecidesAndIsNeverWrittenOverWithOlderBytes)
+{
+    GatedStorage storage;
+    SaveManager manager(&storage);
+    manager.attachDefaultFileSystem();
+    manager.startBackgroundWrites();
+
+    // "old" fails while "new" waits behind it.
+    ASSERT_TRUE(save(manager, "f", "old"));
+    storage.awaitHeldWrite();
+    ASSERT_TRUE(save(manager, "f", "new"));
+    letSave(storage, false);
+    storage.awaitHeldWrite();
+    manager.collectFinishedSaves();
+    EXPECT_FALSE(manager.hasFailedSaves());
+    EXPECT_FALSE(manager.takeNewFailure());
+    letSave(storage, true);
+    ASSERT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    EXPECT_FALSE(manager.hasFailedSaves());
+    EXPECT_EQ(load(manager, "f"), "new");
+
+    // "older" failed and is collected; "newer" is being written when the
+    // player tries again.
+    ASSERT_TRUE(save(manager, "f", "older"));
+    letSave(storage, false);
+    ASSERT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    ASSERT_TRUE(manager.hasFailedSaves());
+    ASSERT_TRUE(save(manager, "f", "newer"));
+    storage.awaitHeldWrite();
+    EXPECT_TRUE(manager.retryFailedSaves());
+    letSave(storage, true);
+    // Anything handed over by the retry would be written now.
+    for (int i = 0; i < 2; ++i)
+        storage.let(true);
+    ASSERT_TRUE(manager.waitForPendingSaves(FUtilPlatform::k_infinite));
+    EXPECT_FALSE(manager.hasFailedSaves());
+    EXPECT_EQ(load(manager, "f"), "newer");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "support/EnvGuard.h"
 #include "support/Loopback.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,4 +86,55 @@ private:
     EnvGuard m_port;
     loopback::Fd m_connection;
     std::string m_stream;
+};
+
+// A viewer's host that takes no connection: it listens on a free port of
+// 127.0.0.1 with a queue of one, which it fills, so that the handshake of the
+// next connection goes unanswered (the system keeps retrying it for about two
+// minutes). It names its port in the channel's port variable while it lives.
+class DroppingHost
+{
+public:
+    DroppingHost()
+        : m_listener(loopback::bindFreePort()),
+          m_port(FDebugChannelModule::k_portVariable,
+                 m_portNumber > 0 ? std::to_string(m_portNumber).c_str() : nullptr)
+    {
+        if (m_listener.get() < 0 || ::listen(m_listener.get(), 0) != 0) return;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(m_portNumber));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < 8 && !m_full; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0) return;
+            m_fillers.push_back(fd);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) continue;
+            pollfd entry{fd, POLLOUT, 0};
+            // A handshake that does not finish soon is one the host dropped.
+            m_full = errno == EINPROGRESS && ::poll(&entry, 1, 300) == 0;
+        }
+    }
+    ~DroppingHost() { close(); }
+    DroppingHost(const DroppingHost&) = delete;
+    DroppingHost& operator=(const DroppingHost&) = delete;
+
+    // The queue is full: the next connection is not answered.
+    bool isDropping() const { return m_full; }
+    int port() const { return m_portNumber; }
+    // Stops listening: the next retry of a waiting handshake is refused.
+    void close()
+    {
+        m_listener.reset();
+        for (const int fd : m_fillers)
+            ::close(fd);
+        m_fillers.clear();
+    }
+
+private:
+    loopback::Fd m_listener;
+    int m_portNumber = m_listener.get() >= 0 ? loopback::portOf(m_listener.get()) : 0;
+    EnvGuard m_port;
+    std::vector<int> m_fillers;
+    bool m_full = false;
 };

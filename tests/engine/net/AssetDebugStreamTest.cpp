@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <thread>
 
 using namespace assettest;
@@ -92,12 +94,72 @@ TEST_F(AssetDebugStreamTest, AViewerFollowsAnAssetFromItsScreenFileToItsDeletion
 TEST_F(AssetDebugStreamTest, OnlyAConnectedChannelTakesAssetReports)
 {
     ASSERT_TRUE(viewer.isListening());
+    const int asset = 0;
+    const std::string a = FDebugChannelModule::objectText(&asset);
+    FAssetReportListener::report(FAssetReportListener::Event::created, &asset);
     {
         FDebugChannelModule unconnected(sockets, commandLine(""));
-        EXPECT_EQ(FAssetReportListener::active(), nullptr);
+        FAssetReportListener::report(FAssetReportListener::Event::created, &asset);
     }
-    EXPECT_EQ(FAssetReportListener::active(), nullptr);
-    FDebugChannelModule connected(sockets, commandLine("/debug:127.0.0.1"));
-    ASSERT_TRUE(connected.isConnected());
-    EXPECT_EQ(FAssetReportListener::active(), &connected.service());
+    auto connected = std::make_unique<FDebugChannelModule>(sockets, commandLine("/debug:127.0.0.1"));
+    ASSERT_TRUE(connected->isConnected());
+    ASSERT_TRUE(viewer.accept(5000));
+    FAssetReportListener::report(FAssetReportListener::Event::stateChanged, &asset, 4);
+    connected.reset();
+    FAssetReportListener::report(FAssetReportListener::Event::deleted, &asset);
+    ASSERT_TRUE(viewer.readToEnd(5000));
+    EXPECT_EQ(assetMessages(viewer.stream()), std::vector<std::string>{"MSG_ASSET_STATE&" + a + "&4&"});
+}
+
+namespace {
+// A listener in slot 9 that notes, at each call, whether another thread
+// could take the log lock meanwhile.
+class LockProbe final : public FAssetReportListener
+{
+public:
+    explicit LockProbe(FApplication& application)
+        : FAssetReportListener(application.serviceSlot(k_slotDebugChannel)), m_application(application)
+    {
+    }
+    bool isReporting() const override { return true; }
+    void logLine(const char*, const char*) override {}
+    void assetNew(const void*) override { probe("new"); }
+    void assetName(const void*) override { probe("name"); }
+    void assetType(const void*) override { probe("type"); }
+    void assetState(const void*, int state) override { probe("state " + std::to_string(state)); }
+    void assetDelete(const void*) override { probe("delete"); }
+
+    std::vector<std::string> calls;
+
+private:
+    void probe(const std::string& call)
+    {
+        const bool othersCouldLock = std::async(std::launch::async, [this] {
+                                         if (!m_application.logLock().tryLock()) return false;
+                                         m_application.logLock().unlock();
+                                         return true;
+                                     }).get();
+        calls.push_back(call + (othersCouldLock ? " unlocked" : " locked"));
+    }
+
+    FApplication& m_application;
+};
+} // namespace
+
+// The channel leaves its slot under the log lock; a report that found it
+// there holds that lock until its call is done, so the channel cannot be
+// destroyed under a report that another thread is making.
+TEST(AssetReportTest, EveryReportIsMadeUnderTheLockTheChannelLeavesItsSlotUnder)
+{
+    FApplication application;
+    LockProbe probe(application);
+    const int asset = 0;
+    using Event = FAssetReportListener::Event;
+    FAssetReportListener::report(Event::created, &asset);
+    FAssetReportListener::report(Event::named, &asset);
+    FAssetReportListener::report(Event::typed, &asset);
+    FAssetReportListener::report(Event::stateChanged, &asset, 2);
+    FAssetReportListener::report(Event::deleted, &asset);
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"new locked", "name locked", "type locked",
+                                                     "state 2 locked", "delete locked"}));
 }

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <future>
 #include <iostream>
+#include <memory>
+#include <pthread.h>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -197,6 +202,78 @@ TEST(DebugChannelTest, AViewerThatStopsReadingDoesNotHoldUpLogging)
     const std::string log = errors.text();
     EXPECT_EQ(occurrences(log, "Debug channel closed: the viewer stopped reading."), 1u);
     EXPECT_EQ(occurrences(log, text), static_cast<std::size_t>(k_lines));
+}
+
+// A viewer's host that takes no connection holds the start up for the
+// connect time-out at most; the game then runs without the viewer and the log
+// says so once.
+TEST(DebugChannelTest, AHostThatTakesNoConnectionIsGivenUpAfterTheConnectTimeOut)
+{
+    DroppingHost host;
+    ASSERT_TRUE(host.isDropping());
+    FApplication application;
+    CapturedErrors errors;
+    const auto start = std::chrono::steady_clock::now();
+    auto made = std::async(std::launch::async, [] {
+        return std::make_unique<FDebugChannelModule>(FSocketPosix::instance(), line("/debug:127.0.0.1"));
+    });
+    const bool ended = made.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // A connect still waiting is refused at its next retry once nobody listens.
+    if (!ended) host.close();
+    const std::unique_ptr<FDebugChannelModule> module = made.get();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(ended) << "the connect waited for the host";
+    EXPECT_FALSE(module->isConnected());
+    EXPECT_GE(took, std::chrono::milliseconds(FDebugChannelModule::k_connectTimeoutMs));
+    EXPECT_LT(took, std::chrono::milliseconds(FDebugChannelModule::k_connectTimeoutMs + 5000));
+    EXPECT_EQ(
+        occurrences(errors.text(), "Debug channel: no viewer at 127.0.0.1:" + std::to_string(host.port()) +
+                                       " (it did not answer in time); running without it."),
+        1u)
+        << errors.text();
+}
+
+namespace {
+void ignoreSignal(int) {}
+} // namespace
+
+// A stop asked for meanwhile (SIGTERM, which the platform layer handles)
+// ends the wait for the host at once, however long the connect may take.
+TEST(DebugChannelTest, ASignalEndsTheWaitForAHostThatTakesNoConnection)
+{
+    DroppingHost host;
+    ASSERT_TRUE(host.isDropping());
+    FApplication application;
+    struct sigaction handled
+    {
+    };
+    handled.sa_handler = &ignoreSignal;
+    struct sigaction previous
+    {
+    };
+    ASSERT_EQ(sigaction(SIGTERM, &handled, &previous), 0);
+    std::promise<pthread_t> connecting;
+    std::promise<void> done;
+    std::unique_ptr<FDebugChannelModule> module;
+    std::thread maker([&] {
+        connecting.set_value(pthread_self());
+        module = std::make_unique<FDebugChannelModule>(FSocketPosix::instance(), line("/debug:127.0.0.1"),
+                                                       FDebugChannelModule::k_sendTimeoutMs, 60000);
+        done.set_value();
+    });
+    const pthread_t thread = connecting.get_future().get();
+    std::future<void> finished = done.get_future();
+    EXPECT_EQ(finished.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    const auto signalled = std::chrono::steady_clock::now();
+    pthread_kill(thread, SIGTERM);
+    const bool ended = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    if (!ended) host.close();
+    maker.join();
+    sigaction(SIGTERM, &previous, nullptr);
+    ASSERT_TRUE(ended) << "the signal did not end the connect";
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_FALSE(module->isConnected());
 }
 
 } // namespace

@@ -59,10 +59,11 @@ public:
     }
     Handle open(FSocketFailure&) override { return 7; }
     bool close(Handle, FSocketFailure&) override { return true; }
-    bool connect(Handle, const Address& to, FSocketFailure& failure) override
+    bool connect(Handle, const Address& to, int timeoutMs, FSocketFailure& failure) override
     {
         ++connects;
         lastConnect = to;
+        lastConnectTimeout = timeoutMs;
         if (!connectSucceeds) failure = connectFailure;
         return connectSucceeds;
     }
@@ -116,4 +117,5 @@ public:
     int64_t nowMs() override { return now; }
 
     Address lastConnect;
+    int lastConnectTimeout = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -24,12 +25,28 @@ namespace {
 
 // Starts the game in the caller's scratch folder, beside the smallest main
 // kit it can mount; it inherits the port of the caller's viewer.
-pid_t startGame(const std::string& argument)
+pid_t startGame(const std::string& argument, const std::string& errorFile = std::string())
 {
     ZipWriter kit;
     kit.add("GWTarget", writeTarget("Debug Stream"));
     kit.writeTo("Zibbo.zip");
-    return gameprocess::start(ZIBBO_GAME_BINARY, {argument}, "net-debug");
+    return gameprocess::start(ZIBBO_GAME_BINARY, {argument}, "net-debug", errorFile);
+}
+
+std::string readFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// True once the file holds `text`; false when the time ran out first.
+bool waitForText(const std::string& name, const std::string& text, int limitMs)
+{
+    for (int waited = 0; waited < limitMs; waited += 20) {
+        if (readFile(name).find(text) != std::string::npos) return true;
+        ::usleep(20000);
+    }
+    return false;
 }
 
 // True once the game handles SIGTERM itself; before that the signal would
@@ -107,6 +124,32 @@ TEST(GameDebugStreamTest, AnUpperCaseSwitchOpensNoConnection)
     const int exitCode = gameprocess::waitForExit(game, 20000);
     EXPECT_TRUE(endedInOrder(exitCode)) << exitCode;
     EXPECT_FALSE(connected);
+}
+
+// A viewer's host that takes no connection (a listener whose queue is
+// full) holds up neither the start, which goes on without the viewer after
+// the connect time-out and says so, nor a stop asked for meanwhile.
+TEST(GameDebugStreamTest, AHostThatTakesNoConnectionHoldsUpNeitherTheStartNorAStop)
+{
+    for (const bool stopAtOnce : {false, true}) {
+        SCOPED_TRACE(stopAtOnce ? "SIGTERM during the connect" : "no signal");
+        ScratchFolder scratch;
+        DroppingHost host;
+        ASSERT_TRUE(host.isDropping());
+        const pid_t game = startGame("/debug:127.0.0.1", "game.txt");
+        ASSERT_GT(game, 0);
+        // From here on SIGTERM asks the game to stop, and the modules are
+        // being built: the debug channel connects while they are.
+        const bool closable = catchesTerm(game, 20000);
+        if (stopAtOnce) ::kill(game, SIGTERM);
+        const bool toldSoon = waitForText(
+            "game.txt", "Debug channel: no viewer at 127.0.0.1:" + std::to_string(host.port()), 15000);
+        ::kill(game, SIGTERM);
+        const int exitCode = gameprocess::waitForExit(game, 20000);
+        EXPECT_TRUE(closable);
+        EXPECT_TRUE(toldSoon) << readFile("game.txt");
+        EXPECT_TRUE(endedInOrder(exitCode)) << exitCode;
+    }
 }
 
 } // namespace

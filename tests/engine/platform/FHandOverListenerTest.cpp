@@ -6,14 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 std::string uniqueName(const char* what)
 {
-    return "zibbo-test-" + std::to_string(getpid()) + "-" + what;
+    return (std::filesystem::temp_directory_path() /
+            ("zibbo-test-" + std::to_string(getpid()) + "-" + what + ".socket"))
+        .string();
 }
 
 struct Received
@@ -36,6 +42,21 @@ struct Received
         return texts;
     }
 };
+
+// A socket file as a killed copy leaves it: bound, listened on, never removed.
+void leaveStaleSocket(const std::filesystem::path& path)
+{
+    const int folder = open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::string name = "/proc/self/fd/" + std::to_string(folder) + "/" + path.filename().string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    listen(fd, 1);
+    close(fd);
+    close(folder);
+}
 
 std::vector<std::uint8_t> header(std::uint32_t kind, std::uint32_t size)
 {
@@ -128,8 +149,35 @@ TEST(FHandOverListener, NameIsExclusiveAndFreedOnStop)
     EXPECT_TRUE(second.start(name));
 }
 
-// Abstract socket names carry no permissions: each end asks who is at the
-// other and deals only with its own user. Another user is played by the
+// A socket file left by a copy that ended without closing it (killed) is
+// taken over; one a copy listens on is not. A listener removes its file when
+// it stops, also in a folder whose path is longer than a socket address holds.
+TEST(FHandOverListener, StaleSocketFilesAreTakenOverAndLongPathsServe)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(uniqueName("folder")) / std::string(120, 'f');
+    fs::create_directories(folder);
+    for (const fs::path& path : {folder.parent_path() / "stale.socket", folder / "stale.socket"}) {
+        SCOPED_TRACE(path.string());
+        leaveStaleSocket(path);
+        ASSERT_TRUE(fs::is_socket(path));
+        Received received;
+        FHandOverListener listener(received.receiver());
+        ASSERT_TRUE(listener.start(path.string()));
+        std::int32_t reply = -1;
+        EXPECT_EQ(FHandOverSender::send(path.string(), FHandOverRecord::encodeCommandLine(u"x"), reply),
+                  FHandOverSender::Result::replied);
+        FHandOverListener second(received.receiver());
+        EXPECT_FALSE(second.start(path.string()));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+        listener.stop();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    }
+    fs::remove_all(folder.parent_path());
+}
+
+// The socket's folder keeps other users out, and each end still asks who is
+// at the other and deals only with its own user. Another user is played by the
 // injected look-up; one that cannot tell counts as a stranger.
 TEST(FHandOverListener, BothEndsDealOnlyWithTheirOwnUser)
 {

@@ -2,6 +2,7 @@
 
 #include "PlatformTestSupport.h"
 #include "platform/FInstanceNames.h"
+#include "platform/FRuntimeFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 std::string tempLockPath(const char* name)
@@ -72,21 +75,57 @@ TEST(FInstanceLock, UnopenableFileIsUnavailable)
     EXPECT_FALSE(lock.isHeld());
 }
 
-TEST(FInstanceNames, FollowRuntimeFolderUserAndInstance)
+// Both names lie in the user's runtime folder: the one XDG_RUNTIME_DIR names
+// when it is private, else the stand-in in the cache folder; never anywhere
+// another user could put something first.
+TEST(FInstanceNames, LieInAPrivateFolderOfTheUser)
 {
-    const std::string uid = std::to_string(getuid());
+    const fs::path scratch = fs::temp_directory_path() / ("zibbo-names-test-" + std::to_string(getpid()));
+    fs::create_directories(scratch / "runtime");
+    fs::permissions(scratch / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(scratch / "shared");
+    fs::permissions(scratch / "shared", fs::perms::all, fs::perm_options::replace);
+    EnvGuard cache("XDG_CACHE_HOME", (scratch / "cache").c_str());
+    const std::string standIn = (scratch / "cache" / FRuntimeFolder::k_fallbackName).string();
+
+    const struct
     {
-        EnvGuard runtime("XDG_RUNTIME_DIR", "/run/user/77");
+        const char* runtime; // null: unset
+        const char* instance;
+        std::string stem;
+    } cases[] = {
+        {"runtime", nullptr, (scratch / "runtime" / "zibbo").string()},
+        {"runtime", "t/1", (scratch / "runtime" / "zibbo-t_1").string()},
+        {nullptr, nullptr, standIn + "/zibbo"},
+        {nullptr, "t/1", standIn + "/zibbo-t_1"},
+        // A folder everyone may write to is not the user's.
+        {"shared", "t/1", standIn + "/zibbo-t_1"},
+    };
+    for (const auto& c : cases) {
+        const std::string runtime = c.runtime == nullptr ? std::string() : (scratch / c.runtime).string();
+        SCOPED_TRACE(runtime + " " + (c.instance ? c.instance : "-"));
+        EnvGuard runtimeVariable("XDG_RUNTIME_DIR", c.runtime == nullptr ? nullptr : runtime.c_str());
+        EnvGuard instance("ZIBBO_INSTANCE", c.instance);
+        const FInstanceNames names = FInstanceNames::fromEnvironment();
+        EXPECT_EQ(names.lockPath, c.stem + ".lock");
+        EXPECT_EQ(names.socketPath, c.stem + ".socket");
+    }
+    EXPECT_TRUE(FRuntimeFolder::isUsable(standIn));
+
+    // A stand-in that another user made first (or that others may enter) is
+    // not taken: there are no names then, and the game does not start.
+    {
+        EnvGuard runtimeVariable("XDG_RUNTIME_DIR", nullptr);
         EnvGuard instance("ZIBBO_INSTANCE", nullptr);
-        const FInstanceNames names = FInstanceNames::fromEnvironment();
-        EXPECT_EQ(names.lockPath, "/run/user/77/zibbo.lock");
-        EXPECT_EQ(names.socketName, "Zibbo-" + uid);
+        fs::permissions(standIn, fs::perms::owner_all | fs::perms::others_all, fs::perm_options::replace);
+        EXPECT_EQ(FInstanceNames::fromEnvironment().lockPath, "");
+        fs::permissions(standIn, fs::perms::owner_all, fs::perm_options::replace);
+        EXPECT_NE(FInstanceNames::fromEnvironment().lockPath, "");
+        // Only the superuser can hand a folder to another user.
+        if (getuid() == 0) {
+            ASSERT_EQ(chown(standIn.c_str(), getuid() + 1, static_cast<gid_t>(-1)), 0);
+            EXPECT_EQ(FInstanceNames::fromEnvironment().socketPath, "");
+        }
     }
-    {
-        EnvGuard runtime("XDG_RUNTIME_DIR", nullptr);
-        EnvGuard instance("ZIBBO_INSTANCE", "t/1");
-        const FInstanceNames names = FInstanceNames::fromEnvironment();
-        EXPECT_EQ(names.lockPath, "/tmp/zibbo-t_1-" + uid + ".lock");
-        EXPECT_EQ(names.socketName, "Zibbo-t_1-" + uid);
-    }
+    fs::remove_all(scratch);
 }

@@ -299,7 +299,7 @@ TEST_F(WindowModuleTest, PumpPollsTheGamePadsOncePerPass)
 TEST_F(WindowModuleTest, HandOverReachesTheUiModule)
 {
     std::int32_t reply = -1;
-    ASSERT_EQ(FHandOverSender::send(FInstanceNames::fromEnvironment().socketName,
+    ASSERT_EQ(FHandOverSender::send(FInstanceNames::fromEnvironment().socketPath,
                                     FHandOverRecord::encodeCommandLine(u"/level:2 \u00e9t\u00e9"), reply),
               FHandOverSender::Result::replied);
     EXPECT_EQ(reply, 0);
@@ -312,7 +312,7 @@ TEST_F(WindowModuleTest, HandOverNeedsNoWindow)
 {
     module->attachWindow(nullptr, nullptr);
     std::int32_t reply = -1;
-    EXPECT_EQ(FHandOverSender::send(FInstanceNames::fromEnvironment().socketName,
+    EXPECT_EQ(FHandOverSender::send(FInstanceNames::fromEnvironment().socketPath,
                                     FHandOverRecord::encodeCommandLine(u"x"), reply),
               FHandOverSender::Result::replied);
     EXPECT_EQ(reply, 0);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A usable XDG_RUNTIME_DIR is kept; anything else is replaced by a private
-// folder below TMPDIR, and the replacement is reported.
+// folder in the user's cache folder, and the replacement is reported.
 TEST(FRuntimeFolder, KeepsAPrivateFolderAndFallsBackOtherwise)
 {
     const fs::path scratch = fs::temp_directory_path() / ("zibbo-runtime-test-" + std::to_string(getpid()));
@@ -26,9 +26,9 @@ TEST(FRuntimeFolder, KeepsAPrivateFolderAndFallsBackOtherwise)
                     fs::perm_options::replace);
     fs::create_directory_symlink(scratch / "private", scratch / "link");
     std::ofstream(scratch / "file") << "x";
-    fs::create_directories(scratch / "tmp");
-    EnvGuard temp("TMPDIR", (scratch / "tmp").c_str());
-    const std::string fallback = (scratch / "tmp" / ("zibbo-runtime-" + std::to_string(getuid()))).string();
+    // The cache folder is made too when it is missing.
+    EnvGuard cache("XDG_CACHE_HOME", (scratch / "cache" / "deeper").c_str());
+    const std::string fallback = (scratch / "cache" / "deeper" / "zibbo-runtime").string();
 
     const struct
     {
@@ -59,13 +59,33 @@ TEST(FRuntimeFolder, KeepsAPrivateFolderAndFallsBackOtherwise)
         EXPECT_TRUE(FRuntimeFolder::isUsable(std::getenv("XDG_RUNTIME_DIR")));
     }
 
-    // A fallback folder that others may enter (someone else's, or tampered
-    // with) is not taken: the variable stays as it was.
-    fs::permissions(fallback, fs::perms::owner_all | fs::perms::others_all, fs::perm_options::replace);
+    // Without XDG_CACHE_HOME the cache folder is the home folder's ".cache".
     {
+        EnvGuard noCache("XDG_CACHE_HOME", nullptr);
+        EnvGuard home("HOME", (scratch / "home").c_str());
+        fs::create_directories(scratch / "home");
+        EXPECT_EQ(FRuntimeFolder::fallback(), (scratch / "home" / ".cache" / "zibbo-runtime").string());
+    }
+
+    // A fallback folder that others may enter (someone else's, or tampered
+    // with), or one in a cache folder that others may change, is not taken:
+    // the variable stays as it was.
+    const struct
+    {
+        const char* what;
+        fs::path folder;
+        fs::perms rights;
+    } refused[] = {
+        {"fallback others may enter", fallback, fs::perms::owner_all | fs::perms::others_all},
+        {"cache folder others may change", scratch / "cache" / "deeper", fs::perms::all},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(c.folder, c.rights, fs::perm_options::replace);
         EnvGuard runtime("XDG_RUNTIME_DIR", nullptr);
         EXPECT_EQ(FRuntimeFolder::prepare(), "");
         EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+        fs::permissions(c.folder, fs::perms::owner_all, fs::perm_options::replace);
     }
     fs::remove_all(scratch);
 }

@@ -5,6 +5,7 @@
 #include "platform/FHandOverSender.h"
 #include "platform/FInstanceLock.h"
 #include "platform/FInstanceNames.h"
+#include "platform/FOperatingSystemLinux.h"
 #include "platform/FPlatformSpecificModuleSdl.h"
 #include "platform/FUnixSocket.h"
 
@@ -12,7 +13,17 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -127,6 +138,14 @@ FRefT<FString> commandLine(const char* text)
 {
     return makeSharedStringCopy(FString(text));
 }
+
+// The look-up of the user at the other end of a socket that always finds
+// another user.
+bool anotherUser(const FUnixSocket&, unsigned& uid)
+{
+    uid = static_cast<unsigned>(getuid()) + 1;
+    return true;
+}
 } // namespace
 
 TEST(FSingleInstance, SecondCopySendsOneRecordAndEnds)
@@ -146,7 +165,7 @@ TEST(FSingleInstance, SecondCopySendsOneRecordAndEnds)
     for (const auto& c : cases) {
         FInstanceLock lock(names.lockPath);
         ASSERT_EQ(lock.tryAcquire(), FInstanceLock::Result::acquired);
-        const FUnixSocket server = FUnixSocket::listenOn(names.socketName);
+        const FUnixSocket server = FUnixSocket::listenOn(names.socketPath);
         ASSERT_TRUE(server.isValid());
 
         std::vector<std::string> arguments{"start"};
@@ -176,7 +195,7 @@ TEST(FSingleInstance, RunningCopyThatTakesTheRecordButNeverRepliesIsGivenUpSoon)
     const FInstanceNames names = FInstanceNames::fromEnvironment();
     FInstanceLock lock(names.lockPath);
     ASSERT_EQ(lock.tryAcquire(), FInstanceLock::Result::acquired);
-    const FUnixSocket server = FUnixSocket::listenOn(names.socketName);
+    const FUnixSocket server = FUnixSocket::listenOn(names.socketPath);
     ASSERT_TRUE(server.isValid());
 
     const auto start = std::chrono::steady_clock::now();
@@ -199,11 +218,12 @@ TEST(FSingleInstance, RefusedHandOverIsRetriedFiveTimesThenGivenUp)
     const FInstanceNames names = FInstanceNames::fromEnvironment();
     FInstanceLock lock(names.lockPath);
     ASSERT_EQ(lock.tryAcquire(), FInstanceLock::Result::acquired);
-    const FUnixSocket server = FUnixSocket::listenOn(names.socketName);
+    const FUnixSocket server = FUnixSocket::listenOn(names.socketPath);
     ASSERT_TRUE(server.isValid());
 
     Helper second({"start", "again"});
-    for (int attempt = 0; attempt < k_instanceAttempts; ++attempt) {
+    // Five attempts, each a new record; a sixth would be left in the queue.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         const FUnixSocket client = server.accept(10000);
         ASSERT_TRUE(client.isValid()) << attempt;
         client.setTimeout(10000);
@@ -227,10 +247,25 @@ TEST(FSingleInstance, RunningCopyThatNeverAnswersIsGivenUpAfterAllLookUps)
     Helper second({"start"});
     EXPECT_EQ(second.wait(), k_handOverFailedExit);
     EXPECT_NE(second.readAll().find("no running copy answers on the hand-over socket"), std::string::npos);
+    // Five attempts of six look-ups, each followed by a 200 ms pause.
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited,
-              std::chrono::milliseconds(k_instanceAttempts * FPlatformSpecificModuleSdl::k_instanceLookUps *
-                                        FPlatformSpecificModuleSdl::k_instanceLookUpPauseMs));
+    EXPECT_GE(waited, std::chrono::milliseconds(5 * 6 * 200));
+}
+
+// The same, counted: every attempt looks six times, pausing 200 ms after
+// each look-up that found nobody (the last one too), and there are five.
+TEST(FSingleInstance, FiveAttemptsOfSixLookUpsFindNobodyAndGiveUp)
+{
+    FInstanceLock lock(FInstanceNames::fromEnvironment().lockPath);
+    ASSERT_EQ(lock.tryAcquire(), FInstanceLock::Result::acquired);
+    std::vector<unsigned> pauses;
+    bool ran = false;
+    EXPECT_EQ(runSingleInstance(
+                  commandLine("x"), [&](FRefT<FString>) { ran = true; }, {},
+                  [&](unsigned milliseconds) { pauses.push_back(milliseconds); }),
+              k_handOverFailedExit);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(pauses, std::vector<unsigned>(5 * 6, 200));
 }
 
 // Another user who bound the name first never sees the command line.
@@ -239,25 +274,23 @@ TEST(FSingleInstance, CommandLineIsNotHandedToAnotherUser)
     const FInstanceNames names = FInstanceNames::fromEnvironment();
     FInstanceLock lock(names.lockPath);
     ASSERT_EQ(lock.tryAcquire(), FInstanceLock::Result::acquired);
-    const FUnixSocket server = FUnixSocket::listenOn(names.socketName);
+    const FUnixSocket server = FUnixSocket::listenOn(names.socketPath);
     ASSERT_TRUE(server.isValid());
 
     bool ran = false;
     const int code = runSingleInstance(
-        commandLine("/secret"), [&](FRefT<FString>) { ran = true; },
-        [](const FUnixSocket&, unsigned& uid) {
-            uid = static_cast<unsigned>(getuid()) + 1;
-            return true;
-        });
+        commandLine("/secret"), [&](FRefT<FString>) { ran = true; }, anotherUser);
     EXPECT_EQ(code, k_handOverFailedExit);
     EXPECT_FALSE(ran);
-    // The copy connected, found a stranger and hung up without a byte.
-    for (int attempt = 0; attempt < k_instanceAttempts; ++attempt) {
+    // In each of the five attempts the copy connected, found a stranger and
+    // hung up without a byte.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         const FUnixSocket client = server.accept(0);
         ASSERT_TRUE(client.isValid()) << attempt;
         std::uint8_t byte = 0;
         EXPECT_EQ(client.readExact(&byte, 1), FUnixSocket::Io::closed) << attempt;
     }
+    EXPECT_FALSE(server.accept(0).isValid());
 }
 
 TEST(FSingleInstance, StartsWhenTheRunningCopyEndsMeanwhile)
@@ -316,7 +349,7 @@ TEST(FSingleInstance, RunningCopyReceivesTheSecondCopysCommandLine)
             // Something else on this machine sends garbage first: dropped.
             {
                 const FUnixSocket intruder =
-                    FUnixSocket::connectTo(FInstanceNames::fromEnvironment().socketName);
+                    FUnixSocket::connectTo(FInstanceNames::fromEnvironment().socketPath);
                 ASSERT_TRUE(intruder.isValid());
                 const std::uint8_t garbage[] = {7, 0, 0, 0, 2, 0, 0, 0, 0, 0};
                 intruder.writeAll(garbage, sizeof garbage);
@@ -334,4 +367,106 @@ TEST(FSingleInstance, RunningCopyReceivesTheSecondCopysCommandLine)
         EXPECT_EQ(secondExit, 0);
         EXPECT_EQ(log, CallLog{"commandLineReceived /level:3 \xC3\xA9t\xC3\xA9"});
     }
+}
+
+// A lock that cannot be taken for another reason than a running copy keeps
+// the game from starting, with a message: run unguarded, two copies would
+// write over each other's saved games.
+TEST(FSingleInstance, ALockFileThatCannotBeUsedKeepsTheGameFromStarting)
+{
+    namespace fs = std::filesystem;
+    const std::string lockPath = FInstanceNames::fromEnvironment().lockPath;
+    const std::string target = lockPath + ".target";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(lockPath); }, "Is a directory"},
+        {"a link to nothing", [&] { fs::create_symlink(target, lockPath); }, "it is a symbolic link"},
+        {"a link to a file",
+         [&] {
+             std::ofstream(target) << "";
+             fs::create_symlink(target, lockPath);
+         },
+         "it is a symbolic link"},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(lockPath.c_str(), 0600), 0); }, "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(lockPath);
+        c.make();
+        bool ran = false;
+        testing::internal::CaptureStderr();
+        const int code = runSingleInstance(commandLine("x"), [&](FRefT<FString>) { ran = true; });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, k_noInstanceLockExit);
+        EXPECT_FALSE(ran);
+        EXPECT_NE(said.find("The game cannot start: it cannot make sure that no other copy of it runs"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("Its lock file " + lockPath + " cannot be used (" + c.reason + ")"),
+                  std::string::npos)
+            << said;
+        fs::remove(lockPath);
+        fs::remove(target);
+    }
+}
+
+namespace {
+// Binds `name` in the abstract socket namespace, where anyone may bind any
+// name first; the descriptor listens until it is closed.
+int bindAbstractName(const std::string& name)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+// Without XDG_RUNTIME_DIR, another user could once take every name the game
+// looked for first: a folder of the fallback's name in the temporary folder,
+// a lock file that everyone may write (and lock) in /tmp and the socket name
+// in the abstract namespace. None of them is the game's any more.
+TEST(FSingleInstance, NamesOtherUsersCanTakeFirstDoNotKeepTheGameFromStarting)
+{
+    namespace fs = std::filesystem;
+    const fs::path scratch = fs::temp_directory_path() / ("zibbo-squat-test-" + std::to_string(getpid()));
+    fs::create_directories(scratch / "tmp");
+    const std::string uid = std::to_string(getuid());
+    const std::string instance = FOperatingSystemLinux::variable("ZIBBO_INSTANCE");
+    EnvGuard runtime("XDG_RUNTIME_DIR", nullptr);
+    EnvGuard temp("TMPDIR", (scratch / "tmp").c_str());
+    EnvGuard cache("XDG_CACHE_HOME", (scratch / "cache").c_str());
+
+    const fs::path squattedFolder = scratch / "tmp" / ("zibbo-runtime-" + uid);
+    fs::create_directory(squattedFolder);
+    fs::permissions(squattedFolder, fs::perms::all, fs::perm_options::replace);
+    const std::string squattedLock = "/tmp/zibbo-" + instance + "-" + uid + ".lock";
+    const int lockFd = open(squattedLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lockFd, 0);
+    fchmod(lockFd, 0666);
+    ASSERT_EQ(flock(lockFd, LOCK_EX | LOCK_NB), 0);
+    const int squattedSocket = bindAbstractName("Zibbo-" + instance + "-" + uid);
+    ASSERT_GE(squattedSocket, 0);
+
+    bool ran = false;
+    // Whoever answers on a socket is a stranger.
+    const int code = runSingleInstance(
+        commandLine("x"), [&](FRefT<FString>) { ran = true; }, anotherUser);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(ran);
+
+    close(squattedSocket);
+    close(lockFd);
+    fs::remove(squattedLock);
+    fs::remove_all(scratch);
 }

@@ -180,6 +180,9 @@ TEST_F(SystemMessageScreenTest, EverySavePromptShowsItsWordsAndCaptionedButtons)
         {"error 2 (a damaged file replaced)", [](SystemMessageScreen& s) { s.onSaveGameError(2); },
          "A saved file was damaged and could not be read. It was put aside and replaced with a fresh one.",
          "OK", nullptr},
+        // A file that could not be read was left as it is: not damaged.
+        {"error 4 (a file that cannot be read)", [](SystemMessageScreen& s) { s.onSaveGameError(4); },
+         "Your progress may not be saved.", "OK", nullptr},
         {"error 19", [](SystemMessageScreen& s) { s.onSaveGameError(19); },
          "A saved file was damaged and could not be read. It was put aside and replaced with a fresh one.",
          "OK", nullptr},
