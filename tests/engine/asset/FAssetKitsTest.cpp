@@ -149,6 +149,20 @@ TEST_F(KitTest, TargetTextLongerThanItsBlockIsRefused)
 
 } // namespace
 
+// A kit without a screen folder the game binds is an installation to repair,
+// as its player is told, not a fault of the program.
+TEST_F(KitTest, AFolderWithoutItsScreenFileIsAMissingFile)
+{
+    kit("Zibbo.zip", "a.txt", "main", true);
+    screens.loadAssetKits(localeOf(0, 26));
+    const std::string failure = failureOf([&] { screens.readScreenFile(nullptr, 31, 0, 0, false); });
+    EXPECT_EQ(failure.rfind(
+                  utf8(FLocalizedMessages::text(msgFileMissing)) + "\n\nNo file is named: 031/GWScreen", 0),
+              0u)
+        << failure;
+    EXPECT_EQ(screens.useCount(31), 0);
+}
+
 // A kit's member says how large it is before a byte of it is inflated (a
 // megabyte of deflated zeros declares a gigabyte). One past the bound of its
 // kind is damaged: its whole read fails with the "corrupted" report before a
