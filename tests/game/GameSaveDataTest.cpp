@@ -12,6 +12,9 @@
 #include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
 
+#include "asset/FRawDataModule.h"
+#include "io/FMemoryInStream.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -337,9 +340,12 @@ TEST_F(GameSaveDataTest, AFailedSetUpIsSetUpAgainAtEveryTryAndKeepsTheGameData)
     RefusingStorage storage;
     storage.refuse(RefusingStorage::k_readOnly);
     std::unique_ptr<GameSaveData> data = attached();
-    std::ifstream gameData(std::string(ZIBBO_GAME_DATA_DIR) + "/gamedata.xml", std::ios::binary);
-    data->setGameData(
-        std::string(std::istreambuf_iterator<char>(gameData), std::istreambuf_iterator<char>()));
+    std::ifstream file(std::string(ZIBBO_GAME_DATA_DIR) + "/gamedata.xml", std::ios::binary);
+    FRawDataModule loader;
+    FRef gameData = FAsset::emptyHandle();
+    loader.createFromStream(gameData,
+                            FMemoryInStream::make(std::string(std::istreambuf_iterator<char>(file), {})));
+    data->setGameData(gameData);
     data->initSaveData(GameSession::Tuning{});
     EXPECT_TRUE(data->setUpFailed());
     EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_saveErrorCannotWrite);
