@@ -8,12 +8,12 @@
 // allocated.
 //
 // | what is taken whole                         | bound       | the demo kit's largest |
-// | a script, the tuning values                 | 1 MB        | 5 KB                   |
+// | a script, the tuning values                 | 1 MB        | 2 KB                   |
 // | raw data: game data, search data, tables    | 16 MB       | 63 KB                  |
 // | a sound file kept in memory (music)         | 32 MB       | 400 KB                 |
 // | a GW video, held whole while it plays       | 64 MB       | 4.6 MB                 |
 // | any other member preloaded whole            | 64 MB       | (none)                 |
-// | a sound decoded whole (16-bit samples)      | 10 minutes  | 45 s                   |
+// | a sound decoded whole (16-bit samples)      | 10 minutes  | 40 s                   |
 // |                                             | of 48 kHz   |                        |
 // |                                             | stereo      |                        |
 // |                                             | (115 MB)    |                        |
