@@ -9,6 +9,7 @@
 #include "core/FDebug.h"
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
+#include "io/FContentBounds.h"
 
 #include <exception>
 
@@ -209,7 +210,7 @@ void FAsset::loadNow()
     guarded([this] {
         FInStream* stream = m_source.isNull() ? nullptr : waitForRefTarget(m_source);
         if (stream == nullptr) ZIBBO_FAIL(msgIllegalOperation, "source of asset (" << m_id << ") != NULL");
-        m_source = FAssetStream::readRest(*stream);
+        m_source = FAssetStream::readRest(*stream, wholeReadBound(), FAssetStream::describe(*this));
     });
 }
 
@@ -320,6 +321,11 @@ void FAsset::readKindData(FInStream&) {}
 void FAsset::onFirstSource(const FRefT<FFileEntry>&) {}
 
 void FAsset::releaseData(bool) {}
+
+int64_t FAsset::wholeReadBound() const
+{
+    return FContentBounds::k_memberBytes;
+}
 
 void FAsset::readScreenEntry(int32_t folder, FInStream& reader, const FAssetCandidates* index)
 {

@@ -82,6 +82,10 @@ public:
     virtual void loadContent();
     // Frees the kind's decoded data.
     virtual void releaseData(bool forced);
+    // The most bytes of its source the kind takes into memory whole (a
+    // preload, or a kind that holds its file's bytes): a larger source is
+    // damaged (FContentBounds).
+    virtual int64_t wholeReadBound() const;
 
     // Fills id, flags, load mode and candidate files from a screen-file asset
     // entry of `folder`, then reads the kind data. The candidates come from

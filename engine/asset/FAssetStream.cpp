@@ -1,10 +1,13 @@
 #include "asset/FAssetStream.h"
 
+#include "asset/FAsset.h"
 #include "asset/FRawData.h"
 #include "core/FErrorMessage.h"
+#include "io/FContentBounds.h"
 #include "io/FMemoryStreambuf.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -47,14 +50,31 @@ FRefT<FInStream> FAssetStream::makeCopy(const void* data, int64_t size)
     return makeOver(makeRefHolder(block), block, size);
 }
 
-FRefT<FInStream> FAssetStream::readRest(FInStream& stream)
+std::string FAssetStream::describe(const FAsset& asset)
 {
-    const int64_t size = stream.remaining();
-    void* block = engineAlloc(k_memAsset, static_cast<size_t>(size > 0 ? size : 1));
+    return "asset " + std::to_string(asset.id()) + " read whole";
+}
+
+void* FAssetStream::readWhole(FInStream& stream, int64_t bound, std::string_view what, int category,
+                              int64_t& size)
+{
+    size = stream.remaining();
+    FContentBounds::checkSize(what, size, bound);
+    void* block = engineAlloc(category, static_cast<size_t>(size > 0 ? size : 1));
     if (block == nullptr) ZIBBO_FAIL(msgSystemError, "engineAlloc (" << size << ")");
+    const std::streamsize got = stream.buffer()->sgetn(static_cast<char*>(block), size);
+    if (got != size) {
+        engineFree(block);
+        ZIBBO_FAIL(msgFileCorrupted, "sizeRead (" << got << ") == sizeToRead (" << size << ")");
+    }
+    return block;
+}
+
+FRefT<FInStream> FAssetStream::readRest(FInStream& stream, int64_t bound, std::string_view what)
+{
+    int64_t size = 0;
+    void* block = readWhole(stream, bound, what, k_memAsset, size);
     FRef holder = makeRefHolder(block);
     if (holder.isNull()) ZIBBO_FAIL(msgSystemError, "makeRefHolder (NULL)");
-    const std::streamsize got = stream.buffer()->sgetn(static_cast<char*>(block), size);
-    if (got != size) ZIBBO_FAIL(msgFileCorrupted, "sizeRead (" << got << ") == sizeToRead (" << size << ")");
     return makeOver(std::move(holder), block, size);
 }

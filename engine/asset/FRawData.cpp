@@ -1,8 +1,10 @@
 #include "asset/FRawData.h"
 
 #include "asset/FAssetLoader.h"
+#include "asset/FAssetStream.h"
 #include "core/FApplication.h"
 #include "core/FErrorMessage.h"
+#include "io/FContentBounds.h"
 
 FRawData::FRawData() : m_data(makeRefHolder(nullptr))
 {
@@ -15,14 +17,19 @@ void FRawData::readAll()
     FMutexLock lock(this->lock());
     FInStream* stream = waitSource();
     if (stream == nullptr) ZIBBO_FAIL(msgIllegalOperation, "source of asset (" << id() << ") != NULL");
-    const int64_t size = stream->remaining();
-    uint8_t* block = static_cast<uint8_t*>(engineAlloc(k_memData, static_cast<size_t>(size > 0 ? size : 1)));
-    if (block == nullptr) ZIBBO_FAIL(msgSystemError, "engineAlloc (" << size << ")");
-    const std::streamsize got = stream->buffer()->sgetn(reinterpret_cast<char*>(block), size);
-    if (got != size) {
-        engineFree(block);
-        ZIBBO_FAIL(msgFileCorrupted, "sizeRead (" << got << ") == sizeToRead (" << size << ")");
-    }
+    int64_t size = 0;
+    void* block =
+        FAssetStream::readWhole(*stream, wholeReadBound(), FAssetStream::describe(*this), k_memData, size);
     m_data.setTarget(block);
     m_dataSize = size;
+}
+
+FRawData* FRawData::of(const FRef& handle)
+{
+    return dynamic_cast<FRawData*>(handle.as<FAsset>());
+}
+
+int64_t FRawData::wholeReadBound() const
+{
+    return FContentBounds::k_dataBytes;
 }

@@ -13,8 +13,15 @@ class FRawData : public FAsset
 public:
     FRawData();
 
-    // The raw-data loader's load: the whole source into a new block.
+    // The raw-data loader's load: the whole source into a new block. A
+    // source past FContentBounds::k_dataBytes is damaged: it fails before
+    // anything is allocated.
     void readAll();
+    int64_t wholeReadBound() const override;
+
+    // The raw-data asset that `handle` holds; null when it holds none, or an
+    // asset of another kind (a kit's screen file chooses the kind).
+    static FRawData* of(const FRef& handle);
 
     // The holder of the bytes (its target is null until loaded).
     const FRef& dataHandle() const { return m_data; }

@@ -23,6 +23,19 @@ FFileSystemService& fileSystems()
     return *files;
 }
 
+// Searched first: opening a name that matches nothing is the file systems'
+// own failure, which reads as a fault of the program rather than of the
+// installation that lacks the file.
+void openInstalled(FRefT<FInStream>& stream, const FString& name)
+{
+    FFileSystemService& files = fileSystems();
+    FFileEntryMap found;
+    files.search(found, name);
+    if (found.empty()) ZIBBO_FAIL(msgFileMissing, "No file is named: " << name);
+    files.openEntry(stream, found.begin()->second);
+    if (waitForRefTarget(stream) == nullptr) ZIBBO_FAIL(msgFileMissing, "No file is named: " << name);
+}
+
 void mountAll(FFileSystemService& files, const FFileEntryMap& found, std::list<FRefT<FFileSystem>>& kits)
 {
     for (const auto& [key, entry] : found) {
@@ -93,16 +106,9 @@ void FScreenModule::loadAssetKits(const FSystemLocale& locale)
     prioritiseUpdates(languages);
     mountAll(files, languages, m_kits);
 
-    // Searched first: opening a name that matches nothing is the file
-    // systems' own failure, which reads as a fault of the program rather than
-    // of the installation.
-    FFileEntryMap targets;
-    files.search(targets, FString(u"GWTarget"));
-    if (targets.empty()) ZIBBO_FAIL(msgFileMissing, "GWTarget");
     FRefT<FInStream> target;
-    files.openEntry(target, targets.begin()->second);
+    openInstalled(target, FString(u"GWTarget"));
     FInStream* reader = waitForRefTarget(target);
-    if (reader == nullptr) ZIBBO_FAIL(msgFileMissing, "GWTarget");
     const FString name = FAssetKits::readTarget(*reader);
     if (FApplication* application = FApplication::instance()) application->setName(name);
 }
@@ -139,9 +145,8 @@ void FScreenModule::readScreenFile(FScreenOwner* owner, int32_t folder, int32_t 
     const size_t before = ids->size();
     try {
         FRefT<FInStream> stream;
-        fileSystems().openByName(stream, FScreenFormat::screenPath(folder));
+        openInstalled(stream, FScreenFormat::screenPath(folder));
         FInStream* reader = waitForRefTarget(stream);
-        if (reader == nullptr) ZIBBO_FAIL(msgFileMissing, FScreenFormat::screenPath(folder));
         FScreenFileReader::Options options;
         options.folder = folder;
         options.language = language;

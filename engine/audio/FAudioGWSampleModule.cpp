@@ -5,6 +5,7 @@
 #include "audio/FSample.h"
 #include "core/FErrorMessage.h"
 #include "core/FServiceSlots.h"
+#include "io/FContentBounds.h"
 
 #include <algorithm>
 
@@ -51,6 +52,9 @@ void FAudioGWSampleModule::load(FAsset& asset)
     }
     const int channels = header.channels();
     const int frames = header.frames();
+    FContentBounds::checkSize("GWSample sound decoded whole",
+                              int64_t{frames} * channels * static_cast<int64_t>(sizeof(int16_t)),
+                              FContentBounds::k_decodedSoundBytes);
     // The data must hold every frame the header promises before the buffer
     // for them is allocated: a damaged size would claim gigabytes.
     const std::streamoff dataStart = stream->tellg();

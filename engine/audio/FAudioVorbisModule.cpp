@@ -6,12 +6,12 @@
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
 #include "core/FServiceSlots.h"
+#include "io/FContentBounds.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -89,15 +89,22 @@ void FAudioVorbisModule::load(FAsset& asset)
                                 << "), channels = " << decoder.info().channels;
     // Decoded straight into the sample's own memory, sized from the length
     // the stream states (within what any Vorbis stream of its size could
-    // hold), so that it is not moved as it grows.
+    // hold, and what a sound decoded whole may take), so that it is not moved
+    // as it grows. A sound that decodes past that bound is damaged (a
+    // megabyte of silent packets holds hours): it fails as soon as it passes.
     FPcmBlock samples;
+    const int64_t bound = FContentBounds::k_decodedSoundBytes / static_cast<int64_t>(sizeof(int16_t));
+    const auto channels = static_cast<int64_t>(decoder.channels());
     const int64_t stated = decoder.statedFrames(size);
     if (stated > 0)
-        samples.reserve(static_cast<std::size_t>(std::min(stated, size * k_mostFramesPerByte)) *
-                            static_cast<std::size_t>(decoder.channels()) +
+        samples.reserve(static_cast<std::size_t>(std::min({stated, size * k_mostFramesPerByte,
+                                                           (bound + channels - 1) / channels}) *
+                                                 channels) +
                         decoder.packetSamples());
-    while (decoder.decode(samples, std::numeric_limits<int>::max())) {
-    }
+    decoder.decode(samples, static_cast<std::size_t>(bound) + 1);
+    FContentBounds::checkSize("Vorbis sound decoded whole",
+                              static_cast<int64_t>(samples.size() * sizeof(int16_t)),
+                              FContentBounds::k_decodedSoundBytes);
     samples.shrinkToFit();
     sample->setData(samples.toBuffer(decoder.channels(), static_cast<float>(decoder.rate()), 0));
 }

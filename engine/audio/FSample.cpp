@@ -8,6 +8,7 @@
 #include "audio/FVoiceState.h"
 #include "core/FApplication.h"
 #include "core/FServiceSlots.h"
+#include "io/FContentBounds.h"
 
 #include <cstdint>
 
@@ -47,6 +48,11 @@ void FSample::releaseData(bool)
 {
     m_data.release();
     m_streamSource.release();
+}
+
+int64_t FSample::wholeReadBound() const
+{
+    return FContentBounds::k_soundBytes;
 }
 
 void FSample::setLoop(bool loops, bool secondFlag, int loopStart, int loopLength)

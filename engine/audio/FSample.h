@@ -26,6 +26,9 @@ public:
 
     void readKindData(FInStream& reader) override;
     void releaseData(bool forced) override;
+    // A sound file kept in memory (a preloaded track) takes at most
+    // FContentBounds::k_soundBytes.
+    int64_t wholeReadBound() const override;
     void prepare(FAudioNodeData& context) override;
     void mix(FAudioNodeData& context) override;
     void attach() override { addUser(); }

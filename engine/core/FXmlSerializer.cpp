@@ -241,9 +241,9 @@ char* copyCString(const char* text)
 
 } // namespace
 
-FXmlSerializer::FXmlSerializer(const FRef& file, std::istream* (*inStreamOf)(void*))
+FXmlSerializer::FXmlSerializer(const FRef& file, std::istream* (*inStreamOf)(void*), bool content)
     : FSerializer(true), m_document(engineNew<TiXmlDocument>(k_memObject)), m_file(file),
-      m_uncaughtAtStart(std::uncaught_exceptions())
+      m_uncaughtAtStart(std::uncaught_exceptions()), m_content(content)
 {
     if (m_document == nullptr) {
         ZIBBO_FAIL(msgSystemError, "engineNew (TiXmlDocument)");
@@ -258,6 +258,9 @@ FXmlSerializer::FXmlSerializer(const FRef& file, std::istream* (*inStreamOf)(voi
                 m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
             }
         }
+        // Checked before any reader decodes a text: a damaged byte must not
+        // read as a fault of the program.
+        if (m_content && !nodesReadable(m_document)) fail("Not a readable XML document");
         enterSection("root");
     } catch (...) {
         engineDelete(m_document);
@@ -325,9 +328,15 @@ void FXmlSerializer::enterSection(const char* name)
     }
     TiXmlElement* element = current()->FirstChildElement(name);
     if (element == nullptr) {
-        ZIBBO_FAIL_TEXT("Could not go in section " << name);
+        fail(std::string("Could not go in section ") + name);
     }
     m_elements.push_back(element);
+}
+
+void FXmlSerializer::fail(const std::string& what) const
+{
+    if (m_content) ZIBBO_FAIL(msgFileCorrupted, what);
+    ZIBBO_FAIL_TEXT(what);
 }
 
 void FXmlSerializer::leaveSection()
@@ -390,7 +399,7 @@ std::string FXmlSerializer::readText(const char* name, bool emptyWhenMissing)
     std::string result = text == nullptr ? std::string() : text->ValueStr();
     leaveSection();
     if (text == nullptr && !emptyWhenMissing) {
-        ZIBBO_FAIL_TEXT("No text");
+        fail("No text");
     }
     return result;
 }
@@ -665,7 +674,7 @@ void FXmlSerializer::beginArray(const char* name, std::int32_t& count)
             auto [end, error] = std::from_chars(first, last, parsed);
             if (error != std::errc() || end != last) {
                 leaveSection();
-                ZIBBO_FAIL_TEXT("Invalid count");
+                fail("Invalid count");
             }
             count = parsed;
         }

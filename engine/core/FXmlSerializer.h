@@ -43,6 +43,22 @@ public:
     {
     }
 
+    struct ForContent
+    {
+    };
+
+    // Loads, as above, a document of the installed content (game data,
+    // tables): one that is not a document the readers can take (it does not
+    // parse, holds a text that is not UTF-8 or a count that is not a number)
+    // is a damaged file, and so is one that lacks what a reader asks for.
+    // Every failure of such a serializer carries the "corrupted" report's
+    // preamble.
+    template <class InStream>
+    requires std::derived_from<InStream, std::istream> FXmlSerializer(const FRefT<InStream>& file, ForContent)
+        : FXmlSerializer(file, &streamOf<InStream, std::istream>, true)
+    {
+    }
+
     // Saves to `file`, a handle on an output stream: starts an empty document
     // and creates and enters "root".
     template <class OutStream>
@@ -117,10 +133,12 @@ private:
         return static_cast<Derived*>(target);
     }
 
-    FXmlSerializer(const FRef& file, std::istream* (*inStreamOf)(void*));
+    FXmlSerializer(const FRef& file, std::istream* (*inStreamOf)(void*), bool content = false);
     FXmlSerializer(const FRef& file, std::ostream* (*outStreamOf)(void*));
 
     TiXmlNode* current() const noexcept;
+    // A failure report of reading: with the "corrupted" preamble for content.
+    [[noreturn]] void fail(const std::string& what) const;
     // Saving: a new element `name` holding `text` in the current element.
     void writeText(const char* name, const std::string& text);
     // Loading: the text of element `name`; a failure when it has none, except
@@ -135,4 +153,5 @@ private:
     std::ostream* m_out = nullptr;
     int m_uncaughtAtStart;
     bool m_closed = false;
+    bool m_content = false;
 };

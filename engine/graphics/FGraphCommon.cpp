@@ -17,6 +17,7 @@
 #include "graphics/FShapeEmitter.h"
 #include "graphics/FTextureRegistry.h"
 #include "image/FImage.h"
+#include "image/FPictureBound.h"
 
 #include <algorithm>
 #include <chrono>
@@ -155,6 +156,8 @@ void FGraphCommon::doCreate(FAction&, WindowRequest* request)
         ZIBBO_FAIL(msgGraphicsFrame, "Could not create DX" << 9 << " device!");
     }
     m_textures->attachDevice(m_device);
+    // A picture past the device's largest texture could not be drawn.
+    FPictureBound::setDeviceSide(getMaxTextureSize());
     m_windowOpen = true;
     ZIBBO_LOG(k_logGraph, false) << "Context properly initialized.";
     ZIBBO_LOG(k_logGraph, false) << "Device properly created.";
@@ -248,6 +251,7 @@ void FGraphCommon::doDestroyWindow(FAction&)
     applyCursorClip(nullptr);
     if (FDisplayListener* listener = displayListener()) listener->drawContextChanged(nullptr);
     m_textures->detachDevice();
+    FPictureBound::setDeviceSide(0);
     m_windowOpen = false;
     m_device = nullptr;
     closeWindow();

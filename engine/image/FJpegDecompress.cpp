@@ -7,6 +7,7 @@
 #include "image/FJpegBitReader.h"
 #include "image/FJpegHuffmanTable.h"
 #include "image/FJpegIdct.h"
+#include "image/FPictureBound.h"
 #include "image/FYCbCr.h"
 #include "io/FInStream.h"
 
@@ -235,6 +236,7 @@ void FJpegDecompress::readFrameHeader()
         ZIBBO_FAIL(msgFileCorrupted, "SOF: m_globalWidth (" << m_globalWidth << ") <= " << k_maximumDimension
                                                             << " && m_globalHeight (" << m_globalHeight
                                                             << ") <= " << k_maximumDimension);
+    FPictureBound::check("JPEG", m_globalWidth, m_globalHeight);
     computeGeometry();
     checkGeometry();
     if (length - 2 != 3 * m_globalNumberComponents + 6)

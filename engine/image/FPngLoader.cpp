@@ -5,6 +5,7 @@
 #include "core/FMemory.h"
 #include "core/FTimedLogStream.h"
 #include "image/FImage.h"
+#include "image/FPictureBound.h"
 #include "image/FPlacementTrailer.h"
 #include "image/FPngRowFilter.h"
 #include "io/FInStream.h"
@@ -352,6 +353,7 @@ struct PngFile
         m_header.filter = bytes[11];
         m_header.interlace = bytes[12];
         if (!m_header.valid()) fail("Invalid IHDR data");
+        FPictureBound::check("PNG", m_header.width, m_header.height);
     }
 
     void readPalette(uint32_t length)

@@ -4,6 +4,7 @@
 #include "core/FMemory.h"
 #include "core/FTimedLogStream.h"
 #include "image/FImage.h"
+#include "image/FPictureBound.h"
 #include "image/FPlacementTrailer.h"
 #include "io/FInStream.h"
 
@@ -36,6 +37,9 @@ enum : int {
     k_wordCount = 13,
 };
 
+// What the smallest mipmap levels of a compressed texture round up to.
+constexpr uint64_t k_smallLevelsBytes = 4096;
+
 } // namespace
 
 void FPvrLoader::load(FInStream& stream, FImage& image)
@@ -62,9 +66,16 @@ void FPvrLoader::load(FInStream& stream, FImage& image)
     if (width == 0 || height == 0 || width > k_maximumDimension || height > k_maximumDimension)
         ZIBBO_FAIL(msgFileCorrupted,
                    "PVR: width (" << width << ") and height (" << height << ") in 1.." << k_maximumDimension);
+    FPictureBound::check("PVR", width, height);
     if (dataSize == 0 || static_cast<int64_t>(dataSize) > stream.remaining())
         ZIBBO_FAIL(msgFileCorrupted, "PVR: dataSize (" << dataSize << ") > 0 && dataSize <= remaining ("
                                                        << stream.remaining() << ")");
+    // The payload is never decoded here, but held: no more than 32 bits a
+    // pixel with every mipmap level (twice the picture), and a few blocks
+    // that the smallest levels round up to.
+    const uint64_t payloadBound = uint64_t{width} * height * 8 + k_smallLevelsBytes;
+    if (dataSize > payloadBound)
+        ZIBBO_FAIL(msgFileCorrupted, "PVR: dataSize (" << dataSize << ") <= " << payloadBound);
 
     const std::size_t total = std::size_t{dataSize} + k_headerSize;
     std::unique_ptr<uint8_t, BlockFree> buffer(static_cast<uint8_t*>(engineAlloc(k_memImage, total)));

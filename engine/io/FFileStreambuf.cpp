@@ -5,6 +5,8 @@
 #include "io/FSeekTarget.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -17,12 +19,31 @@ bool isEngineOpenMode(std::ios_base::openmode mode)
            choice == (ios_base::in | ios_base::out | ios_base::trunc);
 }
 
+// False when something other than a file (a folder, a pipe, a device) has
+// the path.
+bool isFileOrMissing(const FString& path)
+{
+    std::error_code error;
+    try {
+        const std::filesystem::file_status status =
+            std::filesystem::status(FNativePath::toNative(path), error);
+        return error || status.type() == std::filesystem::file_type::regular ||
+               status.type() == std::filesystem::file_type::not_found;
+    } catch (const std::exception&) {
+        return true; // a name with no form on this system: the open says so
+    }
+}
+
 } // namespace
 
 std::unique_ptr<std::filebuf> FFileStreambuf::open(const FString& path, std::ios_base::openmode mode)
 {
     auto file = std::make_unique<std::filebuf>();
     bool opened = false;
+    // What is read must be a file: a folder opens but fails its first read,
+    // and a pipe would hold the open until someone writes to it.
+    if ((mode & std::ios_base::out) == 0 && !isFileOrMissing(path))
+        ZIBBO_FAIL(msgFileCorrupted, "Could not open file " << path << ": it is not a file");
     if (isEngineOpenMode(mode)) {
         try {
             opened = file->open(FNativePath::toNative(path), mode | std::ios_base::binary) != nullptr;
@@ -63,7 +84,13 @@ int64_t FFileStreambuf::backUpSource(int64_t wanted)
 
 void FFileStreambuf::readSource(char* dest, int64_t count)
 {
-    const int64_t totalRead = static_cast<int64_t>(m_file->sgetn(dest, static_cast<std::streamsize>(count)));
+    int64_t totalRead = 0;
+    try {
+        totalRead = static_cast<int64_t>(m_file->sgetn(dest, static_cast<std::streamsize>(count)));
+    } catch (const std::exception& failure) {
+        // The system's read error (the disk, or what the file became since).
+        ZIBBO_FAIL(msgFileCorrupted, "read (" << failure.what() << ")");
+    }
     if (totalRead != count)
         ZIBBO_FAIL(msgFileCorrupted, "totalRead (" << totalRead << ") == toRead (" << count << ")");
 }

@@ -13,6 +13,7 @@
 #include "core/FRef.h"
 #include "core/FSignal.h"
 #include "core/FThreadTask.h"
+#include "io/FContentBounds.h"
 #include "script/FScriptLimits.h"
 
 #include <atomic>
@@ -28,7 +29,7 @@ class FScriptInstance : public FThreadTask
 {
 public:
     // No tuning script comes near it; a larger one is refused before it is read.
-    static constexpr std::int64_t k_maxScriptBytes = 1 << 20;
+    static constexpr std::int64_t k_maxScriptBytes = FContentBounds::k_scriptBytes;
 
     // Reads "Scripts/" + `name` through the application's file-system service
     // and starts running it. A missing file, or one past k_maxScriptBytes, is

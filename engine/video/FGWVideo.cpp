@@ -10,6 +10,7 @@
 #include "image/FJpegLoader.h"
 #include "image/FPngLoader.h"
 #include "image/FPvrLoader.h"
+#include "io/FContentBounds.h"
 #include "io/FInStream.h"
 #include "io/FMemoryStreambuf.h"
 #include "video/FVideoHost.h"
@@ -51,13 +52,14 @@ void skipBytes(FInStream& stream, int count)
 // The video's bytes in memory, at the source's position: a source in memory
 // already serves as it is; any other (a zip member being inflated, a file) is
 // read whole, so that it can close and the frames decode later without it.
+// A video past what any clip needs is damaged: refused before it is read.
 FRefT<FInStream> inMemory(FRefT<FInStream> source)
 {
     FInStream& stream = *source;
     if (dynamic_cast<FMemoryStreambuf*>(stream.buffer()) != nullptr) return source;
     const int64_t at = stream.position();
     moveTo(stream, 0);
-    FRefT<FInStream> copy = FAssetStream::readRest(stream);
+    FRefT<FInStream> copy = FAssetStream::readRest(stream, FContentBounds::k_videoBytes, "GW video");
     moveTo(*copy, at);
     return copy;
 }

@@ -5,6 +5,7 @@
 #include "core/FErrorMessage.h"
 #include "core/FMemory.h"
 #include "core/FServiceSlots.h"
+#include "io/FContentBounds.h"
 #include "video/FGWVideo.h"
 #include "video/FVideoTheora.h"
 
@@ -48,6 +49,11 @@ void FVideo::adoptPlayer(FVideoPlayer* player)
 void FVideo::releaseData(bool)
 {
     if (m_player != nullptr) m_player->unload();
+}
+
+int64_t FVideo::wholeReadBound() const
+{
+    return FContentBounds::k_videoBytes;
 }
 
 void FVideo::complete()

@@ -23,6 +23,8 @@ public:
     // by the first candidate file's extension.
     void readKindData(FInStream& reader) override;
     void releaseData(bool forced) override;
+    // A preloaded clip takes at most FContentBounds::k_videoBytes.
+    int64_t wholeReadBound() const override;
 
     // Makes the player and loader of a video file with this extension (exact
     // text); any other extension leaves the video without either.

@@ -40,7 +40,12 @@ std::vector<Bytes> seeds(const std::string& kind)
         looping.loopLength = 100;
         VorbisSpec longComment;
         longComment.comments = {"DESCRIPTION=" + std::string(6000, 'y')};
-        return {writeVorbis(looping, wave(600, 1)), writeVorbis(longComment, wave(300, 2))};
+        // A second of silence whose packets repeat for a minute: a small file
+        // that decodes long.
+        VorbisSpec repeated;
+        repeated.repeats = 60;
+        return {writeVorbis(looping, wave(600, 1)), writeVorbis(longComment, wave(300, 2)),
+                writeVorbis(repeated, std::vector<int16_t>(44100 * 2, 0))};
     }
     return {};
 }

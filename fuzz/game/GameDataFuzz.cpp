@@ -1,12 +1,15 @@
 // Reads arbitrary bytes as the game data, as a world's search data and as the
-// gameplay animation table, then plays a level of every search task over
-// search data that read. Failure reports are the expected answer to most
-// inputs; crashes, overruns, leaks and a half-read animation table are not.
+// gameplay animation table, as the game reads them, then plays a level of
+// every search task over search data that read. Failure reports are the
+// expected answer to most inputs, and each says that a file is corrupted;
+// crashes, overruns, leaks, a half-read animation table and any other
+// report (one that blames the program) are not.
 
 #include "game/GameDataTestSupport.h"
 #include "support/QuietErrorHandler.h"
 
 #include "core/FErrorHandler.h"
+#include "core/FLocalizedMessages.h"
 #include "core/FMemory.h"
 #include "core/FXmlSerializer.h"
 #include "game/core/GameRandom.h"
@@ -18,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <sstream>
@@ -83,7 +87,7 @@ void playLevels(const std::string& searchData)
 // failure must leave the records as they were.
 void readAnimTables(const std::string& text)
 {
-    FXmlSerializer serializer(xmlStream(text));
+    FXmlSerializer serializer(xmlStream(text), FXmlSerializer::ForContent{});
     std::vector<AnimRecord> records(1);
     records[0].top = 12345;
     for (std::int32_t world = 0; world <= 3; ++world) {
@@ -97,6 +101,32 @@ void readAnimTables(const std::string& text)
     }
 }
 
+// Keeps the first report of a read of the kit's data; a read that fails
+// must blame the file.
+class ContentReports : public FErrorHandler
+{
+public:
+    ContentReports() : m_previous(FErrorHandler::install(this)) {}
+    ~ContentReports() override
+    {
+        FErrorHandler::install(m_previous);
+        static const std::string corrupted = FString(FLocalizedMessages::text(msgFileCorrupted)).toUtf8();
+        if (!m_first.empty() && m_first.rfind(corrupted, 0) != 0) {
+            std::fprintf(stderr, "a refusal that does not blame the file:\n%s\n", m_first.c_str());
+            std::abort();
+        }
+    }
+    bool handleError(const FString& text) override
+    {
+        if (m_first.empty()) m_first = text.toUtf8();
+        return false;
+    }
+
+private:
+    FErrorHandler* m_previous;
+    std::string m_first;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -107,21 +137,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
+        ContentReports reports;
         GameSession session(nullptr, {});
         session.loadGameStructure(xmlStream(text));
     } catch (const std::exception&) {
     }
+    bool searchDataRead = false;
     try {
+        ContentReports reports;
         GameSession session(nullptr, {});
         SearchListGenerator generator(&session);
-        FXmlSerializer serializer(xmlStream(text));
+        FXmlSerializer serializer(xmlStream(text), FXmlSerializer::ForContent{});
         if (serializer.hasSection("World01")) {
             generator.readSearchData(serializer, 0);
-            playLevels(text);
+            searchDataRead = true;
         }
     } catch (const std::exception&) {
     }
     try {
+        if (searchDataRead) playLevels(text);
+    } catch (const std::exception&) {
+    }
+    try {
+        ContentReports reports;
         readAnimTables(text);
     } catch (const std::exception&) {
     }

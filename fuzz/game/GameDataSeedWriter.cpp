@@ -33,6 +33,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// The text with bit `mask` flipped in the byte `offset` places after the
+// first `marker`.
+std::string flippedAfter(std::string text, const std::string& marker, std::size_t offset, unsigned mask)
+{
+    const std::size_t at = text.find(marker);
+    if (at != std::string::npos && at + marker.size() + offset < text.size())
+        text[at + marker.size() + offset] = static_cast<char>(text[at + marker.size() + offset] ^ mask);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,6 +64,11 @@ int main(int argc, char** argv)
     writeSeed(folder, "gamedata.xml", game);
     writeSeed(folder, "gamedata-truncated.xml", game.substr(0, game.size() / 3));
     writeSeed(folder, "gamedata-type22.xml", replaced(game, "<TaskType_1>0<", "<TaskType_1>22<"));
+    // A byte flipped in a value (no longer UTF-8), in a name and in a count:
+    // the game must call the file corrupted, never blame itself.
+    writeSeed(folder, "gamedata-flipped-value.xml", flippedAfter(game, "<QuestId>", 0, 0x80));
+    writeSeed(folder, "gamedata-flipped-name.xml", flippedAfter(game, "<Worl", 0, 0x20));
+    writeSeed(folder, "gamedata-flipped-count.xml", flippedAfter(game, "count=\"", 0, 0x40));
     writeSeed(folder, "world01.xml", world);
     writeSeed(folder, "world01-truncated.xml", world.substr(0, world.size() / 2));
     // Every list emptied but the first pictures: short picks everywhere.

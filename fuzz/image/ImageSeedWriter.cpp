@@ -80,6 +80,19 @@ Bytes pngWithHugeChunk()
     return bytes;
 }
 
+// A picture of zeros larger than any texture: a few kilobytes that would
+// unpack to a gigabyte of pixels. Its decoder refuses it from its header.
+Bytes pngOfZeros(int32_t w, int32_t h)
+{
+    PngPicture p;
+    p.width = w;
+    p.height = h;
+    p.colorType = 0;
+    p.bitDepth = 1;
+    p.samples.assign(p.rowBytes() * static_cast<std::size_t>(h), 0);
+    return writePng(p);
+}
+
 // Every colour type at every bit depth it allows, plain and interlaced, with
 // and without ancillary chunks, key colours, and trimmed pictures.
 std::vector<Bytes> pngSeeds()
@@ -102,22 +115,25 @@ std::vector<Bytes> pngSeeds()
     out.push_back(concat(png(3, 8, 4, 4, true, true), placementTrailer(0, 6, 4, 10)));
     out.push_back(concat(png(0, 8, 2, 2), placementTrailer(16382, 0, 16384, 2)));
     out.push_back(pngWithHugeChunk());
+    out.push_back(pngOfZeros(16384, 16384));
+    out.push_back(pngOfZeros(4097, 1));
     return out;
 }
 
 std::vector<Bytes> seeds(const std::string& kind)
 {
     if (kind == "jpeg")
-        return {jpeg(8, 8, JpegOptions::k420),
-                jpeg(17, 9, JpegOptions::k444),
-                jpeg(16, 16, JpegOptions::k422),
-                jpeg(20, 12, JpegOptions::k411),
+        return {jpeg(8, 8, JpegOptions::k420), jpeg(17, 9, JpegOptions::k444),
+                jpeg(16, 16, JpegOptions::k422), jpeg(20, 12, JpegOptions::k411),
                 jpeg(16, 16, JpegOptions::k420, 1),
-                concat(jpeg(9, 7, JpegOptions::k420), placementTrailer(2, 3, 30, 20))};
+                concat(jpeg(9, 7, JpegOptions::k420), placementTrailer(2, 3, 30, 20)),
+                // Wider than any texture.
+                jpeg(4097, 8, JpegOptions::k420)};
     if (kind == "png") return pngSeeds();
     if (kind == "j32")
         return {writeJ32(jpeg(8, 8, JpegOptions::k420), png(0, 8, 8, 8)),
-                writeJ32(jpeg(5, 3, JpegOptions::k444), png(6, 8, 5, 3), placementTrailer(1, 2, 9, 9))};
+                writeJ32(jpeg(5, 3, JpegOptions::k444), png(6, 8, 5, 3), placementTrailer(1, 2, 9, 9)),
+                writeJ32(jpeg(8, 8, JpegOptions::k420), pngOfZeros(16384, 16384))};
     if (kind == "pvr") {
         PvrFile a;
         a.width = 8;
@@ -128,7 +144,13 @@ std::vector<Bytes> seeds(const std::string& kind)
         b.bitCount = 4;
         b.payload.assign(32, 0xC3);
         b.placement = {1, 2, 9, 10, 16, 16};
-        return {writePvr(a), writePvr(b)};
+        // Larger than any texture, and a payload past what its picture needs.
+        PvrFile c = a;
+        c.width = 16384;
+        c.height = 16384;
+        PvrFile d = a;
+        d.payload.assign(8 * 8 * 8 + 4097, 0x33);
+        return {writePvr(a), writePvr(b), writePvr(c), writePvr(d)};
     }
     return {};
 }

@@ -60,6 +60,18 @@ std::vector<Bytes> gwSeeds()
     GwVideoFile noKeys = mixed;
     noKeys.keyFrames.clear();
     out.push_back(writeGwVideo(noKeys));
+
+    // A clip whose second frame is a picture of zeros larger than any
+    // texture: a few kilobytes that would unpack to a gigabyte.
+    GwVideoFile huge = plain;
+    PngPicture zeros;
+    zeros.width = 16384;
+    zeros.height = 16384;
+    zeros.colorType = 0;
+    zeros.bitDepth = 1;
+    zeros.samples.assign(zeros.rowBytes() * 16384, 0);
+    huge.frames[1] = GwFrameRecord::png(zeros);
+    out.push_back(writeGwVideo(huge));
     return out;
 }
 

@@ -60,9 +60,10 @@ void leaveSection(FSerializer& serializer, const char* name)
 void refuse(std::int32_t questId, std::int32_t taskIndex, const std::string& what)
 {
     if (taskIndex >= 0) {
-        ZIBBO_FAIL_TEXT("Game data: quest " << questId << ", task " << taskIndex << ": " << what.c_str());
+        ZIBBO_FAIL(msgFileCorrupted,
+                   "Game data: quest " << questId << ", task " << taskIndex << ": " << what.c_str());
     }
-    ZIBBO_FAIL_TEXT("Game data: quest " << questId << ": " << what.c_str());
+    ZIBBO_FAIL(msgFileCorrupted, "Game data: quest " << questId << ": " << what.c_str());
 }
 
 void requireRange(std::int32_t value, std::int32_t lo, std::int32_t hi, const char* name,

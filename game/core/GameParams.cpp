@@ -1,5 +1,6 @@
 #include "game/core/GameParams.h"
 
+#include "core/FErrorMessage.h"
 #include "script/FScriptInstance.h"
 
 #include <cmath>
@@ -96,6 +97,10 @@ int32_t GameParams::scaledEntry(const char* name, int32_t index, float scale)
         throw;
     }
     lua.leaveTable();
+    if (value < -k_largestPosition || value > k_largestPosition)
+        ZIBBO_FAIL(msgFileCorrupted, lua.path()
+                                         << ": " << name << "[" << index + 1 << "] (" << value << ") within -"
+                                         << k_largestPosition << ".." << k_largestPosition);
     return truncateToInt32(static_cast<float>(value) * scale);
 }
 

@@ -19,8 +19,15 @@ public:
 
     void onLoaded() override;
 
+    // The largest distance from 0 that a position table entry may give: the
+    // tables place things on a 640 x 480 screen, and the kit that gives more
+    // is damaged (the sums the screens make of the scaled entries stay far
+    // inside 32 bits).
+    static constexpr int32_t k_largestPosition = 32767;
+
     // Entry `index` of OriginX/OriginY, TagX/TagY and BoxX/BoxY/BoxW/BoxH,
-    // scaled from 640 x 480 to width x height (products truncated).
+    // scaled from 640 x 480 to width x height (products truncated). An entry
+    // past k_largestPosition fails with the "corrupted" report.
     FPointI getOrigin(int32_t index, int32_t width, int32_t height);
     FPointI getTag(int32_t index, int32_t width, int32_t height);
     FRectI getBox(int32_t index, int32_t width, int32_t height);

@@ -1,5 +1,7 @@
 #include "game/core/GameSaveData.h"
 
+#include "asset/FAssetStream.h"
+#include "asset/FRawData.h"
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
 #include "core/FUtilPlatform.h"
@@ -36,19 +38,20 @@ void GameSaveData::initSaveData(const GameSession::Tuning& tuning)
     m_globalSettings = makeRef(engineNew<GlobalSettings>(k_memObject, *m_saveManager));
     loadSaveData();
     m_gameSession = makeRef(engineNew<GameSession>(k_memObject, m_profileManager.get(), tuning));
-    if (!m_gameData.empty()) loadGameStructure();
+    loadGameStructure();
 }
 
-void GameSaveData::setGameData(std::string xml)
+void GameSaveData::setGameData(FRef gameData)
 {
-    m_gameData = std::move(xml);
+    m_gameData = std::move(gameData);
     if (!m_gameSession.isNull()) loadGameStructure();
 }
 
 void GameSaveData::loadGameStructure()
 {
-    m_gameSession->loadGameStructure(FRefT<std::istream>(
-        makeSignaledRef<std::istream>(engineNew<std::istringstream>(k_memObject, m_gameData))));
+    auto* data = FRawData::of(m_gameData);
+    if (data == nullptr) return;
+    m_gameSession->loadGameStructure(FAssetStream::make(*data));
 }
 
 bool GameSaveData::loadSaveData()

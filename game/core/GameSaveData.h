@@ -60,9 +60,11 @@ public:
     // error; files that could not be written are not, once the player chose
     // to play on without saving.
     bool loadSaveData();
-    // The game data (the XML document of the game structure): the session
-    // reads it now, and every session a later initSaveData makes reads it too.
-    void setGameData(std::string xml);
+    // The game data: a handle on the raw-data asset that holds the XML
+    // document of the game structure. The session reads it now, and every
+    // session a later initSaveData makes reads it too, from the asset's own
+    // bytes (they are never copied).
+    void setGameData(FRef gameData);
 
     // Once per frame: the saves the worker finished are collected, and a
     // save that did not reach the disk since the last call leaves
@@ -137,5 +139,5 @@ private:
     int32_t m_pendingSaveError = k_noSaveError;
     bool m_setUpFailed = false;
     GameSession::Tuning m_tuning;
-    std::string m_gameData;
+    FRef m_gameData;
 };

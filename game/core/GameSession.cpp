@@ -36,10 +36,25 @@ GameSession::~GameSession()
     }
 }
 
+namespace {
+
+// The game data is the kit's: what does not read is a damaged file.
+template <class Stream> void readStructure(GameStructure& structure, const FRefT<Stream>& data)
+{
+    FXmlSerializer serializer(data, FXmlSerializer::ForContent{});
+    structure.serialize(serializer);
+}
+
+} // namespace
+
 void GameSession::loadGameStructure(const FRefT<std::istream>& data)
 {
-    FXmlSerializer serializer(data);
-    m_structure->serialize(serializer);
+    readStructure(*m_structure, data);
+}
+
+void GameSession::loadGameStructure(const FRefT<FInStream>& data)
+{
+    readStructure(*m_structure, data);
 }
 
 void GameSession::startLevel(GameplayScreen* screen)
@@ -49,12 +64,12 @@ void GameSession::startLevel(GameplayScreen* screen)
     m_screen = nullptr;
     if (m_mode == 0) {
         m_screen = screen;
-        FRefT<std::istream> data;
+        FRefT<FInStream> data;
         if (screen != nullptr && worldNumber >= 0 && worldNumber < GameStructure::k_worldCount) {
             data = screen->openSearchData(worldNumber);
         }
         if (data.get() != nullptr) {
-            FXmlSerializer serializer(data);
+            FXmlSerializer serializer(data, FXmlSerializer::ForContent{});
             m_generator->serializeState(serializer);
             if (m_currentQuest != nullptr) {
                 m_generator->requireCategoriesFor(*m_currentQuest, worldNumber);

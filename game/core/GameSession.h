@@ -9,6 +9,7 @@
 #include "game/core/StoryEvent.h"
 
 #include "core/FRef.h"
+#include "io/FInStream.h"
 
 #include <array>
 #include <cstdint>
@@ -53,8 +54,10 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Reads the game data from a readable stream into the game structure.
+    // Reads the game data from a readable stream into the game structure;
+    // data that does not read is a damaged file (FXmlSerializer::ForContent).
     void loadGameStructure(const FRefT<std::istream>& data);
+    void loadGameStructure(const FRefT<FInStream>& data);
 
     // Starts a level of the current quest on `screen`: a new generator, in
     // mode 0 the world's search data read into it and the quest's tasks

@@ -31,14 +31,14 @@ void GameStructure::serialize(FSerializer& serializer)
     for (const std::vector<std::int32_t>* kinds : {&multiplayerPowerUps, &negativePowerUps}) {
         for (std::int32_t kind : *kinds) {
             if (kind < 0 || kind > GameDataFields::k_maxPowerUpKind) {
-                ZIBBO_FAIL_TEXT("Game data: power-up kind " << kind << " is not 0 to "
-                                                            << GameDataFields::k_maxPowerUpKind);
+                ZIBBO_FAIL(msgFileCorrupted, "Game data: power-up kind " << kind << " is not 0 to "
+                                                                         << GameDataFields::k_maxPowerUpKind);
             }
         }
     }
     if (worlds.size() != static_cast<std::size_t>(k_worldCount)) {
-        ZIBBO_FAIL_TEXT("Game data: " << static_cast<std::int32_t>(worlds.size()) << " worlds, the game has "
-                                      << k_worldCount);
+        ZIBBO_FAIL(msgFileCorrupted, "Game data: " << static_cast<std::int32_t>(worlds.size())
+                                                   << " worlds, the game has " << k_worldCount);
     }
 
     m_worlds.swap(worlds);

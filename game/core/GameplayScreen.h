@@ -6,9 +6,9 @@
 // the game core through a recording fake.
 
 #include "core/FRef.h"
+#include "io/FInStream.h"
 
 #include <cstdint>
-#include <istream>
 
 class SearchableObject;
 struct StoryTaskStepper;
@@ -51,5 +51,5 @@ public:
     // The search data of world number 0-11 as a handle on a readable stream
     // (the screen holds the twelve assets through its shared layout part); an
     // empty handle when it has none for that world.
-    virtual FRefT<std::istream> openSearchData(std::int32_t worldNumber) = 0;
+    virtual FRefT<FInStream> openSearchData(std::int32_t worldNumber) = 0;
 };

@@ -144,9 +144,9 @@ void SearchListGenerator::requireCategoriesFor(const Quest& quest, std::int32_t 
         for (const auto& [listName, listCategory] : fileLists()) {
             name = listCategory == category ? listName : name;
         }
-        ZIBBO_FAIL_TEXT("Search data of world " << worldNumber + 1 << ": quest " << quest.questId()
-                                                << ", task " << taskIndex << " needs " << name
-                                                << ", which is empty");
+        ZIBBO_FAIL(msgFileCorrupted, "Search data of world " << worldNumber + 1 << ": quest "
+                                                             << quest.questId() << ", task " << taskIndex
+                                                             << " needs " << name << ", which is empty");
     };
     if (quest.hasInterruption()) {
         require(k_drabbs, 1, -1);

@@ -131,14 +131,9 @@ void ZibboSplashScreen::loadStep()
     if (game == nullptr) return;
     ++m_loadStepRuns;
     game->initSaveData();
-    if (auto* data = dynamic_cast<FRawData*>(static_cast<FAsset*>(m_gameData.get()))) {
-        data->ensureLoaded();
-        // Kept by the save data, so that a session set up again after a save
-        // error reads it too.
-        game->saveData().setGameData(
-            std::string(reinterpret_cast<const char*>(data->data()),
-                        data->data() != nullptr ? static_cast<std::size_t>(data->dataSize()) : 0u));
-    }
+    // Kept by the save data, so that a session set up again after a save
+    // error reads it too.
+    if (FRawData::of(m_gameData) != nullptr) game->saveData().setGameData(m_gameData);
     if (FGraph* graph = findService<FGraph>(k_slotGraphics)) graph->setSystemCursorVisible(true);
     game->loadScreen(k_mainMenuScreen);
     // A damaged file the set-up replaced, or a folder it could not write,

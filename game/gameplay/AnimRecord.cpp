@@ -10,9 +10,9 @@ namespace {
 
 [[noreturn]] void failAnimTable(std::int32_t worldIndex, const std::string& what)
 {
-    ZIBBO_FAIL(msgIllegalOperation, "gameplay animation table (asset "
-                                        << GameDataAssets::k_animationTableAsset << "), World" << worldIndex
-                                        << ": " << what);
+    ZIBBO_FAIL(msgFileCorrupted, "gameplay animation table (asset " << GameDataAssets::k_animationTableAsset
+                                                                    << "), World" << worldIndex << ": "
+                                                                    << what);
 }
 
 void readAnimInt(FXmlSerializer& serializer, std::int32_t worldIndex, std::int32_t item, const char* name,

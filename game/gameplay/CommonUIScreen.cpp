@@ -161,10 +161,10 @@ void CommonUIScreen::finishBuildDecodes()
 
 void CommonUIScreen::readWorldAnims()
 {
-    auto* table = m_animationTable.as<FRawData>();
+    auto* table = FRawData::of(m_animationTable);
     if (table == nullptr) return;
     FRefT<FInStream> stream = FAssetStream::make(*table);
-    FXmlSerializer serializer(stream);
+    FXmlSerializer serializer(stream, FXmlSerializer::ForContent{});
     loadWorldAnims(serializer, m_session.get() != nullptr ? m_session->currentWorldIndex() : 0,
                    m_animRecords);
 }

@@ -21,7 +21,6 @@
 #include "ui/FImageWidget.h"
 #include "video/FVideo.h"
 
-#include <sstream>
 #include <string>
 
 namespace {
@@ -183,20 +182,16 @@ FRef StoryModeScreen::getStepImage(int32_t index) const
     return m_stepImages[static_cast<std::size_t>(index)];
 }
 
-FRefT<std::istream> StoryModeScreen::openSearchData(std::int32_t worldNumber)
+FRefT<FInStream> StoryModeScreen::openSearchData(std::int32_t worldNumber)
 {
     const FRef* data[] = {&m_searchData01, &m_searchData02, &m_searchData03, &m_searchData04,
                           &m_searchData05, &m_searchData06, &m_searchData07, &m_searchData08,
                           &m_searchData09, &m_searchData10, &m_searchData11, &m_searchData12};
     if (worldNumber < 0 || worldNumber >= static_cast<std::int32_t>(std::size(data))) return {};
-    auto* raw = data[worldNumber]->as<FRawData>();
+    auto* raw = FRawData::of(*data[worldNumber]);
     if (raw == nullptr) return {};
-    FRefT<FInStream> in = FAssetStream::make(*raw);
-    const int64_t size = in.get() != nullptr ? in->remaining() : 0;
-    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) in->buffer()->sgetn(bytes.data(), static_cast<std::streamsize>(size));
-    return FRefT<std::istream>(
-        makeSignaledRef<std::istream>(engineNew<std::istringstream>(k_memObject, std::move(bytes))));
+    // Read from the asset's own bytes, which the stream holds while it reads.
+    return FAssetStream::make(*raw);
 }
 
 FRef StoryModeScreen::getMessageIcon(int32_t)

@@ -323,7 +323,7 @@ public:
     void stagedSequenceEnd() override { m_interruptSequence.finish(); }
     // The world's search data from the shared layout part (a copy of its
     // bytes), or an empty handle for a world number outside 0 to 11.
-    FRefT<std::istream> openSearchData(std::int32_t worldNumber) override;
+    FRefT<FInStream> openSearchData(std::int32_t worldNumber) override;
 
     // Members the story features read and write.
     // The generator's step record of the interrupt sequence: -1 or 0 none,

@@ -14,6 +14,7 @@
 
 #include "core/FMemory.h"
 #include "core/FXmlSerializer.h"
+#include "io/FMemoryInStream.h"
 
 #include <map>
 #include <sstream>
@@ -211,10 +212,10 @@ public:
     void stagedSequenceShow() override { calls.push_back("show"); }
     void stagedSequenceRun() override { calls.push_back("run"); }
     void stagedSequenceEnd() override { calls.push_back("end"); }
-    FRefT<std::istream> openSearchData(std::int32_t worldNumber) override
+    FRefT<FInStream> openSearchData(std::int32_t worldNumber) override
     {
         auto found = searchData.find(worldNumber);
-        return found != searchData.end() ? xmlStream(found->second) : FRefT<std::istream>();
+        return found != searchData.end() ? FMemoryInStream::make(found->second) : FRefT<FInStream>();
     }
 
     std::vector<std::string> calls;

@@ -2,6 +2,8 @@
 
 #include "engine/script/ScriptTestSupport.h"
 
+#include "core/FLocalizedMessages.h"
+
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -98,6 +100,50 @@ TEST_F(GameParamsTest, PositionTablesScaleToTheScreen)
     expectFailure([&] { params->getOrigin(2, 800, 600); }, "Could not found variable at index");
     // The failed read left the table, so the next read starts at the globals.
     EXPECT_EQ(params->getOrigin(0, 640, 480), (FPointI{320, 240}));
+}
+
+// The position tables come with the kit: an entry no 640 x 480 screen can
+// hold is a damaged file, refused before the screens add it up (a box's right
+// edge once overflowed 32 bits). The bound itself is taken.
+TEST_F(GameParamsTest, APositionPastTheLargestIsAFailureOfTheKit)
+{
+    const struct
+    {
+        const char* table;
+        const char* entries;
+        int32_t index;
+        const char* failure;
+    } cases[] = {
+        {"BoxH", "{ 2147483647, 80 }", 0, "Scripts/params.lua: BoxH[1] (2147483647) within -32767..32767"},
+        {"BoxW", "{ 110, 32768 }", 1, "Scripts/params.lua: BoxW[2] (32768) within -32767..32767"},
+        {"BoxX", "{ -2147483648 }", 0, "Scripts/params.lua: BoxX[1] (-2147483648) within -32767..32767"},
+        {"OriginY", "{ -32768 }", 0, "Scripts/params.lua: OriginY[1] (-32768) within -32767..32767"},
+        {"TagX", "{ 40000 }", 0, "Scripts/params.lua: TagX[1] (40000) within -32767..32767"},
+        {"BoxW", "{ 32767, -32767 }", -1, nullptr},
+    };
+    const std::string corrupted = utf8(FLocalizedMessages::text(msgFileCorrupted));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " = " + c.entries);
+        std::unique_ptr<GameParams> params =
+            load(withLine(c.table, std::string(c.table) + " = " + c.entries));
+        auto read = [&](int32_t index) {
+            const std::string table = c.table;
+            if (table.rfind("Origin", 0) == 0) params->getOrigin(index, 800, 600);
+            if (table.rfind("Tag", 0) == 0) params->getTag(index, 800, 600);
+            if (table.rfind("Box", 0) == 0) params->getBox(index, 800, 600);
+        };
+        m_handler.texts.clear();
+        if (c.failure == nullptr) {
+            read(0);
+            read(1);
+            EXPECT_TRUE(m_handler.texts.empty()) << utf8(m_handler.texts.back());
+            continue;
+        }
+        EXPECT_THROW(read(c.index), FDebug::VellumcoreException);
+        ASSERT_EQ(m_handler.texts.size(), 1u);
+        const std::string text = utf8(m_handler.texts.back());
+        EXPECT_EQ(text.rfind(corrupted + "\n\n" + c.failure, 0), 0u) << text;
+    }
 }
 
 TEST_F(GameParamsTest, AMissingOrMistypedValueStopsTheLoad)

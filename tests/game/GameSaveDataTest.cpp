@@ -12,6 +12,9 @@
 #include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
 
+#include "asset/FRawDataModule.h"
+#include "io/FMemoryInStream.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
@@ -345,9 +348,12 @@ TEST_F(GameSaveDataTest, AFailedSetUpIsSetUpAgainAtEveryTryAndKeepsTheGameData)
     RefusingStorage storage;
     storage.refuse(RefusingStorage::k_readOnly);
     std::unique_ptr<GameSaveData> data = attached();
-    std::ifstream gameData(std::string(ZIBBO_GAME_DATA_DIR) + "/gamedata.xml", std::ios::binary);
-    data->setGameData(
-        std::string(std::istreambuf_iterator<char>(gameData), std::istreambuf_iterator<char>()));
+    std::ifstream file(std::string(ZIBBO_GAME_DATA_DIR) + "/gamedata.xml", std::ios::binary);
+    FRawDataModule loader;
+    FRef gameData = FAsset::emptyHandle();
+    loader.createFromStream(gameData,
+                            FMemoryInStream::make(std::string(std::istreambuf_iterator<char>(file), {})));
+    data->setGameData(gameData);
     data->initSaveData(GameSession::Tuning{});
     EXPECT_TRUE(data->setUpFailed());
     EXPECT_EQ(data->takePendingSaveError(), GameSaveData::k_saveErrorCannotWrite);
@@ -371,6 +377,31 @@ TEST_F(GameSaveDataTest, AFailedSetUpIsSetUpAgainAtEveryTryAndKeepsTheGameData)
                   writable ? GameSaveData::k_noSaveError : GameSaveData::k_saveErrorCannotWrite);
     }
     EXPECT_TRUE(exists("globalsDL.dat") && exists(fileOf(5) + ".crc"));
+}
+
+// The game data is read from its asset's own bytes, never from a copy the
+// save data keeps: a set-up reads what the asset holds then.
+TEST_F(GameSaveDataTest, EverySetUpReadsTheGameDataFromItsAsset)
+{
+    std::ifstream file(std::string(ZIBBO_GAME_DATA_DIR) + "/gamedata.xml", std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(file), {});
+    ASSERT_NE(text.find("<TimerLen>300000<"), std::string::npos);
+    FRawDataModule loader;
+    FRef gameData = FAsset::emptyHandle();
+    loader.createFromStream(gameData, FMemoryInStream::make(text));
+    std::unique_ptr<GameSaveData> data = attached();
+    data->setGameData(gameData);
+    data->initSaveData(GameSession::Tuning{});
+    auto firstTimer = [&] {
+        return data->gameSession()->structure().worlds()[0].quests()[0].timerLength(true);
+    };
+    EXPECT_EQ(firstTimer(), 300000);
+
+    std::string changed = text;
+    changed.replace(changed.find("<TimerLen>300000<"), 17, "<TimerLen>123456<");
+    loader.createFromStream(gameData, FMemoryInStream::make(changed));
+    data->initSaveData(GameSession::Tuning{});
+    EXPECT_EQ(firstTimer(), 123456);
 }
 
 TEST_F(GameSaveDataTest, PlayingOnWithoutSavingAsksNoMoreAndLeavesEveryFreeSlotToPlayIn)

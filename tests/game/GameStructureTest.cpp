@@ -7,6 +7,7 @@
 #include "game/core/TaskData_Ratios.h"
 
 #include "core/FDebug.h"
+#include "core/FLocalizedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,10 @@ namespace {
 
 using namespace GameDataText;
 
+// As the game reads its game data: a document of the kit.
 void read(GameStructure& structure, const std::string& text)
 {
-    FXmlSerializer serializer(xmlStream(text));
+    FXmlSerializer serializer(xmlStream(text), FXmlSerializer::ForContent{});
     structure.serialize(serializer);
 }
 
@@ -130,9 +132,13 @@ TEST(GameStructureTest, RefusesDataTheGameCannotPlayNamingWhereItIs)
         {"eleven worlds", gameData({{quest(base)}}, 11), "Game data: 11 worlds, the game has 12"},
         {"thirteen worlds", gameData({{quest(base)}}, 13), "Game data: 13 worlds, the game has 12"},
     };
+    // Game data that the game refuses is a damaged file of the kit, as the
+    // player is told.
+    const std::string corrupted = utf8(FLocalizedMessages::text(msgFileCorrupted)) + "\n\n";
     for (const Case& c : cases) {
         const std::string report = refusal(c.text);
-        EXPECT_EQ(report.substr(0, std::string(c.report).size()), c.report) << c.name << ": " << report;
+        EXPECT_EQ(report.substr(0, corrupted.size() + std::string(c.report).size()), corrupted + c.report)
+            << c.name << ": " << report;
     }
 }
 

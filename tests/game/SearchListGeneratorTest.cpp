@@ -4,6 +4,7 @@
 #include "game/core/StoryTaskStepper.h"
 
 #include "core/FDebug.h"
+#include "core/FLocalizedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +245,11 @@ TEST(SearchListGeneratorTest, ALevelThatWouldDrawFromAnEmptyCategoryIsRefused)
         }
         EXPECT_THROW(level.start(1), FDebug::VellumcoreException) << c.name;
         ASSERT_EQ(handler.texts.size(), 1u) << c.name;
-        EXPECT_EQ(utf8(handler.texts[0]).rfind(c.report, 0), 0u) << utf8(handler.texts[0]);
+        // The search data is the kit's: a damaged file, as the player is told.
+        EXPECT_EQ(utf8(handler.texts[0])
+                      .rfind(utf8(FLocalizedMessages::text(msgFileCorrupted)) + "\n\n" + c.report, 0),
+                  0u)
+            << utf8(handler.texts[0]);
     }
 }
 

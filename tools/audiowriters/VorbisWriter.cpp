@@ -13,6 +13,13 @@ void append(std::vector<uint8_t>& out, const ogg_page& page)
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
+// An audio packet as the encoder gave it, kept to be written.
+struct Packet
+{
+    std::vector<unsigned char> bytes;
+    ogg_int64_t granule = 0;
+};
+
 } // namespace
 
 std::vector<uint8_t> writeVorbis(const VorbisSpec& spec, const std::vector<int16_t>& samples)
@@ -49,6 +56,7 @@ std::vector<uint8_t> writeVorbis(const VorbisSpec& spec, const std::vector<int16
     while (ogg_stream_flush(&stream, &page) != 0)
         append(out, page);
 
+    std::vector<Packet> packets;
     const int frames = static_cast<int>(samples.size()) / spec.channels;
     constexpr int k_block = 1024;
     for (int done = 0; done <= frames;) {
@@ -65,11 +73,24 @@ std::vector<uint8_t> writeVorbis(const VorbisSpec& spec, const std::vector<int16
             vorbis_analysis(&block, nullptr);
             vorbis_bitrate_addblock(&block);
             ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0)
-                    append(out, page);
-            }
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1)
+                packets.push_back({{packet.packet, packet.packet + packet.bytes}, packet.granulepos});
+        }
+    }
+    // Each repeat goes on where the one before it ended.
+    const ogg_int64_t length = packets.empty() ? 0 : packets.back().granule;
+    ogg_int64_t number = 3;
+    for (int r = 0; r < std::max(spec.repeats, 1); ++r) {
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            ogg_packet packet{};
+            packet.packet = packets[i].bytes.data();
+            packet.bytes = static_cast<long>(packets[i].bytes.size());
+            packet.granulepos = packets[i].granule + r * length;
+            packet.packetno = number++;
+            packet.e_o_s = r + 1 >= spec.repeats && i + 1 == packets.size() ? 1 : 0;
+            ogg_stream_packetin(&stream, &packet);
+            while (ogg_stream_pageout(&stream, &page) != 0)
+                append(out, page);
         }
     }
     while (ogg_stream_flush(&stream, &page) != 0)

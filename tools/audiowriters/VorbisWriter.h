@@ -16,6 +16,10 @@ struct VorbisSpec
     bool loops = false;
     int loopStart = 0;
     int loopLength = 0;
+    // The audio packets written this many times over: a small file that
+    // decodes to a long sound (silence repeated packs hours into a
+    // megabyte), for the bounds of the decoders.
+    int repeats = 1;
 };
 
 // `samples` are interleaved 16-bit samples (frames x channels).

@@ -28,15 +28,20 @@ int kitPack(const KitArgs& args);
 int kitDecode(const KitArgs& args);
 // The sound half of decode: a ".vorbis" file when `vorbis`, else a ".gwsample".
 int kitDecodeSound(const KitArgs& args, bool vorbis);
-// Loads a sound file's bytes into `sample` through the engine's loader;
-// throws when it does not decode.
+// Loads a sound file (its bytes, or a stream over them) into `sample`
+// through the engine's loader; throws when it does not decode.
 class FAssetLoader;
 class FSample;
+class FInStream;
+template <class T> class FRefT;
 void kitLoadSample(const std::vector<uint8_t>& bytes, FAssetLoader& loader, FSample& sample);
-// Loads an image file's bytes through the engine's loader for the path's
-// extension (".png", ".jpg", ".j32", ".pvr"); false for any other extension.
+void kitLoadSample(FRefT<FInStream> stream, FAssetLoader& loader, FSample& sample);
+// Loads an image file (its bytes, or a stream over them) through the engine's
+// loader for the path's extension (".png", ".jpg", ".j32", ".pvr"); false for
+// any other extension.
 class FImage;
 bool kitLoadImage(const std::string& path, const std::vector<uint8_t>& bytes, FImage& image);
+bool kitLoadImage(const std::string& path, FInStream& stream, FImage& image);
 int kitValidate(const KitArgs& args);
 int kitScreen(const KitArgs& args);
 int kitBuild(const KitArgs& args);

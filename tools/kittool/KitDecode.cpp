@@ -79,14 +79,19 @@ void writeLogicalPicture(const FImage& image, const std::string& path)
 
 } // namespace
 
-bool kitLoadImage(const std::string& path, const std::vector<uint8_t>& bytes, FImage& image)
+bool kitLoadImage(const std::string& path, FInStream& stream, FImage& image)
 {
     const ImageKind* kind = kindOf(path);
     if (kind == nullptr) return false;
-    FInStream stream(engineNew<FMemoryStreambuf>(k_memStream, const_cast<uint8_t*>(bytes.data()),
-                                                 static_cast<int64_t>(bytes.size())));
     kind->load(stream, image);
     return true;
+}
+
+bool kitLoadImage(const std::string& path, const std::vector<uint8_t>& bytes, FImage& image)
+{
+    FInStream stream(engineNew<FMemoryStreambuf>(k_memStream, const_cast<uint8_t*>(bytes.data()),
+                                                 static_cast<int64_t>(bytes.size())));
+    return kitLoadImage(path, stream, image);
 }
 
 int kitDecode(const KitArgs& args)

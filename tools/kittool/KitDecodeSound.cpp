@@ -58,9 +58,12 @@ void kitLoadSample(const std::vector<uint8_t>& bytes, FAssetLoader& loader, FSam
     void* block = engineAlloc(k_memData, bytes.size() + 1);
     if (block == nullptr) throw std::runtime_error("out of memory");
     if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-    FRefT<FInStream> stream =
-        FAssetStream::makeOver(makeRefHolder(block), block, static_cast<int64_t>(bytes.size()));
+    kitLoadSample(FAssetStream::makeOver(makeRefHolder(block), block, static_cast<int64_t>(bytes.size())),
+                  loader, sample);
+}
 
+void kitLoadSample(FRefT<FInStream> stream, FAssetLoader& loader, FSample& sample)
+{
     sample.setEntryFlags(FAsset::k_flagLoadOnUse);
     sample.setLoader(&loader);
     sample.setSource(stream);

@@ -9,8 +9,14 @@
 // shared folders); and every record of the gameplay animation table names
 // an animation of its world. A fault names the folder, the id and the key.
 // The kit's target file reads as the game reads it, and every script under
-// "Scripts/" runs through the game's script host within its bounds.
+// "Scripts/" runs through the game's script host within its bounds; the game
+// data and the worlds' search data read as the game reads them. Members are
+// read as the game reads them, and no more of one than its kind may hold
+// (FContentBounds).
 #include "game/core/GameDataAssets.h"
+#include "game/core/GameSession.h"
+#include "game/core/SearchListGenerator.h"
+#include "game/core/World.h"
 #include "tools/contentwriters/ScreenFileWriter.h"
 #include "tools/gamedata/AnimTable.h"
 #include "tools/kittool/KitCommand.h"
@@ -27,6 +33,7 @@
 #include "image/FImage.h"
 #include "image/FImageLoaderModule.h"
 #include "image/FPngLoader.h"
+#include "io/FContentBounds.h"
 #include "io/FFile.h"
 #include "io/FFileSystemModule.h"
 #include "io/FMemoryInStream.h"
@@ -47,6 +54,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -72,6 +80,17 @@ std::string lower(std::string text)
 {
     throw std::runtime_error(m.where() + ", asset " + std::to_string(a.id) + ", key '" + a.member +
                              "': " + problem);
+}
+
+// The most a member of its kind may hold when it is taken whole
+// (FContentBounds); the game streams pictures, sounds and clips, which
+// validate reads as the game does.
+int64_t boundOf(const std::string& name)
+{
+    const std::string extension = lower(fs::path(name).extension().string());
+    if (extension == ".xml") return FContentBounds::k_dataBytes;
+    if (extension == ".lua") return FContentBounds::k_scriptBytes;
+    return FContentBounds::k_memberBytes;
 }
 
 class KitMembers
@@ -105,16 +124,25 @@ public:
         return all;
     }
 
-    std::vector<uint8_t> read(const std::string& name) const
+    // A stream over the member, read as the game reads it.
+    FRefT<FInStream> open(const std::string& name) const
     {
         FString engineName;
         if (!FNativePath::toEngine(name, engineName)) throw std::runtime_error("not a member name: " + name);
-        const FRefT<FInStream> member = FFile::open(engineName, *m_kit.get());
-        std::vector<uint8_t> bytes;
-        char block[65536];
-        std::streamsize got;
-        while ((got = member->buffer()->sgetn(block, sizeof block)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
+        return FFile::open(engineName, *m_kit.get());
+    }
+
+    // The member's bytes; one past the bound of its kind is refused before
+    // it is read, as the game refuses it.
+    std::vector<uint8_t> read(const std::string& name) const
+    {
+        const FRefT<FInStream> member = open(name);
+        FContentBounds::checkSize("member " + name, member->remaining(), boundOf(name));
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(member->remaining()));
+        if (member->buffer()->sgetn(reinterpret_cast<char*>(bytes.data()),
+                                    static_cast<std::streamsize>(bytes.size())) !=
+            static_cast<std::streamsize>(bytes.size()))
+            throw std::runtime_error("member " + name + " is shorter than it says");
         return bytes;
     }
 
@@ -123,13 +151,11 @@ private:
     std::map<std::string, std::string> m_byStem;
 };
 
-// Reads a clip's header and shows its first frame through the engine's player.
-void checkVideo(const std::vector<uint8_t>& bytes, bool gw)
+// Reads a clip's header and shows its first frame through the engine's
+// player, which takes the member as the game's does.
+void checkVideo(FRefT<FInStream> member, bool gw)
 {
-    FVideoStreamHost host(
-        FInStream::make(engineNew<FMemoryStreambuf>(k_memStream, const_cast<uint8_t*>(bytes.data()),
-                                                    static_cast<int64_t>(bytes.size()))),
-        true);
+    FVideoStreamHost host(std::move(member), false);
     std::unique_ptr<FVideoPlayer> player;
     if (gw)
         player = std::make_unique<FGWVideo>(host);
@@ -144,7 +170,7 @@ void checkVideo(const std::vector<uint8_t>& bytes, bool gw)
         throw std::runtime_error("the clip's first frame has no picture");
 }
 
-void checkFont(const std::vector<uint8_t>& bytes)
+void checkFont(FRefT<FInStream> member)
 {
     // The font's glyph sheet loads through the PNG loader service.
     FImageLoaderModule png{k_slotPngLoader, &FPngLoader::load};
@@ -152,7 +178,7 @@ void checkFont(const std::vector<uint8_t>& bytes)
     FFont font;
     font.setEntryFlags(FAsset::k_flagLoadOnUse);
     font.setLoader(&loader);
-    font.setSource(FMemoryInStream::make(std::string(bytes.begin(), bytes.end())));
+    font.setSource(std::move(member));
     font.complete();
     if (!font.isLoaded()) throw std::runtime_error("the font does not load");
 }
@@ -171,7 +197,7 @@ std::pair<int32_t, int32_t> checkAsset(const KitMembers& members, const ScreenMa
     if (name.empty()) fault(m, a, "the kit holds no member for it");
     const std::string extension = lower(fs::path(name).extension().string());
     try {
-        const std::vector<uint8_t> bytes = members.read(name);
+        const FRefT<FInStream> member = members.open(name);
         // A skin has no file of its own: its parts are assets of their own,
         // decoded as such, and the screen file names them (checked above).
         if (a.kindCode == 6 && a.recipe) {
@@ -179,7 +205,9 @@ std::pair<int32_t, int32_t> checkAsset(const KitMembers& members, const ScreenMa
             return {0, 0};
         }
         // The kinds the demo design makes no media for keep their placeholder.
-        if (bytes == placeholderBytes(m, a)) {
+        const std::vector<uint8_t> placeholder = placeholderBytes(m, a);
+        if (member->remaining() == static_cast<int64_t>(placeholder.size()) &&
+            members.read(name) == placeholder) {
             ++tally.noMedia[a.kind + " (placeholder " + extension + ")"];
             return {0, 0};
         }
@@ -188,7 +216,7 @@ std::pair<int32_t, int32_t> checkAsset(const KitMembers& members, const ScreenMa
         if (!manifestKindTakes(a.kindCode, extension))
             throw std::runtime_error("no " + a.kind + " asset loads a " + extension + " file");
         FImage image;
-        if (kitLoadImage(name, bytes, image)) {
+        if (kitLoadImage(name, *member, image)) {
             if (image.width() <= 0 || image.height() <= 0) throw std::runtime_error("the picture is empty");
             ++tally.decoded[extension];
             return {image.width(), image.height()};
@@ -197,13 +225,19 @@ std::pair<int32_t, int32_t> checkAsset(const KitMembers& members, const ScreenMa
             FAudioGWSampleModule gwSampleLoader;
             FAudioVorbisModule vorbisLoader;
             FSample sample;
-            kitLoadSample(bytes,
+            kitLoadSample(member,
                           extension == ".vorbis" ? static_cast<FAssetLoader&>(vorbisLoader) : gwSampleLoader,
                           sample);
         } else if (extension == ".gwvideo" || extension == ".theora") {
-            checkVideo(bytes, extension == ".gwvideo");
+            checkVideo(member, extension == ".gwvideo");
         } else if (extension == ".font" || extension == ".gwfont") {
-            checkFont(bytes);
+            checkFont(member);
+        } else if (a.kindCode == 0 && extension == ".xml") {
+            // Game data and tables: documents the game reads whole (what the
+            // game checks further of them follows below).
+            const std::vector<uint8_t> bytes = members.read(name);
+            FXmlSerializer document(FMemoryInStream::make(std::string(bytes.begin(), bytes.end())),
+                                    FXmlSerializer::ForContent{});
         } else {
             ++tally.noMedia[a.kind + " (" + extension + ")"];
             return {0, 0};
@@ -309,6 +343,54 @@ std::size_t checkAnimationTable(const KitMembers& members, const std::vector<Scr
     return checked;
 }
 
+struct GameDataChecked
+{
+    std::size_t quests = 0;         // in the game data
+    std::size_t searchedWorlds = 0; // whose search data every quest of the world read
+};
+
+// The game data read as the game reads it, and every world's search data
+// with the checks a level of each of its quests makes: a kit that would stop
+// the game at its splash screen or at a level fails here. Nothing is checked
+// while the game data is still a placeholder.
+std::optional<GameDataChecked> checkGameData(const KitMembers& members)
+{
+    using namespace GameDataAssets;
+    auto xmlMember = [&](int32_t folder, int32_t id) {
+        const std::string name = members.find(assetFileName(folder, id, ""));
+        return lower(fs::path(name).extension().string()) == ".xml" ? name : std::string();
+    };
+    const std::string gameData = xmlMember(k_gameDataFolder, k_gameDataAsset);
+    if (gameData.empty()) return std::nullopt;
+    auto document = [&](const std::string& name) {
+        const std::vector<uint8_t> bytes = members.read(name);
+        return FMemoryInStream::make(std::string(bytes.begin(), bytes.end()));
+    };
+    std::string reading = gameData;
+    GameDataChecked checked;
+    try {
+        GameSession session(nullptr, GameSession::Tuning{});
+        session.loadGameStructure(document(gameData));
+        for (const World& world : session.structure().worlds()) {
+            checked.quests += world.quests().size();
+            const std::string searchData = xmlMember(k_searchDataFolder, searchDataAsset(world.index()));
+            if (searchData.empty()) continue;
+            reading = searchData;
+            SearchListGenerator generator(&session);
+            FXmlSerializer xml(document(searchData), FXmlSerializer::ForContent{});
+            generator.readSearchData(xml, world.index());
+            for (const Quest& quest : world.quests())
+                generator.requireCategoriesFor(quest, world.index());
+            ++checked.searchedWorlds;
+        }
+    } catch (const FDebug::VellumcoreException&) {
+        throw std::runtime_error(reading + " does not read as the game reads it (its report is above)");
+    } catch (const FDebug::TreatedException&) {
+        throw std::runtime_error(reading + " does not read as the game reads it (its report is above)");
+    }
+    return checked;
+}
+
 // The game refuses a kit without a target file it can read.
 void checkTarget(const KitMembers& members)
 {
@@ -390,12 +472,18 @@ int kitValidate(const KitArgs& args)
         assets += m.assets.size();
     }
     const std::size_t animations = checkAnimationTable(members, all);
+    const std::optional<GameDataChecked> gameData = checkGameData(members);
     checkTarget(members);
     const std::size_t scripts = checkScripts(session, args[0], members);
     std::printf("%zu folders, %zu assets checked\n", all.size(), assets);
     std::printf("  scripts run within their bounds: %zu\n", scripts);
     if (animations != 0)
         std::printf("  animation records naming their world's animations: %zu\n", animations);
+    if (gameData)
+        std::printf(
+            "  game data read as the game reads it: %zu quests; search data read as a level reads it: "
+            "%zu worlds\n",
+            gameData->quests, gameData->searchedWorlds);
     for (const auto& [extension, count] : tally.decoded)
         std::printf("  decoded %s: %zu\n", extension.c_str(), count);
     for (const auto& [kind, count] : tally.noMedia)

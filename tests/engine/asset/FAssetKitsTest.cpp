@@ -1,11 +1,16 @@
 #include "engine/asset/ScreenTestSupport.h"
 
 #include "asset/FAssetKits.h"
+#include "core/FLocalizedMessages.h"
 #include "core/FSystemLocale.h"
+#include "io/FContentBounds.h"
 #include "io/FFileSystemService.h"
 #include "tools/zipwriter/ZipWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace assettest;
 
@@ -143,3 +148,75 @@ TEST_F(KitTest, TargetTextLongerThanItsBlockIsRefused)
 }
 
 } // namespace
+
+// A kit without a screen folder the game binds is an installation to repair,
+// as its player is told, not a fault of the program.
+TEST_F(KitTest, AFolderWithoutItsScreenFileIsAMissingFile)
+{
+    kit("Zibbo.zip", "a.txt", "main", true);
+    screens.loadAssetKits(localeOf(0, 26));
+    const std::string failure = failureOf([&] { screens.readScreenFile(nullptr, 31, 0, 0, false); });
+    EXPECT_EQ(failure.rfind(
+                  utf8(FLocalizedMessages::text(msgFileMissing)) + "\n\nNo file is named: 031/GWScreen", 0),
+              0u)
+        << failure;
+    EXPECT_EQ(screens.useCount(31), 0);
+}
+
+// A kit's member says how large it is before a byte of it is inflated (a
+// megabyte of deflated zeros declares a gigabyte). One past the bound of its
+// kind is damaged: its whole read fails with the "corrupted" report before a
+// block of the declared size is allocated; one at the bound loads.
+TEST_F(KitTest, AMemberPastTheBoundOfItsKindIsRefusedBeforeItIsRead)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t kind; // 0 raw data (read whole when it loads), 1 an asset of no kind of its own
+        uint8_t flags;
+        std::size_t bytes;                // zeros the member holds
+        std::optional<uint32_t> declared; // the size its directory entry gives, when not its own
+        const char* report;               // null: it loads
+    };
+    const auto data = static_cast<std::size_t>(FContentBounds::k_dataBytes);
+    const Case cases[] = {
+        {"game data declared as a gigabyte", 0, 0, 16, 1u << 30,
+         "asset 42 read whole (1073741824 bytes) <= 16777216"},
+        {"raw data one past its bound", 0, 0, data + 1, std::nullopt,
+         "asset 42 read whole (16777217 bytes) <= 16777216"},
+        {"raw data at its bound", 0, 0, data, std::nullopt, nullptr},
+        {"a preloaded asset declared as 4 GB", 1, FAsset::k_flagPreload, 16, 0xFFFFFFFFu,
+         "asset 42 read whole (4294967295 bytes) <= 67108864"},
+    };
+    const std::string corrupted = utf8(FLocalizedMessages::text(msgFileCorrupted));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenFile file;
+        ScreenAsset asset = rawAsset(42, c.flags);
+        asset.kind = c.kind;
+        if (c.kind == 1) asset.kindData = {0};
+        file.records.push_back(asset);
+        ZipWriter writer;
+        writer.add("GWTarget", writeTarget("Bounds"));
+        writer.add("007/GWScreen", writeScreenFile(file));
+        writer.add("007/000042_0.dat", std::vector<uint8_t>(c.bytes, 0)).uncompressedSizeField = c.declared;
+        writer.writeTo(scratch.path() / "Zibbo.zip");
+        FScreenModule module(&makeScreenObject);
+        module.loadAssetKits(localeOf(0, 26));
+        const std::size_t before = handler.texts.size();
+        try {
+            module.readScreenFile(nullptr, 7, 0, 0, false);
+        } catch (const FDebug::VellumcoreException&) {
+        }
+        if (c.report == nullptr) {
+            EXPECT_EQ(handler.texts.size(), before);
+            auto* raw = module.registry().findInSecond(42).as<FRawData>();
+            ASSERT_NE(raw, nullptr);
+            EXPECT_EQ(raw->dataSize(), static_cast<int64_t>(c.bytes));
+            continue;
+        }
+        ASSERT_EQ(handler.texts.size(), before + 1);
+        const std::string failure = utf8(handler.texts.back());
+        EXPECT_EQ(failure.rfind(corrupted + "\n\n" + c.report, 0), 0u) << failure;
+    }
+}

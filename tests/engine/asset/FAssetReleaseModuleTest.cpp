@@ -5,6 +5,7 @@
 #include "core/FApplication.h"
 #include "core/FOperatingSystem.h"
 #include "core/FThreadPoolModule.h"
+#include "core/FThreadPoolService.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,26 @@ TEST(AssetReleaseModuleTest, ListenersAreCalledUntilRemovedOrGone)
     EXPECT_EQ(removed.calls, 0);
     EXPECT_EQ(dead.calls, 0);
     EXPECT_EQ(module.listenerCount(), 2u);
+}
+
+// Each tick lets the thread pool delete the workers that have been idle.
+TEST(AssetReleaseModuleTest, EveryTickLetsThePoolDeleteItsIdleWorkers)
+{
+    FApplication application;
+    class CountingPool : public FThreadPoolService
+    {
+    public:
+        using FThreadPoolService::FThreadPoolService;
+        int cleanups = 0;
+        void addThread(FThread*) override {}
+        FThread* takeThread() override { return nullptr; }
+        void cleanup() override { ++cleanups; }
+    } pool(application.serviceSlot(k_slotThreadPool));
+    FAssetReleaseModule module;
+    module.tick(100);
+    EXPECT_EQ(pool.cleanups, 1);
+    module.tick(100);
+    EXPECT_EQ(pool.cleanups, 2);
 }
 
 // What the module's thread finds in each sweep.

@@ -1,6 +1,8 @@
 #include "engine/asset/AssetTestSupport.h"
 
 #include "core/FApplication.h"
+#include "core/FAssetReportListener.h"
+#include "core/FServiceSlots.h"
 #include "core/FUtilPlatform.h"
 #include "io/FFolderFileSystem.h"
 
@@ -145,6 +147,44 @@ TEST_F(AssetTest, UnloadWhenUnusedDropsTheSourceAndReopensTheFirstCandidate)
     asset.addUser();
     EXPECT_EQ(asset.content, "on disk");
     EXPECT_EQ(loader.loads, 2);
+}
+
+// The debug channel's viewer sees every state an asset reports.
+class StateRecorder : public FAssetReportListener
+{
+public:
+    explicit StateRecorder(FApplication& application)
+        : FAssetReportListener(application.serviceSlot(k_slotDebugChannel))
+    {
+    }
+    std::vector<int> states;
+    void logLine(const char*, const char*) override {}
+    bool isReporting() const override { return true; }
+    void assetNew(const void*) override {}
+    void assetName(const void*) override {}
+    void assetType(const void*) override {}
+    void assetState(const void*, int state) override { states.push_back(state); }
+    void assetDelete(const void*) override {}
+};
+
+// An asset that unloads when unused goes back to the initial state, as its
+// viewer is told, and then drops its source, closed by the decode or still
+// open for streaming: that last step to state 0 is silent.
+TEST_F(AssetTest, UnloadWhenUnusedReportsTheInitialStateAndDropsItsSourceSilently)
+{
+    FApplication application;
+    StateRecorder viewer(application);
+    for (const uint8_t kept : {uint8_t{0}, uint8_t{FAsset::k_flagKeepSource}}) {
+        SCOPED_TRACE(kept != 0 ? "source kept open" : "source closed by the decode");
+        CountingAsset& asset = make(FAsset::k_flagUnloadWhenUnused | kept);
+        asset.setSource(memoryStream("abc"));
+        asset.addUser();
+        ASSERT_EQ(asset.state(), FAsset::k_loaded);
+        viewer.states.clear();
+        asset.dropUser();
+        EXPECT_EQ(asset.state(), FAsset::k_unloaded);
+        EXPECT_EQ(viewer.states, (std::vector<int>{FAsset::k_initial}));
+    }
 }
 
 TEST_F(AssetTest, PinHoldsAnUnloadUntilTheLastUnpin)

@@ -7,6 +7,8 @@
 #include "graphics/FDisplayListener.h"
 #include "graphics/FShapeEmitter.h"
 #include "graphics/FTextureRegistry.h"
+#include "image/FPictureBound.h"
+#include "io/FContentBounds.h"
 #include "support/EnvGuard.h"
 #include "support/QuietErrorHandler.h"
 
@@ -321,6 +323,27 @@ TEST_F(GraphTest, DestroyingTheWindowGivesEveryTextureBack)
     EXPECT_EQ(m_graph.platformCalls.back(), "close");
     m_graph.destroyWindow(); // once only
     EXPECT_EQ(m_graph.platformCalls.size(), 2u);
+}
+
+// The decoders take no picture the device could not draw as one texture: the
+// module tells them the device's largest texture once it has one, and lets
+// go of it with the device. A device that takes larger textures than the
+// engine's own bound leaves that bound.
+TEST_F(GraphTest, TheDevicesLargestTextureBoundsThePicturesDecoded)
+{
+    const struct
+    {
+        int32_t deviceSide;
+        int32_t largest;
+    } cases[] = {{1024, 1024}, {16384, FContentBounds::k_pictureSide}, {0, FContentBounds::k_pictureSide}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deviceSide);
+        m_graph.maxTextureSize = c.deviceSide;
+        open();
+        EXPECT_EQ(FPictureBound::largestSide(), c.largest);
+        m_graph.destroyWindow();
+        EXPECT_EQ(FPictureBound::largestSide(), FContentBounds::k_pictureSide);
+    }
 }
 
 } // namespace

@@ -18,10 +18,11 @@ public:
 
     void describeFeatures(FString& out) override { out = FString("Recording features"); }
     int32_t getColourBits() override { return 32; }
-    int32_t getMaxTextureSize() override { return 4096; }
+    int32_t getMaxTextureSize() override { return maxTextureSize; }
     bool hasHardwareRasterization() override { return false; }
 
     RecordingDevice device;
+    int32_t maxTextureSize = 4096;
     FPointI display{1024, 768};
     bool failOpen = false;
     int presents = 0;

@@ -1,8 +1,10 @@
 // The JPEG, JPEG32 and PVR loaders: placement trailers, alpha merging and the
 // checks on their own headers.
+#include "core/FLocalizedMessages.h"
 #include "image/FJpeg32Loader.h"
 #include "image/FJpegDecompress.h"
 #include "image/FJpegLoader.h"
+#include "image/FPictureBound.h"
 #include "image/FPngLoader.h"
 #include "image/FPvrLoader.h"
 
@@ -344,6 +346,89 @@ TEST(FPvrLoader, PlacedPartLargerThanTheTextureIsAFailure)
         const std::string text = failureOf([&] { FPvrLoader::load(stream.stream(), image); });
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
     }
+}
+
+// A picture is drawn as one texture: a side longer than the largest texture
+// the device takes (4096 while no device is known) is damaged content that
+// every decoder refuses from its header, before a pixel is allocated (a
+// megabyte of PNG once unpacked to a gigabyte). The bound itself loads.
+TEST(PictureBound, EveryDecoderRefusesASidePastTheLargestTexture)
+{
+    using Load = void (*)(FInStream&, FImage&);
+    const struct
+    {
+        const char* format;
+        Load load;
+        Bytes (*make)(int32_t, int32_t);
+    } formats[] = {
+        {"PNG", FPngLoader::load,
+         [](int32_t w, int32_t h) {
+             return writePng(PngPicture::rgba(w, h, Bytes(std::size_t(w) * h * 4, 7)));
+         }},
+        {"JPEG", FJpegLoader::load, [](int32_t w, int32_t h) { return smallJpeg(w, h); }},
+        {"JPEG", FJpeg32Loader::load,
+         [](int32_t w, int32_t h) { return writeJ32(smallJpeg(w, h), alphaPng(w, h, true)); }},
+        {"PVR", FPvrLoader::load,
+         [](int32_t w, int32_t h) {
+             PvrFile f = pvrFile(4);
+             f.width = static_cast<uint32_t>(w);
+             f.height = static_cast<uint32_t>(h);
+             return writePvr(f);
+         }},
+    };
+    const struct
+    {
+        int32_t deviceSide; // 0: no device
+        int32_t width, height;
+        const char* refusal; // after the format; null: loads
+    } cases[] = {
+        {0, 4097, 8, ": picture (4097 x 8) within 4096 x 4096"},
+        {0, 8, 4097, ": picture (8 x 4097) within 4096 x 4096"},
+        {0, 4096, 8, nullptr},
+        {1024, 1025, 8, ": picture (1025 x 8) within 1024 x 1024"},
+        {1024, 1024, 8, nullptr},
+        {16384, 4097, 8, ": picture (4097 x 8) within 4096 x 4096"},
+    };
+    for (const auto& c : cases) {
+        FPictureBound::setDeviceSide(c.deviceSide);
+        for (const auto& f : formats) {
+            SCOPED_TRACE(::testing::Message()
+                         << f.format << " " << c.width << " x " << c.height << ", device " << c.deviceSide);
+            ByteStream stream(f.make(c.width, c.height));
+            FImage image;
+            if (c.refusal == nullptr) {
+                RecordingErrorHandler handler;
+                EXPECT_NO_THROW(f.load(stream.stream(), image));
+                EXPECT_EQ(image.pixelRect().width(), c.width);
+                continue;
+            }
+            const std::string text = failureOf([&] { f.load(stream.stream(), image); });
+            EXPECT_EQ(
+                text.rfind(utf8(FLocalizedMessages::text(msgFileCorrupted)) + "\n\n" + f.format + c.refusal,
+                           0),
+                0u)
+                << text;
+            EXPECT_EQ(image.pixels(), nullptr);
+        }
+    }
+    FPictureBound::setDeviceSide(0);
+}
+
+// A PVR's payload is held as it is: no more than a picture of its size could
+// need at 32 bits a pixel with every mipmap level, and a few blocks.
+TEST(FPvrLoader, APayloadPastWhatItsPictureCouldNeedIsRefused)
+{
+    PvrFile f = pvrFile(4); // 8 x 4
+    f.payload.assign(8 * 4 * 8 + 4096 + 1, 0x11);
+    ByteStream stream(writePvr(f));
+    FImage image;
+    EXPECT_NE(
+        failureOf([&] { FPvrLoader::load(stream.stream(), image); }).find("PVR: dataSize (4353) <= 4352"),
+        std::string::npos);
+    f.payload.pop_back();
+    ByteStream atTheBound(writePvr(f));
+    RecordingErrorHandler handler;
+    EXPECT_NO_THROW(FPvrLoader::load(atTheBound.stream(), image));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace iotest;
 
 namespace {
@@ -163,6 +165,23 @@ TEST_F(FileTest, MissingFileFailsToOpenForReading)
 {
     const std::string failure = failureOf([&] { openFile("missing.bin"); });
     EXPECT_NE(failure.find("Could not open file missing.bin"), std::string::npos);
+}
+
+// A folder opens, and then fails its first read; a pipe would hold the open
+// until someone writes to it. Neither is a file to read: the open says so.
+TEST_F(FileTest, WhatIsNotAFileFailsToOpenForReading)
+{
+    std::filesystem::create_directories("folder.bin/inside");
+    ASSERT_EQ(::mkfifo("pipe.bin", 0600), 0);
+    for (const char* name : {"folder.bin", "pipe.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string failure = failureOf([&] { openFile(name); });
+        EXPECT_NE(failure.find("A file required by the application is corrupted"), std::string::npos)
+            << failure;
+        EXPECT_NE(failure.find(std::string("Could not open file ") + name + ": it is not a file"),
+                  std::string::npos)
+            << failure;
+    }
 }
 
 TEST_F(FileTest, WriteStreamStopsAtItsLimit)

@@ -1,11 +1,16 @@
 #include "engine/video/VideoTestSupport.h"
 
+#include "core/FLocalizedMessages.h"
 #include "image/FPngLoader.h"
+#include "io/FContentBounds.h"
+#include "io/FFileInStream.h"
 #include "tools/videowriters/GwVideoWriter.h"
 #include "video/FGWVideo.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -490,4 +495,37 @@ TEST(FGWVideoTest, FailedHeaderHoldsNoFramesAndStrangeTargetsSeek)
     target.setCurrentFrame(FVideoPlayer::k_endOfVideo);
     EXPECT_EQ(good.show(target, 2), 2);
     EXPECT_EQ(pictureOf(target), expectedPng(102));
+}
+
+// A clip that does not keep its source is held whole while it plays: one
+// whose file says it is larger than any clip needs (a zip member of deflated
+// zeros says gigabytes) is damaged, refused before a byte of it is read. A
+// clip played from its kept source is never held whole, and loads.
+TEST(FGWVideoTest, AClipPastTheBoundOfVideosIsRefusedBeforeItIsHeldWhole)
+{
+    ScratchFolder scratch;
+    const Bytes clip = writeGwVideo(pngVideo(2, {0}));
+    const std::filesystem::path path = scratch.path() / "clip.gwvideo";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(clip.data()), static_cast<std::streamsize>(clip.size()));
+    // The rest of the file holds nothing on the disk.
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(FContentBounds::k_videoBytes) + 1);
+    for (const bool keepSource : {false, true}) {
+        SCOPED_TRACE(keepSource ? "kept source" : "held whole");
+        FVideoStreamHost host(FFileInStream::open(FString(path.string().c_str())), keepSource);
+        FGWVideo player(host);
+        if (keepSource) {
+            RecordingErrorHandler handler;
+            EXPECT_NO_THROW(player.readHeader());
+            EXPECT_EQ(host.width(), k_w);
+            continue;
+        }
+        const std::string text = failureOf([&] { player.readHeader(); });
+        EXPECT_EQ(text.rfind(utf8(FLocalizedMessages::text(msgFileCorrupted)) +
+                                 "\n\nGW video (67108865 bytes) <= 67108864",
+                             0),
+                  0u)
+            << text;
+        EXPECT_EQ(player.frameCount(), 0);
+    }
 }

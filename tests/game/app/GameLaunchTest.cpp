@@ -147,7 +147,7 @@ TEST(GameLaunchTest, ASecondStartHandsItsCommandLineOverAndEnds)
 // Nothing else reaches standard error.
 TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCan)
 {
-    enum Kit { k_none, k_damaged, k_startUp };
+    enum Kit { k_none, k_damaged, k_folder, k_startUp };
     const struct
     {
         const char* name;
@@ -168,6 +168,12 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
          {"No file is named: 012/GWScreen"}},
         {"no kit", k_none, {}, {}, 1, {"A file required by the application is missing", "Zibbo.zip"}},
         {"damaged kit", k_damaged, {}, {}, 1, {"A file required by the application is corrupted"}},
+        {"a folder named as the kit",
+         k_folder,
+         {},
+         {},
+         1,
+         {"A file required by the application is corrupted", "Zibbo.zip: it is not a file"}},
         {"saves folder cannot be made",
          k_startUp,
          {"XDG_DATA_HOME=@/blocker/data"},
@@ -208,6 +214,7 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
         if (c.kit == k_startUp) std::filesystem::copy_file("Zibbo.zip", folder / "Zibbo.zip");
         if (c.kit == k_damaged) std::ofstream(folder / "Zibbo.zip") << std::string(4000, 'Z');
+        if (c.kit == k_folder) std::filesystem::create_directories(folder / "Zibbo.zip" / "inside");
         std::vector<std::string> settings{"HOME=" + (folder / "home").string(),
                                           "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=" + folder.string()};
         for (const std::string& setting : c.settings)
@@ -215,7 +222,7 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
         // The game also looks for its kit beside its own binary, where a
         // developer's build may hold one: a case without a kit runs a copy.
         std::string binary = ZIBBO_GAME_BINARY;
-        if (c.kit == k_none) {
+        if (c.kit == k_none || c.kit == k_folder) {
             std::filesystem::copy_file(binary, folder / "zibbo");
             binary = (folder / "zibbo").string();
         }

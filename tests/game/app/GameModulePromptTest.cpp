@@ -58,7 +58,7 @@ public:
     void stagedSequenceShow() override {}
     void stagedSequenceRun() override {}
     void stagedSequenceEnd() override {}
-    FRefT<std::istream> openSearchData(std::int32_t) override { return FRefT<std::istream>(); }
+    FRefT<FInStream> openSearchData(std::int32_t) override { return FRefT<FInStream>(); }
 
     bool overlayOpen = false;
 };

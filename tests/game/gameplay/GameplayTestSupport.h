@@ -245,7 +245,7 @@ public:
     void stagedSequenceShow() override {}
     void stagedSequenceRun() override {}
     void stagedSequenceEnd() override {}
-    FRefT<std::istream> openSearchData(std::int32_t) override { return {}; }
+    FRefT<FInStream> openSearchData(std::int32_t) override { return {}; }
     bool needsActiveEntry() const override { return true; }
 
     std::vector<std::string> viewLog;

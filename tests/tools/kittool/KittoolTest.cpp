@@ -497,6 +497,66 @@ TEST_F(KittoolTest, ValidateReadsTheTargetAndRunsTheScriptsWithinTheirBounds)
     }
 }
 
+// A kit is replaceable content: validate reads the game data as the game
+// reads it at its splash screen, and no member past what its kind may hold,
+// as the game would refuse it.
+TEST_F(KittoolTest, ValidateReadsTheGameDataAsTheGameReadsIt)
+{
+    spill("demo/GWTarget.txt", "Demo\n");
+    spill("demo/screens/012.lua", partTwelveManifest());
+    spill("data/gamedata.xml", slurp(std::string(ZIBBO_GAME_DATA_DIR) + "/gamedata.xml"));
+    ASSERT_EQ(kittool("build demo out data").exitCode, 0);
+    const ToolRun valid = kittool("validate out/Zibbo.zip demo");
+    ASSERT_EQ(valid.exitCode, 0) << valid.err;
+    EXPECT_NE(valid.out.find("game data read as the game reads it: 48 quests"), std::string::npos)
+        << valid.out;
+
+    const std::string gameData = kittool("cat out/Zibbo.zip 012/006650_0.xml").out;
+    std::string flipped = gameData;
+    flipped[flipped.find("<QuestId>") + 9] ^= 0x80; // no longer UTF-8
+    std::string renamed = gameData;
+    renamed[renamed.find("<Worlds") + 4] ^= 0x20; // the worlds' section is missing
+    struct Case
+    {
+        const char* what;
+        std::string data;
+        std::optional<uint32_t> declared; // the size the member's header gives
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a flipped byte in a value",
+         flipped,
+         std::nullopt,
+         {"A file required by the application is corrupted", "Not a readable XML document",
+          "012/006650_0.xml"}},
+        {"a flipped byte in a name",
+         renamed,
+         std::nullopt,
+         {"A file required by the application is corrupted", "Could not go in section Worlds",
+          "012/006650_0.xml does not read as the game reads it"}},
+        {"game data that says it is a gigabyte",
+         gameData,
+         1u << 30,
+         {"A file required by the application is corrupted",
+          "member 012/006650_0.xml (1073741824 bytes) <= 16777216"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipWriter kit;
+        for (const char* member : {"GWTarget", "012/GWScreen", "012/006641_0.png"}) {
+            const std::string bytes = kittool(std::string("cat out/Zibbo.zip ") + member).out;
+            kit.add(member, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        }
+        kit.add("012/006650_0.xml", std::vector<uint8_t>(c.data.begin(), c.data.end()))
+            .uncompressedSizeField = c.declared;
+        spill("broken.zip", kit.build());
+        const ToolRun broken = kittool("validate broken.zip demo");
+        EXPECT_EQ(broken.exitCode, 1);
+        for (const std::string& text : c.expected)
+            EXPECT_NE(broken.err.find(text), std::string::npos) << text << "\n" << broken.err;
+    }
+}
+
 // Building `demo` with `manifest` as folder 12's must fail with every text of
 // `expected` in its report.
 void expectBrokenBuild(const std::string& what, const std::string& manifest,
@@ -692,7 +752,8 @@ TEST_F(KittoolTest, ValidateChecksThatEveryAnimationRecordNamesAnAnimationOfItsW
     spill("demo/screens/012.lua",
           partTwelveManifest("    { id = 6644, kind = \"raw\", member = \"animationTable\" },\n"));
     spill("demo/worlds/036.lua", smallWorldManifest());
-    spill("data/gamedata.xml", "<GameStructure/>\n");
+    // Game data the game takes: validate reads it as the game does.
+    spill("data/gamedata.xml", slurp(std::string(ZIBBO_GAME_DATA_DIR) + "/gamedata.xml"));
 
     struct Case
     {
