@@ -341,7 +341,7 @@ TEST_F(StoryInterruptTest, TheFirstHintTargetTakesDownTheTutorialsPicture)
 
     teller.showStoryArt(1, true);
     timer.stopped = true;
-    timer.resumed = false;
+    timer.started = false;
     s().setHintTarget(nullptr, 0);
     EXPECT_TRUE(art.isVisible()) << "no target, no change";
     s().setHintTarget(sprite, 0);
