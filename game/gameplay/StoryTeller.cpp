@@ -251,6 +251,12 @@ void StoryTeller::dropTutorialArtForHint()
     showStoryArt(running != nullptr ? running->m_artKind : 0, false);
 }
 
+bool StoryTeller::showsPressCard() const
+{
+    const FImageWidget* art = m_screen.m_storyArtImage.get();
+    return art != nullptr && art->isVisible() && artShowsFirstKind();
+}
+
 bool StoryTeller::artShowsFirstKind() const
 {
     FImageWidget* art = m_screen.m_storyArtImage.get();
