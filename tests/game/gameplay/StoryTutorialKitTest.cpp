@@ -260,6 +260,7 @@ protected:
             m_toldForMs = told ? m_toldForMs + k_frameMs : 0;
             if (running && onlyWhenTold && !told && s.m_closeAllowed && !s.m_speakerFrame->isVisible()) {
                 const int32_t key = script().runningRecord()->m_orderKey;
+                if (searchedSteps.count(key) == 0 && beforeSearchPress) beforeSearchPress();
                 if (goOnWithTheSearch()) {
                     searchedSteps.insert(key);
                     lastMoveMs = m_clockMs;
@@ -335,6 +336,8 @@ protected:
     static constexpr int32_t k_readingMs = 500;
     int32_t m_toldForMs = 0;
     std::function<void()> beforeStepPress;
+    // Runs before the first press on the search during a step.
+    std::function<void()> beforeSearchPress;
     int32_t longestSilentWaitMs = 0;
     std::string silentWaitAt;
     std::vector<Step> steps;
@@ -464,6 +467,11 @@ TEST_F(TutorialKitTest, EveryStepThatWaitsForAPressSaysSoAndShowsItsSpeaker)
         talking->setVisible(false);
         EXPECT_GT(drawnBy(*portrait), 2000u) << "step " << key << ": no portrait in the speaker's frame";
         talking->setVisible(true);
+    };
+    beforeSearchPress = [&]() {
+        const std::string png =
+            "tutorial-step-" + std::to_string(script().runningRecord()->m_orderKey) + ".png";
+        ASSERT_NO_FATAL_FAILURE(draw(png.c_str()));
     };
     play(180000, true);
     ASSERT_EQ(session().getCurrentTaskType(), k_taskAwards)
