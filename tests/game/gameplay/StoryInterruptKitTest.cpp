@@ -34,9 +34,7 @@
 
 #include "game/core/SearchListGenerator.h"
 #include <deque>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,19 +69,8 @@ protected:
     // The kit's own game data, the case's world and quest.
     void startTheQuest()
     {
-        ASSERT_TRUE(loadQuest({k_taskAwards}));
-        std::ifstream in(scratch.path() / "012" / "006650_0.xml", std::ios::binary);
-        ASSERT_TRUE(in.good());
-        std::stringstream text;
-        text << in.rdbuf();
-        session().loadGameStructure(xmlStream(text.str()));
         const InterruptCase& c = GetParam();
-        ASSERT_LT(static_cast<std::size_t>(c.world), session().structure().worlds().size());
-        session().setMode(0);
-        session().setCurrentWorld(c.world,
-                                  &session().structure().worlds()[static_cast<std::size_t>(c.world)]);
-        session().selectQuest(c.questType);
-        ASSERT_NE(session().currentQuest(), nullptr);
+        ASSERT_TRUE(loadKitQuest(c.world, c.questType));
         ASSERT_TRUE(session().currentQuest()->hasInterruption());
         module.showScreen(k_storyModeScreen);
         module.take();

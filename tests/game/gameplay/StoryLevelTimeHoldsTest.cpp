@@ -152,7 +152,7 @@ std::vector<HoldPair> everyPairInBothOrders()
 
 INSTANTIATE_TEST_SUITE_P(Pairs, StoryLevelTimeHoldsTest, testing::ValuesIn(everyPairInBothOrders()),
                          [](const testing::TestParamInfo<HoldPair>& info) {
-                             std::string name = std::string(holdName(info.param.first)) + "EndsBefore" +
+                             std::string name = std::string(holdName(info.param.first)) + " ends before " +
                                                 holdName(info.param.second);
                              std::string out;
                              bool upper = true;

@@ -143,9 +143,9 @@ protected:
         pressSprite(sprite);
     }
 
-    // Where a press on the window reaches `sprite` inside the map's view:
-    // the nearest such point to the middle of them all; none when it does
-    // not show there.
+    // Where a press on the window reaches `sprite` inside the map's view
+    // (the middle one of such points, row by row); none when it does not
+    // show there.
     std::optional<FPointI> pointOn(SearchableSprite& sprite)
     {
         MapView* map = screen().mapView();
@@ -158,16 +158,7 @@ protected:
             for (int32_t x = at.x + 2; x < at.x + map->width(); x += 4)
                 if (sprite.containsPoint(parent->toChildSpace({x, y}, nullptr))) hits.push_back({x, y});
         if (hits.empty()) return std::nullopt;
-        int64_t sumX = 0, sumY = 0;
-        for (const FPointI& hit : hits) {
-            sumX += hit.x;
-            sumY += hit.y;
-        }
-        const int64_t midX = sumX / int64_t(hits.size()), midY = sumY / int64_t(hits.size());
-        return *std::min_element(hits.begin(), hits.end(), [midX, midY](const FPointI& a, const FPointI& b) {
-            return (a.x - midX) * (a.x - midX) + (a.y - midY) * (a.y - midY) <
-                   (b.x - midX) * (b.x - midX) + (b.y - midY) * (b.y - midY);
-        });
+        return hits[hits.size() / 2];
     }
 
     // A player's click on the window at `point`, through the screen.

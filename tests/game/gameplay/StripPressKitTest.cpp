@@ -25,8 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace storytest;
@@ -63,15 +61,7 @@ protected:
     // strip in play.
     void startThePictureHunt()
     {
-        ASSERT_TRUE(loadQuest({k_taskAwards}));
-        std::ifstream in(scratch.path() / "012" / "006650_0.xml", std::ios::binary);
-        ASSERT_TRUE(in.good());
-        std::stringstream text;
-        text << in.rdbuf();
-        session().loadGameStructure(xmlStream(text.str()));
-        session().setMode(0);
-        session().setCurrentWorld(0, &session().structure().worlds()[0]);
-        session().selectQuest(1);
+        ASSERT_TRUE(loadKitQuest(0, 1));
         module.showScreen(k_storyModeScreen);
         module.take();
         StoryModeScreen& s = screen();
