@@ -480,6 +480,9 @@ TEST_F(TutorialKitTest, EveryStepThatWaitsForAPressSaysSoAndShowsItsSpeaker)
     }
     EXPECT_EQ(steps.size(), 15u) << trace;
     std::cout << "steps:" << trace << "\n";
+    // No press on an item went to a step instead: every item pressed, also
+    // while a step spoke, was found.
+    EXPECT_EQ(finds, static_cast<int32_t>(m_pressed.size()));
     EXPECT_GE(speakerSteps, 10);
     // Once the level plays on, the prompt is gone.
     EXPECT_FALSE(s.m_continueLabel->isVisible());
