@@ -17,7 +17,7 @@ void LevelTimer::pauseFor(std::int32_t ms) noexcept
 {
     // Nothing would ever end a pause of no time.
     if (ms <= 0) return;
-    resumed = false;
+    hold(k_holdRefillPause);
     m_pauseLeft = ms;
 }
 
@@ -27,7 +27,7 @@ void LevelTimer::update(std::int32_t elapsedMs)
         m_pauseLeft -= elapsedMs;
         if (m_pauseLeft <= 0) {
             m_pauseLeft = 0;
-            resumed = true;
+            release(k_holdRefillPause);
         }
     }
     // A level without a time limit has no fraction to place the marks by.
@@ -37,10 +37,10 @@ void LevelTimer::update(std::int32_t elapsedMs)
             star->update(f);
         }
     }
-    if (started && resumed && enabled && !stopped && m_elapsed <= m_total) {
+    if (started && !isHeld() && enabled && !stopped && m_elapsed <= m_total) {
         m_elapsed += elapsedMs;
     }
-    if (m_comboActive) {
+    if (m_comboActive && !isHeld(k_holdPauseOverlay)) {
         m_comboElapsed += elapsedMs;
         if (m_comboElapsed > m_comboTime) {
             m_comboLevel = 1;

@@ -36,6 +36,22 @@ public:
     // Stops the clock for `ms` milliseconds; it runs again when the pause ends.
     void pauseFor(std::int32_t ms) noexcept;
 
+    // What holds the clock besides the running and pause flags. Each hold is
+    // taken and let go by its own owner alone: the clock runs again only when
+    // the last of them has let go, whichever that is.
+    enum Hold : std::uint8_t {
+        // The pause after a refill of the time bar; it ends by itself.
+        k_holdRefillPause = 1u << 0,
+        // A found effect that keeps the level time still until its clip ends.
+        k_holdFoundEffect = 1u << 1,
+        // The pause overlay; the combo window stands still with the clock.
+        k_holdPauseOverlay = 1u << 2,
+    };
+    void hold(Hold why) noexcept { m_holds = static_cast<std::uint8_t>(m_holds | why); }
+    void release(Hold why) noexcept { m_holds = static_cast<std::uint8_t>(m_holds & ~why); }
+    bool isHeld(Hold why) const noexcept { return (m_holds & why) != 0; }
+    bool isHeld() const noexcept { return m_holds != 0; }
+
     const std::vector<FRefT<StarMarker>>& stars() const noexcept { return m_stars; }
     std::int32_t total() const noexcept { return m_total; }
     void setTotal(std::int32_t total) noexcept { m_total = total; }
@@ -47,9 +63,11 @@ public:
     bool isComboWarningShown() const noexcept { return m_comboWarningShown; }
 
     bool prepared = false;
+    // The running flag: set while a task's search runs, cleared while a
+    // story step plays or the task has ended.
     bool started = false;
-    bool resumed = true;
     bool enabled = true;
+    // The pause flag.
     bool stopped = false;
 
 private:
@@ -61,7 +79,8 @@ private:
     std::int32_t m_comboWarning;
     bool m_comboActive = false;
     bool m_comboWarningShown = false;
-    // The pause that ends by setting `resumed` again.
+    std::uint8_t m_holds = 0;
+    // What is left of the refill pause.
     std::int32_t m_pauseLeft = 0;
     std::vector<FRefT<StarMarker>> m_stars;
     std::int32_t m_comboLevel = 1;

@@ -22,6 +22,8 @@ public:
     static constexpr std::int32_t k_stateListed = 3;
     // The type of a bone, a hidden extra find.
     static constexpr std::int32_t k_typeBone = 3;
+    // The player index of an item that no player's strip lists.
+    static constexpr std::int32_t k_playerWithoutStrip = 2;
 
     SearchableObject() = default;
     virtual ~SearchableObject();

@@ -107,7 +107,7 @@ void CommonUIScreen::playFoundEffect(int32_t player, int32_t kind, SearchableSpr
     effect->bringToFront();
     effect->play(false);
     if (kind == 5 && m_session.get() != nullptr) {
-        if (LevelTimer* timer = m_session->getLevelTimer()) timer->resumed = false;
+        if (LevelTimer* timer = m_session->getLevelTimer()) timer->hold(LevelTimer::k_holdFoundEffect);
     }
     // Without a clip there is no clip end to wait for: the find would never
     // be marked and a held level time never run again.
@@ -147,8 +147,11 @@ void CommonUIScreen::onFoundEffectFinished(VideoSprite& sprite)
     if (VideoSprite* marker = m_foundMarkers[p].get()) marker->setVisible(false);
     if (FlashSprite* flash = m_foundFlashes[p].get()) flash->start();
     commitLastFind(player);
-    if (m_session.get() != nullptr && m_session->getCurrentTaskType() == 5) {
-        if (LevelTimer* timer = m_session->getLevelTimer()) timer->resumed = true;
+    // Only a kind-5 effect holds the clock. Its hold goes with its clip, also
+    // when the find it commits has ended the task: left behind, it would keep
+    // the level time still for the rest of the level.
+    if (m_session.get() != nullptr) {
+        if (LevelTimer* timer = m_session->getLevelTimer()) timer->release(LevelTimer::k_holdFoundEffect);
     }
 }
 

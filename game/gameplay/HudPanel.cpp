@@ -60,6 +60,9 @@ void HudPanel::setUp()
     m_cover->setWidgetAlpha(0);
     m_cover->setAlphaThreshold(0);
     m_marker = makeRef(engineNew<FImageWidget>(k_memObject, this, true));
+    // The marker frames the selected entry: a press on it is a press on
+    // the entry.
+    m_marker->setHitTestDisabled(true);
     m_restPosition = {rect().left, rect().top};
     m_centring.setTarget(this);
     m_markerFade.target = m_marker.get();

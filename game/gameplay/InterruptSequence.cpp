@@ -135,6 +135,14 @@ void InterruptSequence::begin()
 
 void InterruptSequence::show()
 {
+    // The cover holds the play for the interrupt's line. In the worlds where
+    // no step speaks one, nothing would show behind it, and the press meant
+    // for the play would go to the cover: the bonus item comes at once.
+    const StoryScript* script = m_screen.m_script;
+    if (script == nullptr || !script->isRecordRunning()) {
+        dismissClickCover();
+        return;
+    }
     m_screen.m_forcedClickStep = true;
     if (FImageWidget* cover = m_screen.m_clickCover.get()) {
         cover->setVisible(true);
@@ -314,13 +322,15 @@ void InterruptSequence::dismissClickCover()
     } else if (VideoSprite* speaker = m_screen.largeCharacter(); speaker != nullptr && speaker->isVisible()) {
         playPose(k_restPose, true);
     }
-    setLevelTimerRunning(true);
+    // While a story line shows, its close sets the level time running.
+    const StoryScript* script = m_screen.m_script;
+    const bool lineShows = script != nullptr && script->isRecordRunning();
+    if (!lineShows) setLevelTimerRunning(true);
     // The bonus item comes when the interrupt's line closes. In the first two
     // worlds no step speaks a line for it, so nothing would ever close: the
     // item stayed away while the search list waited for it, and the level
-    // could not end. There the press that takes the cover away brings it.
-    const StoryScript* script = m_screen.m_script;
-    if (script == nullptr || !script->isRecordRunning()) bringItemAfterOpening();
+    // could not end. There it comes as the cover goes.
+    if (!lineShows) bringItemAfterOpening();
 }
 
 void InterruptSequence::bringItemAfterOpening()

@@ -77,7 +77,14 @@ void PauseHostScreen::setComboRunning(bool running)
 {
     GameSession* play = session();
     if (play == nullptr || play->mode() != 0) return;
-    if (LevelTimer* timer = play->getLevelTimer()) timer->resumed = running;
+    LevelTimer* timer = play->getLevelTimer();
+    if (timer == nullptr) return;
+    // The overlay's own hold: closing it leaves a story step's or a found
+    // effect's hold on the clock in place.
+    if (running)
+        timer->release(LevelTimer::k_holdPauseOverlay);
+    else
+        timer->hold(LevelTimer::k_holdPauseOverlay);
 }
 
 void PauseHostScreen::setPauseOverlayShown(bool shown)

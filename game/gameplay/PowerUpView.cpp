@@ -29,6 +29,9 @@ PowerUpView::PowerUpView(FContainer* parent, int32_t kind) : FContainer(parent, 
     freeAndNull(changed);
     m_launchDelay.setSpeed(1.0f);
     m_launchFlight.setSpeed(1.0f);
+    // The badge lies over its entry in the strip and answers no press: a
+    // press on it is a press on the entry.
+    setHitTestDisabled(true);
 }
 
 PowerUpView::~PowerUpView()

@@ -263,9 +263,12 @@ public:
     // The running story step is done (the task it waited on ended).
     void completeStoryStep();
     // True while the screen waits for the player's press to go on: a story
-    // step that a press closes, a line held by the click cover, or the line
-    // of a voice-then-search task. The continue prompt shows meanwhile.
+    // step that a press closes, the click cover with no line behind it, or
+    // the line of a voice-then-search task.
     bool awaitsPress() const;
+    // Whether the continue prompt shows: a press is awaited and what it goes
+    // on with is up, and nothing else on the screen says what to press.
+    bool showsContinuePrompt() const;
 
     // The tier effect's particle (null when none runs). The frame and the
     // move write to it only while the pool still lends it out.
@@ -435,6 +438,8 @@ private:
     VideoSprite* largeCharacter() const;
     bool inPauseButton(const FPointI& point) const;
     bool inHudPanel(const FPointI& point) const;
+    // Whether an entry in play in the strip asks for something to find.
+    bool stripAsksForAFind() const;
 
     LevelItems m_levelItems{*this};
     LevelItemImages m_itemImages;

@@ -231,9 +231,10 @@ void StoryModeScreen::buildPenaltySprites()
         marker->setVisible(false);
         marker->setWidgetPosition(marker->rect().left, marker->rect().top - map->height() / 8);
         m_foundMarkers[0] = marker;
-        // Loaded now, so that the first find shows its marker at once.
+        // Decoded now, so that the first find shows its marker at once: read
+        // into memory only, it would be decoded at that find.
         if (auto* clip = m_foundMarkerClip.as<FAsset>(); clip != nullptr && !clip->isLoaded())
-            clip->loadNow();
+            clip->ensureLoaded();
     }
     FRefT<VideoSprite> cursor = makeRef(engineNew<VideoSprite>(k_memObject, this, true));
     cursor->setVideo(FRefT<FVideo>(m_penaltyCursorClip), true);

@@ -11,6 +11,7 @@
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/InterruptDial.h"
 #include "game/gameplay/StoryModeScreenHelpers.h"
+#include "game/gameplay/StoryPanel.h"
 #include "game/gameplay/StoryScript.h"
 #include "game/gameplay/StoryTeller.h"
 #include "game/widgets/AwardsViewport.h"
@@ -19,6 +20,7 @@
 #include "game/widgets/FactoryContainerWidget.h"
 #include "game/widgets/FadeSwapWidget.h"
 #include "game/widgets/FlashSprite.h"
+#include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/ParticleGroup.h"
 #include "game/widgets/ParticlePool.h"
@@ -139,10 +141,38 @@ bool StoryModeScreen::awaitsPress() const
     // line calls back nothing when it ends (a reminder step, a line that
     // cannot be heard) waits for that press alone. The close timer running
     // means the press came.
-    const bool stepOpen =
-        m_script != nullptr && m_script->isRecordRunning() && m_closeAllowed && !m_closeTimer.isActive();
+    const bool recordRunning = m_script != nullptr && m_script->isRecordRunning();
+    const bool stepOpen = recordRunning && m_closeAllowed && !m_closeTimer.isActive();
+    // The click cover over a line waits with the line's step.
+    const bool cover = m_forcedClickStep && !recordRunning;
     const bool taskLine = currentTaskType() == k_taskVoiceThenSearch && !m_type15Handled;
-    return stepOpen || m_forcedClickStep || taskLine;
+    return stepOpen || cover || taskLine;
+}
+
+bool StoryModeScreen::stripAsksForAFind() const
+{
+    const HudPanel* strip = hudPanel();
+    if (strip == nullptr || !strip->isVisible()) return false;
+    for (int32_t k = 0; k < strip->entryCount(); ++k) {
+        const FRefT<HudPanelEntry> entry = strip->entryAt(k);
+        if (entry->isVisible() && !entry->isCompleted()) return true;
+    }
+    return false;
+}
+
+bool StoryModeScreen::showsContinuePrompt() const
+{
+    if (!awaitsPress()) return false;
+    // The tutorial's card says in words what to press: it is the prompt.
+    if (m_teller != nullptr && m_teller->showsPressCard()) return false;
+    // The step is up before the play: its speaker over the dimmed play, or
+    // its panel.
+    if (m_speakerFrame.get() != nullptr && m_speakerFrame->isVisible()) return true;
+    if (m_teller != nullptr && m_teller->panel() != nullptr && m_teller->panel()->isShown()) return true;
+    // A line of the small character over the open play: while the strip
+    // asks for a find, that is what the player is to press, and a press on
+    // the play goes on with the line as well (it reaches the play first).
+    return !stripAsksForAFind();
 }
 
 void StoryModeScreen::updateContinuePrompt()
@@ -152,7 +182,7 @@ void StoryModeScreen::updateContinuePrompt()
     // Once the awards are up they alone say whether a press is awaited.
     const auto* awards = dynamic_cast<const AwardsViewport*>(m_awardsViewport.get());
     const bool awardsShown = awards != nullptr && awards->isVisible();
-    const bool show = m_pauseClosed && (awardsShown ? awards->awaitsPress() : awaitsPress());
+    const bool show = m_pauseClosed && (awardsShown ? awards->awaitsPress() : showsContinuePrompt());
     // Over the dimmer, the speaker, the awards and any overlay that came up with the step.
     if (show && !prompt->isVisible()) prompt->bringToFront();
     prompt->setVisible(show);

@@ -134,7 +134,7 @@ void StoryTeller::presentRecord(StoryTaskRecord& record)
         (m_screen.m_storyArtImage.get() == nullptr || !m_screen.m_storyArtImage->isVisible()))
         setStoryDimmed(true);
     // The search pauses while the step plays.
-    if (LevelTimer* timer = levelTimer()) timer->resumed = false;
+    if (LevelTimer* timer = levelTimer()) timer->started = false;
     m_screen.m_shownTimer.start(k_shownMs);
 }
 
@@ -216,7 +216,7 @@ void StoryTeller::closeRecord(bool chain)
         if (next.m_artKind != closed.artKind) showStoryArt(closed.artKind, false);
         if (!next.m_speaker && speakerShown) m_dialog.hideSpeaker();
     } else {
-        if (LevelTimer* timer = levelTimer()) timer->resumed = true;
+        if (LevelTimer* timer = levelTimer()) timer->started = true;
         if (m_script.takeSearchCheckOnClose()) {
             if (GameSession* play = m_screen.session()) play->checkSearchProgress();
         } else {
@@ -251,6 +251,12 @@ void StoryTeller::dropTutorialArtForHint()
     showStoryArt(running != nullptr ? running->m_artKind : 0, false);
 }
 
+bool StoryTeller::showsPressCard() const
+{
+    const FImageWidget* art = m_screen.m_storyArtImage.get();
+    return art != nullptr && art->isVisible() && artShowsFirstKind();
+}
+
 bool StoryTeller::artShowsFirstKind() const
 {
     FImageWidget* art = m_screen.m_storyArtImage.get();
@@ -266,7 +272,7 @@ void StoryTeller::showStoryArt(int32_t artKind, bool show)
     if (artKind == 1 && !show && artShowsFirstKind() && art->isVisible()) {
         if (LevelTimer* timer = levelTimer()) {
             timer->stopped = false;
-            timer->resumed = true;
+            timer->started = true;
         }
     }
     if (!show) {

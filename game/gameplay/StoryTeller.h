@@ -52,6 +52,9 @@ public:
     void dropTutorialArtForHint();
     // The player has seen the tutorial: the next profile save keeps it.
     void markTutorialSeen();
+    // Whether the story's picture up now is the card that says in words
+    // what to press (the first world's tutorial card).
+    bool showsPressCard() const;
     // The story panel and the art's blink; the speaker's fades advance with
     // the dialog, in every frame of the screen (the awards' too).
     void update(int32_t elapsedMs);

@@ -352,10 +352,11 @@ void HudPanelEntry::addItem(SearchableObject& item, SearchableSprite& sprite, co
     if (m_badge.get() != nullptr) m_badge->setHitTestDisabled(true);
     m_spritePoints.emplace(&sprite, FPointI{-1, -1});
     m_pointCursor = m_spritePoints.begin();
-    // An item listed for a player (index 0 or 1) is in play at once; one that
-    // no player owns waits for the story to activate its entry.
-    const int32_t owner = m_items.front()->player();
-    setActive(owner == 0 || owner == 1);
+    // A new entry waits out of play (hidden, its items unseen and not to be
+    // found) until the story's refresh of the strip puts it in play, so that
+    // no more places are in play than the strip shows; an item that no
+    // player's strip lists (index 2) is in play at once.
+    setActive(m_items.front()->player() == SearchableObject::k_playerWithoutStrip);
 }
 
 void HudPanelEntry::rebuildBadge(int32_t cell)

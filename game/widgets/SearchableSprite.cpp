@@ -22,8 +22,7 @@ namespace {
 // and one that covers the other player's items.
 constexpr int32_t k_untilNextFindPowerUp = k_powerUpThrow;
 constexpr int32_t k_coverPowerUp = k_powerUpCover;
-// The owner of an item that has no panel entry.
-constexpr int32_t k_ownerWithoutEntry = 2;
+constexpr int32_t k_ownerWithoutEntry = SearchableObject::k_playerWithoutStrip;
 // Task types whose finds the screen's found effect (or, for 4, its staged
 // sequence) takes over.
 constexpr int32_t k_lastScreenHandledTask = k_taskFindZibboSecondForm;

@@ -94,8 +94,38 @@ TEST(PlaySessionTest, AFindGivesBackTheTimeRewardAndRunsTheCombo)
     // A quest without a pause time never stops the clock.
     timer.pauseFor(0);
     timer.update(100);
-    EXPECT_TRUE(timer.resumed);
+    EXPECT_FALSE(timer.isHeld());
     EXPECT_EQ(timer.elapsed(), before + 200);
+}
+
+// The combo window stands still only while the pause overlay holds the
+// clock; a refill's pause or a found effect holds the clock alone.
+TEST(PlaySessionTest, OnlyThePauseOverlayStillsTheComboWindow)
+{
+    QuestText q;
+    q.tasks = {0};
+    q.timerLen = 300000;
+    LevelFixture level({q}, {});
+    level.start(1);
+    LevelTimer& timer = *level.session.getLevelTimer();
+    timer.started = true;
+    timer.onItemFound();
+    timer.update(100);
+    ASSERT_EQ(timer.comboElapsed(), 100);
+    const std::int32_t elapsed = timer.elapsed();
+
+    timer.hold(LevelTimer::k_holdPauseOverlay);
+    timer.update(1000);
+    EXPECT_EQ(timer.comboElapsed(), 100);
+    timer.release(LevelTimer::k_holdPauseOverlay);
+    for (LevelTimer::Hold other : {LevelTimer::k_holdFoundEffect, LevelTimer::k_holdRefillPause}) {
+        const std::int32_t combo = timer.comboElapsed();
+        timer.hold(other);
+        timer.update(100);
+        EXPECT_EQ(timer.comboElapsed(), combo + 100) << static_cast<int>(other);
+        timer.release(other);
+    }
+    EXPECT_EQ(timer.elapsed(), elapsed) << "every hold stood the clock still";
 }
 
 TEST(PlaySessionTest, StarMarksWarnPassAndComeBack)

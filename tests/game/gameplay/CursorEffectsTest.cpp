@@ -179,11 +179,11 @@ TEST_F(CursorEffectsTest, KindFiveHoldsTheLevelTimeUntilItsClipEnds)
     SearchableObject item;
     FRefT<SearchableSprite> sprite = makeSprite(item, 2);
     s.playFoundEffect(0, 5, *sprite);
-    EXPECT_FALSE(timer->resumed);
+    EXPECT_TRUE(timer->isHeld(LevelTimer::k_holdFoundEffect));
     s.update(20);
-    EXPECT_FALSE(timer->resumed);
+    EXPECT_TRUE(timer->isHeld(LevelTimer::k_holdFoundEffect));
     runUntil([&] { return !s.foundEffect(0)->isVisible(); });
-    EXPECT_TRUE(timer->resumed);
+    EXPECT_FALSE(timer->isHeld());
 }
 
 TEST_F(CursorEffectsTest, TheCommonFoundReportStartsThePlayersPopWithTheSpritesBling)

@@ -203,6 +203,7 @@ TEST(HudEntryRefreshTest, OneCharacterTasksAndTheInterruptKeepTheirOneEntry)
         HudEntryRefresh refresh(level);
         level.panel->entryAt(0)->setActive(false);
         level.panel->entryAt(1)->setActive(false);
+        level.panel->entryAt(2)->setActive(true);
         refresh.refresh(HudEntryRefresh::k_withHint);
         // Entry 0 on, the others untouched.
         EXPECT_EQ(level.active(), "101");
@@ -218,6 +219,24 @@ TEST(HudEntryRefreshTest, OneCharacterTasksAndTheInterruptKeepTheirOneEntry)
         EXPECT_EQ(level.active(), "0001");
     }
     EXPECT_EQ(level.targetEntry(refresh), 3);
+}
+
+// New entries wait out of play: the refresh at the start of a task that asks
+// for one character at a time puts only the first in play.
+TEST(HudEntryRefreshTest, AOneCharacterTaskStartsWithOnlyItsFirstEntryInPlay)
+{
+    for (int32_t task : {0, 1, 2, 3, 4, 7}) {
+        SCOPED_TRACE(task);
+        RefreshLevel level("PPP", task);
+        EXPECT_EQ(level.active(), "000");
+        HudEntryRefresh refresh(level);
+        refresh.refresh(HudEntryRefresh::k_withHint);
+        EXPECT_EQ(level.active(), "100");
+        for (int32_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(level.panel->entryAt(k)->isVisible(), k == 0) << k;
+            EXPECT_EQ(level.sprites[static_cast<std::size_t>(k)]->isHitTestDisabled(), k != 0) << k;
+        }
+    }
 }
 
 TEST(HudEntryRefreshTest, WithoutPanelFlightOrEntriesNothingChanges)

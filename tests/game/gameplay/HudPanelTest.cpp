@@ -395,6 +395,9 @@ TEST(HudPanelTest, TheStripAndTheTimerBarDraw)
         }
     }
     level.scene->setVisible(false);
+    // In play, as the story's refresh of the strip puts them.
+    for (HudPanelEntry* entry : entries)
+        entry->setActive(true);
     entries[1]->setSelected(true);
     level.panel->update(16);
 

@@ -1,8 +1,9 @@
 // A quest whose game data in the demo kit asks for the Drabb's interrupt,
 // played headless on the story screen with a fake clock: two finds in the
-// picture search open the overlay; when its clip has played, the line (in
-// the worlds that speak one) and the click-to-continue cover come, a press
-// brings the bonus item as the strip's only entry with the dial; then the
+// picture search open the overlay; when its clip has played, the line and
+// the click-to-continue cover come in the worlds that speak one, and the
+// bonus item as the strip's only entry with the dial once the line closes
+// (at once in the worlds that speak none); then the
 // player finds the bonus item in time, or lets the dial run out, and in both
 // cases the search goes on to its end.
 #include "engine/platform/gl/GlRenderSupport.h"
@@ -26,15 +27,14 @@
 #include "image/FJpegLoader.h"
 #include "ui/FFontModule.h"
 #include "ui/FImageWidget.h"
+#include "ui/FLabel.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
 
 #include "game/core/SearchListGenerator.h"
 #include <deque>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,19 +69,8 @@ protected:
     // The kit's own game data, the case's world and quest.
     void startTheQuest()
     {
-        ASSERT_TRUE(loadQuest({k_taskAwards}));
-        std::ifstream in(scratch.path() / "012" / "006650_0.xml", std::ios::binary);
-        ASSERT_TRUE(in.good());
-        std::stringstream text;
-        text << in.rdbuf();
-        session().loadGameStructure(xmlStream(text.str()));
         const InterruptCase& c = GetParam();
-        ASSERT_LT(static_cast<std::size_t>(c.world), session().structure().worlds().size());
-        session().setMode(0);
-        session().setCurrentWorld(c.world,
-                                  &session().structure().worlds()[static_cast<std::size_t>(c.world)]);
-        session().selectQuest(c.questType);
-        ASSERT_NE(session().currentQuest(), nullptr);
+        ASSERT_TRUE(loadKitQuest(c.world, c.questType));
         ASSERT_TRUE(session().currentQuest()->hasInterruption());
         module.showScreen(k_storyModeScreen);
         module.take();
@@ -164,16 +153,21 @@ TEST_P(InterruptKitTest, TheInterruptRunsAndTheSearchGoesOnToItsEnd)
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->video().get(), s.m_drabbFoundClip.get());
 
-    // The clip's end: the cover (and the line) wait for the player's press.
+    // The clip's end: in a world whose story speaks a line, the cover and the
+    // line wait for the player's press; where none speaks, nothing waits
+    // and the bonus item comes at once.
     ASSERT_TRUE(runUntil([&] { return step() == 3; }, 20000)) << "the overlay's clip never ended";
     EXPECT_FALSE(s.m_overlayContainer->isVisible());
-    EXPECT_TRUE(s.m_clickCover->isVisible());
+    EXPECT_EQ(s.m_clickCover->isVisible(), c.line);
+    EXPECT_EQ(s.isInterruptRunning(), !c.line);
     s.update(k_frameMs);
     EXPECT_EQ(script().isRecordRunning(), c.line);
     if (c.line) {
         EXPECT_EQ(script().runningRecord()->m_trigger, k_eventInterruptBegins);
+        pressTheField();
+    } else {
+        EXPECT_FALSE(s.m_continueLabel->isVisible()) << "a prompt with nothing behind it";
     }
-    pressTheField();
     ASSERT_TRUE(runUntil([&] { return s.isInterruptRunning(); }, 3000)) << "no bonus item came";
     EXPECT_FALSE(s.m_clickCover->isVisible());
     const FRefT<SearchableSprite> bonus = s.getTaskSprites()->back();

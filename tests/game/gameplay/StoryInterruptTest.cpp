@@ -71,8 +71,8 @@ protected:
         for (SearchableObject* item : items)
             ASSERT_NE(panel->findEntryByKey(item), nullptr);
     }
-    // The two finds that start the interrupt, the overlay's end and the
-    // bonus item once its line closed.
+    // The two finds that start the interrupt and the overlay's end, which
+    // brings the bonus item at once: the first world speaks no line for it.
     void runToBonusItem()
     {
         InterruptScreen& s = screen();
@@ -81,7 +81,7 @@ protected:
         ASSERT_EQ(s.m_listener->step, 1);
         s.onTaskStepDone();
         ASSERT_EQ(s.m_listener->step, 3);
-        s.spawnInterruptItem();
+        ASSERT_TRUE(s.isInterruptRunning());
     }
     InterruptScreen& s() { return screen(); }
     GameSession& session() { return *module.getGameSession(); }
@@ -106,6 +106,8 @@ protected:
 TEST_F(StoryInterruptTest, TheSecondFindOpensTheOverlayAndItsEndTheInterruptLine)
 {
     startSearch();
+    // The script of a world whose story speaks a line for the interrupt.
+    s().storyTeller()->script().buildWorldTaskScript(2, true, true);
     LevelTimer& timer = *session().getLevelTimer();
     timer.started = true;
     items[0]->markFound(0);
@@ -127,41 +129,52 @@ TEST_F(StoryInterruptTest, TheSecondFindOpensTheOverlayAndItsEndTheInterruptLine
     EXPECT_FALSE(shown(s().m_overlayContainer));
     EXPECT_TRUE(s().isInterruptBegun());
     EXPECT_EQ(s().events, (std::vector<int32_t>{17}));
+    ASSERT_TRUE(s().storyTeller()->script().isRecordRunning());
     EXPECT_TRUE(s().m_forcedClickStep);
     EXPECT_TRUE(s().m_clickCover->isVisible());
-    // The dismissal: the cover goes, the level timer runs.
+    // The dismissal: the cover goes; the level time waits for the line.
     timer.started = false;
     s().dismissClickCover();
     EXPECT_FALSE(s().m_forcedClickStep);
     EXPECT_FALSE(s().m_clickCover->isVisible());
+    EXPECT_FALSE(timer.started);
+    EXPECT_FALSE(s().isInterruptRunning());
+    // The line closes: the time runs, the bonus item comes with the dial.
+    s().storyTeller()->closeRecord(true);
     EXPECT_TRUE(timer.started);
+    EXPECT_TRUE(s().isInterruptRunning());
+    EXPECT_FALSE(s().isInterruptBegun());
 }
 
-// The first world speaks no line for its interrupt, so no story step closes
-// to bring the bonus item: the press that takes the cover away brings it and
-// starts the dial, and the search can end again.
-TEST_F(StoryInterruptTest, WithoutAnInterruptLineThePressOnTheCoverBringsTheBonusItem)
+// The first world speaks no line for its interrupt: no cover waits for a
+// press with nothing behind it (the press meant for the play would go to
+// it). The bonus item comes as the overlay ends, with the dial, and the
+// search can end again.
+TEST_F(StoryInterruptTest, WithoutAnInterruptLineTheBonusItemComesAtOnce)
 {
     startSearch();
+    const std::size_t taskSprites = s().getTaskSprites()->size();
+    LevelTimer& timer = *session().getLevelTimer();
     items[0]->markFound(0);
     items[1]->markFound(0);
+    ASSERT_FALSE(timer.started);
     s().onTaskStepDone();
-    ASSERT_TRUE(s().isInterruptBegun());
     ASSERT_FALSE(s().storyTeller()->script().isRecordRunning());
-    EXPECT_FALSE(s().isInterruptRunning());
-    const std::size_t taskSprites = s().getTaskSprites()->size();
-    s().onPointerDown(0, 8, {300, 200});
-    s().onPointerUp(0, 8, {300, 200});
     EXPECT_FALSE(s().m_clickCover->isVisible());
+    EXPECT_FALSE(s().m_forcedClickStep);
+    EXPECT_FALSE(s().awaitsPress());
     EXPECT_FALSE(s().isInterruptBegun());
     ASSERT_TRUE(s().isInterruptRunning());
+    EXPECT_TRUE(timer.started);
     const std::deque<FRefT<SearchableSprite>>& sprites = *s().getTaskSprites();
     ASSERT_EQ(sprites.size(), taskSprites + 1);
     ASSERT_NE(sprites.back()->item(), nullptr);
     EXPECT_TRUE(sprites.back()->item()->isInterruptItem());
+    EXPECT_FALSE(sprites.back()->isHitTestDisabled());
     EXPECT_EQ(visibleEntries(), 1);
     EXPECT_TRUE(shown(s().m_dialFirstFrame));
-    // A second press changes nothing.
+    // A press on the play brings nothing more.
+    s().onPointerDown(0, 8, {300, 200});
     s().onPointerUp(0, 8, {300, 200});
     EXPECT_EQ(s().getTaskSprites()->size(), taskSprites + 1);
 }
@@ -341,7 +354,7 @@ TEST_F(StoryInterruptTest, TheFirstHintTargetTakesDownTheTutorialsPicture)
 
     teller.showStoryArt(1, true);
     timer.stopped = true;
-    timer.resumed = false;
+    timer.started = false;
     s().setHintTarget(nullptr, 0);
     EXPECT_TRUE(art.isVisible()) << "no target, no change";
     s().setHintTarget(sprite, 0);

@@ -65,8 +65,17 @@ public:
     void onVoiceDone() override { calls.push_back("voiceDone"); }
     void checkInterruptTimeout() override { calls.push_back("timeout"); }
     void endTask() override { calls.push_back("endTask"); }
+    // The level is set up at the first activation: the found marker's clip
+    // as that leaves it.
+    void onActivate() override
+    {
+        StoryModeScreen::onActivate();
+        if (const auto* clip = m_foundMarkerClip.as<FAsset>(); clip != nullptr && markerClipAtSetUp < 0)
+            markerClipAtSetUp = clip->state();
+    }
 
     std::vector<std::string> calls;
+    int32_t markerClipAtSetUp = -1;
 };
 
 class StoryModeScreenTest : public testing::Test, protected storytest::StoryScreenLevel<TestStoryScreen>
@@ -161,12 +170,9 @@ TEST_F(StoryModeScreenTest, SetUpPlacesTilesPiecesCharacterAndItems)
         EXPECT_EQ(s.m_penaltyPieces[0][i]->blendMode(), i == 1 ? 2 : 0);
         EXPECT_FALSE(s.m_penaltyPieces[0][i]->isVisible());
     }
-    // The found marker's clip is read in at the set-up, ready for the first
-    // find.
-    const auto* markerClip = s.m_foundMarkerClip.as<FAsset>();
-    ASSERT_NE(markerClip, nullptr);
-    EXPECT_TRUE(markerClip->state() == FAsset::k_buffered || markerClip->state() == FAsset::k_loaded)
-        << markerClip->state();
+    // The found marker's clip is decoded by the set-up, ready for the first
+    // find: read into memory only, the first find would wait for it.
+    EXPECT_EQ(s.markerClipAtSetUp, FAsset::k_loaded);
     // The speaker's video centred on (400, 181) of the 800 x 600 screen,
     // then lowered by 5 % of its height.
     FWidget& speaker = *s.m_largeCharacter;

@@ -15,6 +15,7 @@
 #include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ScreenKind.h"
+#include "game/core/TaskType.h"
 #include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryScript.h"
 #include "game/worlds/WorldScene.h"
@@ -30,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,27 @@ protected:
         if (module.getGameSession().get() == nullptr) return false;
         loadStoryQuest(*module.getGameSession(), std::move(tasks), questType, interrupt);
         return true;
+    }
+
+    // Loads the game data of the demo kit unpacked into the scratch folder
+    // into a fresh session and makes the quest of `questType` in the world
+    // at `world` current, in normal play; false when either is missing.
+    bool loadKitQuest(int32_t world, int32_t questType)
+    {
+        // A session is made with a quest of its own first; the kit's data
+        // then takes its place.
+        if (!loadQuest({k_taskAwards})) return false;
+        std::ifstream in(scratch.path() / "012" / "006650_0.xml", std::ios::binary);
+        if (!in.good()) return false;
+        std::stringstream text;
+        text << in.rdbuf();
+        GameSession& play = *module.getGameSession();
+        play.loadGameStructure(xmlStream(text.str()));
+        if (world < 0 || static_cast<std::size_t>(world) >= play.structure().worlds().size()) return false;
+        play.setMode(0);
+        play.setCurrentWorld(world, &play.structure().worlds()[static_cast<std::size_t>(world)]);
+        play.selectQuest(questType);
+        return play.currentQuest() != nullptr;
     }
 
     void start(std::vector<int> tasks, int questType = 1, bool withSession = true, int interrupt = 0)

@@ -15,6 +15,7 @@
 #include "game/core/ProfileManager.h"
 #include "game/core/SearchableObject.h"
 #include "game/core/TaskType.h"
+#include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryTaskList.h"
 #include "game/gameplay/StoryTasks.h"
@@ -34,11 +35,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +143,68 @@ protected:
         pressSprite(sprite);
     }
 
+    // Where a press on the window reaches `sprite` inside the map's view
+    // (the middle one of such points, row by row); none when it does not
+    // show there.
+    std::optional<FPointI> pointOn(SearchableSprite& sprite)
+    {
+        MapView* map = screen().mapView();
+        FContainer* parent = sprite.parent();
+        if (map == nullptr || parent == nullptr || !sprite.isVisible() || sprite.isHitTestDisabled())
+            return std::nullopt;
+        const FPointI at = map->getAbsolutePosition();
+        std::vector<FPointI> hits;
+        for (int32_t y = at.y + 2; y < at.y + map->height(); y += 4)
+            for (int32_t x = at.x + 2; x < at.x + map->width(); x += 4)
+                if (sprite.containsPoint(parent->toChildSpace({x, y}, nullptr))) hits.push_back({x, y});
+        if (hits.empty()) return std::nullopt;
+        return hits[hits.size() / 2];
+    }
+
+    // A player's click on the window at `point`, through the screen.
+    void clickAt(const FPointI& point)
+    {
+        screen().onPointerDown(0, 8, point);
+        frame();
+        screen().onPointerUp(0, 8, point);
+    }
+
+    // The strip's first entry in play that asks for a find; none when the
+    // strip asks for nothing.
+    HudPanelEntry* entryAskingForAFind()
+    {
+        HudPanel* strip = screen().hudPanel();
+        if (strip == nullptr || !strip->isVisible()) return nullptr;
+        for (int32_t k = 0; k < strip->entryCount(); ++k) {
+            HudPanelEntry* entry = strip->entryAt(k).get();
+            if (entry->isVisible() && !entry->isCompleted() && entry->findFindableSprite() != nullptr)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    // A player who is asked for a find while a step speaks without a word
+    // on screen goes on with the search: a press on the strip where the
+    // tutorial's card says so, or on the item where it shows, else on its
+    // entry, which brings the view to it. Whether anything was pressed.
+    bool goOnWithTheSearch()
+    {
+        StoryModeScreen& s = screen();
+        HudPanelEntry* entry = entryAskingForAFind();
+        if (entry == nullptr) return false;
+        SearchableSprite* sprite = entry->findFindableSprite();
+        const bool card = s.storyTeller()->showsPressCard();
+        const std::optional<FPointI> onItem = card ? std::nullopt : pointOn(*sprite);
+        if (onItem) {
+            m_pressed.insert(sprite->item());
+            clickAt(*onItem);
+        } else {
+            const FPointI at = entry->getAbsolutePosition();
+            clickAt({at.x + entry->width() / 2, at.y + entry->height() / 2});
+        }
+        return true;
+    }
+
     // Plays the level as a player who does what the guide says: a step that
     // may be closed is pressed away on the field; nothing is pressed while
     // the Starmantle's swap plays; once the guide has shown
@@ -174,8 +239,25 @@ protected:
                 longestSilentWaitMs = m_clockMs - lastMoveMs;
                 silentWaitAt = state;
             }
+            // One prompt at a time: the continue prompt shows with the step
+            // it goes on with up, or with nothing else asking for a press.
+            if (told) {
+                const bool speakerUp = s.m_speakerFrame->isVisible();
+                EXPECT_FALSE(s.storyTeller()->showsPressCard()) << "with the tutorial's card at " << state;
+                EXPECT_TRUE(speakerUp || entryAskingForAFind() == nullptr)
+                    << "with the strip's request at " << state;
+            }
             // A player told to press reads the prompt first.
             m_toldForMs = told ? m_toldForMs + k_frameMs : 0;
+            if (running && onlyWhenTold && !told && s.m_closeAllowed && !s.m_speakerFrame->isVisible()) {
+                const int32_t key = script().runningRecord()->m_orderKey;
+                if (searchedSteps.count(key) == 0 && beforeSearchPress) beforeSearchPress();
+                if (goOnWithTheSearch()) {
+                    searchedSteps.insert(key);
+                    lastMoveMs = m_clockMs;
+                    continue;
+                }
+            }
             if (running && (onlyWhenTold ? m_toldForMs > k_readingMs : s.m_closeAllowed)) {
                 if (onlyWhenTold && beforeStepPress) beforeStepPress();
                 m_pressedStep = script().runningRecord()->m_orderKey;
@@ -245,9 +327,13 @@ protected:
     static constexpr int32_t k_readingMs = 500;
     int32_t m_toldForMs = 0;
     std::function<void()> beforeStepPress;
+    // Runs before the first press on the search during a step.
+    std::function<void()> beforeSearchPress;
     int32_t longestSilentWaitMs = 0;
     std::string silentWaitAt;
     std::vector<Step> steps;
+    // The steps during which the player pressed on the search.
+    std::set<int32_t> searchedSteps;
     std::vector<int32_t> tasks;
     int32_t finds = 0;
     int32_t m_clockMs = 0;
@@ -322,9 +408,13 @@ bool shownOnScreen(const FWidget* widget)
 
 // A player who presses a step away only when the screen asks for it gets
 // through the whole level, never left waiting without a word: with the
-// kit's quiet lines every step waits for a press, and each says so with the
-// continue prompt, drawn over whatever the step shows. A step with the
-// speaker shows its portrait and talking video, drawn, not only its frame.
+// kit's quiet lines every step waits for a press. A step with its speaker
+// up, or one that speaks while nothing else asks for a press, says so with
+// the continue prompt, drawn over whatever the step shows; a step of the
+// small character over the open play, while the strip asks for a find (or
+// the tutorial's card says what to press), shows no second prompt, and the
+// player's press on the search goes on with it. A step with the speaker
+// shows its portrait and talking video, drawn, not only its frame.
 TEST_F(TutorialKitTest, EveryStepThatWaitsForAPressSaysSoAndShowsItsSpeaker)
 {
     ASSERT_NO_FATAL_FAILURE(startTheTutorial());
@@ -369,12 +459,30 @@ TEST_F(TutorialKitTest, EveryStepThatWaitsForAPressSaysSoAndShowsItsSpeaker)
         EXPECT_GT(drawnBy(*portrait), 2000u) << "step " << key << ": no portrait in the speaker's frame";
         talking->setVisible(true);
     };
+    beforeSearchPress = [&]() {
+        const std::string png =
+            "tutorial-step-" + std::to_string(script().runningRecord()->m_orderKey) + ".png";
+        ASSERT_NO_FATAL_FAILURE(draw(png.c_str()));
+    };
     play(180000, true);
     ASSERT_EQ(session().getCurrentTaskType(), k_taskAwards)
         << "the level stalled at " << m_clockMs << " ms after " << steps.size() << " steps";
     EXPECT_LE(longestSilentWaitMs, 10000) << "waited with no prompt at task " << silentWaitAt;
-    // Every step of the tutorial waited for its press, and said so.
-    EXPECT_EQ(prompted.size(), 15u);
+    // Every step of the tutorial waited for its press: the ones that spoke
+    // over the open play while the strip asked for a find closed with the
+    // player's press on the search; every other said so.
+    std::string trace;
+    for (const Step& step : steps) {
+        const bool told = prompted.count(step.key) > 0;
+        const bool searched = searchedSteps.count(step.key) > 0;
+        trace += " " + std::to_string(step.key) + (told ? " told" : "") + (searched ? " searched" : "");
+        EXPECT_TRUE(told != searched) << "step " << step.key;
+    }
+    EXPECT_EQ(steps.size(), 15u) << trace;
+    std::cout << "steps:" << trace << "\n";
+    // No press on an item went to a step instead: every item pressed, also
+    // while a step spoke, was found.
+    EXPECT_EQ(finds, static_cast<int32_t>(m_pressed.size()));
     EXPECT_GE(speakerSteps, 10);
     // Once the level plays on, the prompt is gone.
     EXPECT_FALSE(s.m_continueLabel->isVisible());

@@ -90,7 +90,7 @@ TEST_F(StoryTutorialTest, TheStepsFollowTheirEventsAndTheLastOneIsRemembered)
     EXPECT_TRUE(s.m_speakerFrame->isVisible());
     EXPECT_FALSE(session().isPenaltyEnabled());
     EXPECT_TRUE(timer.stopped);
-    EXPECT_FALSE(timer.resumed);
+    EXPECT_FALSE(timer.started);
     EXPECT_TRUE(s.mapView()->isInputBlocked());
     // Not before the step has shown for a second may it be clicked away.
     run(800);
@@ -138,7 +138,8 @@ TEST_F(StoryTutorialTest, TheStepsFollowTheirEventsAndTheLastOneIsRemembered)
     // Nothing is left running or waiting; the play runs again undimmed.
     for (const StoryTaskRecord& record : script().records())
         EXPECT_EQ(record.m_state, StoryTaskRecord::k_done) << record.m_orderKey;
-    EXPECT_TRUE(timer.resumed);
+    EXPECT_TRUE(timer.started);
+    EXPECT_FALSE(timer.stopped);
     run(1000);
     EXPECT_FALSE(s.m_speakerFrame->isVisible());
 }

@@ -262,14 +262,16 @@ TEST(HudPanelEntryTest, TextItemAtTheKidsDifficultyShowsItsPictureAtOnce)
     EXPECT_EQ(level.screen.calls.back(), "particles 50,25 3");
 }
 
-TEST(HudPanelEntryTest, AnOwnedItemMakesTheEntryActiveAtOnce)
+// A new entry waits out of play for the story's refresh of the strip; only
+// an item that no player's strip lists is in play at once.
+TEST(HudPanelEntryTest, ANewEntryWaitsOutOfPlayUnlessNoStripListsItsItem)
 {
     struct Case
     {
         int32_t player;
         bool active;
     };
-    for (const Case& c : {Case{0, true}, Case{1, true}, Case{-1, false}}) {
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{-1, false}}) {
         HudEntryLevel level(5);
         SearchableObject item;
         item.setState(SearchableObject::k_stateListed);
@@ -280,6 +282,7 @@ TEST(HudPanelEntryTest, AnOwnedItemMakesTheEntryActiveAtOnce)
         EXPECT_EQ(level.entry->isActive(), c.active) << c.player;
         EXPECT_EQ(level.entry->isVisible(), c.active) << c.player;
         EXPECT_EQ(sprite->isHitTestDisabled(), !c.active) << c.player;
+        EXPECT_EQ(sprite->colour() >> 24, c.active ? 0xFFu : 0u) << c.player;
         level.entry = FRefT<HudPanelEntry>();
     }
 }
@@ -288,6 +291,7 @@ TEST(HudPanelEntryTest, ActivationWaitsWhileThePanelCannotFly)
 {
     HudEntryLevel level(5);
     level.addItem();
+    level.entry->setActive(true);
     level.screen.panelFlight = false;
     level.entry->setActive(false);
     EXPECT_TRUE(level.entry->isActive());

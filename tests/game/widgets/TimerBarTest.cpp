@@ -169,7 +169,7 @@ TEST(TimerBarTest, GivenBackTimeRefillsThreePixelsEveryFiftyMsThenPauses)
         EXPECT_EQ(level.second->width(), 0);
         EXPECT_EQ(level.cap->rect().left, level.first->rect().right - 1);
     }
-    EXPECT_TRUE(level.timer.resumed);
+    EXPECT_FALSE(level.timer.isHeld());
     level.bar->update(50);
     EXPECT_FALSE(level.bar->isRefilling());
     EXPECT_EQ(level.bar->shownFill(), 180);
@@ -177,11 +177,11 @@ TEST(TimerBarTest, GivenBackTimeRefillsThreePixelsEveryFiftyMsThenPauses)
     EXPECT_FALSE(level.preview->isVisible());
     const int32_t pause = level.session->currentQuest()->timerPause(level.session->isNormalDifficulty());
     ASSERT_GT(pause, 0);
-    EXPECT_FALSE(level.timer.resumed);
+    EXPECT_TRUE(level.timer.isHeld(LevelTimer::k_holdRefillPause));
     level.timer.update(pause - 1);
-    EXPECT_FALSE(level.timer.resumed);
+    EXPECT_TRUE(level.timer.isHeld(LevelTimer::k_holdRefillPause));
     level.timer.update(1);
-    EXPECT_TRUE(level.timer.resumed);
+    EXPECT_FALSE(level.timer.isHeld());
 }
 
 TEST(TimerBarTest, RefillPastTheFirstSegmentFillsItBeforeTheSecond)
