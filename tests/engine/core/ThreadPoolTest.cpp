@@ -358,3 +358,48 @@ TEST_F(ThreadPoolTest, ATaskHandedOverAsTheApplicationStopsEndsWhetherItsWorkerT
     EXPECT_EQ(m_pool->size(), 0u);
     drainQueuedCalls();
 }
+
+namespace {
+
+// A body that takes no notice of anything until the test lets it end, as one
+// stuck in a slow read.
+class LingeringTask : public FThreadTask
+{
+public:
+    LingeringTask(std::atomic<bool>& letEnd, std::atomic<bool>& ended) : m_letEnd(letEnd), m_ended(ended) {}
+    void main() override
+    {
+        entered.release();
+        while (!m_letEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_ended = true;
+    }
+    FSemaphore entered;
+
+private:
+    std::atomic<bool>& m_letEnd;
+    std::atomic<bool>& m_ended;
+};
+
+// A task deleted while its body runs past the destructor's patience is not
+// freed under the body (which marks the task done as it leaves): the
+// destructor says on the "Release" channel that it waits, and waits on. Here
+// the body ends once that was said.
+TEST_F(ThreadPoolTest, ATaskIsNotFreedWhileItsBodyRunsHoweverLongThatTakes)
+{
+    std::atomic<bool> letEnd{false};
+    std::atomic<bool> ended{false};
+    RecordingLogListener log(m_application, [&letEnd](const RecordingLogListener::Line& line) {
+        if (line.first == "Release" && line.second.find("still runs") != std::string::npos) letEnd = true;
+    });
+    auto* task = engineNew<LingeringTask>(k_memObject, letEnd, ended);
+    task->start();
+    ASSERT_TRUE(FUtilPlatform::waitPlain(task->entered, 5000));
+    engineDelete(task);
+    EXPECT_TRUE(ended) << "the task was freed while its body ran";
+    // Never left running beyond the test, whatever happened above.
+    letEnd = true;
+    EXPECT_TRUE(eventually([&] { return ended.load(); }));
+}
+
+} // namespace
