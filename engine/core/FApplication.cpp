@@ -225,9 +225,12 @@ void FApplication::awaitStragglers(Stop& stop)
             if (stop.isStopped(i - 1)) continue;
             if (!stop.wait(i - 1)) {
                 allStopped = false;
-                if (pass % k_stopPasses == 0) {
-                    ZIBBO_LOG(k_logDev, false) << "Module " << static_cast<const void*>(m_modules[i - 1])
-                                               << " still runs after the stop; waiting for it";
+                // Said where a player's report shows it: at once, and then
+                // every k_stopPasses passes while the wait goes on.
+                if (pass % k_stopPasses == 1) {
+                    ZIBBO_LOG(k_logRelease, false)
+                        << "Module " << static_cast<const void*>(m_modules[i - 1])
+                        << " still runs after the stop; waiting for it";
                 }
             }
             stop.serveMainQueue();
