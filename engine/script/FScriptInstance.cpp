@@ -102,8 +102,13 @@ void FScriptInstance::main()
         lua_close(m_state);
         m_state = nullptr;
         if (m_limits.stopped()) {
-            // Its owner is going away; there is nobody to tell.
+            // Its owner is going away, or the whole run is: there is nobody to
+            // tell, and a reader unwinds at once rather than waiting for the
+            // shutdown to unwind it.
             ZIBBO_LOG(k_logDev, false) << "Script " << m_path << " was stopped";
+            FMutexLock lock(m_executedSignal);
+            m_stopped.store(true, std::memory_order_release);
+            m_executedSignal.set();
             return;
         }
         ZIBBO_FAIL_TEXT("Script execution returned " << status);
@@ -167,6 +172,9 @@ void FScriptInstance::loadChunk()
 void FScriptInstance::waitUntilExecuted()
 {
     while (!m_executed.load(std::memory_order_acquire)) {
+        if (m_stopped.load(std::memory_order_acquire)) {
+            throw FDebug::TreatedException();
+        }
         m_executedSignal.wait();
         // Let every other waiter through as well.
         m_executedSignal.set();

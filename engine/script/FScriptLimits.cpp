@@ -1,5 +1,6 @@
 #include "script/FScriptLimits.h"
 
+#include "core/FApplication.h"
 #include "core/FErrorMessage.h"
 
 #include <lua.hpp>
@@ -22,6 +23,11 @@ FScriptLimits::FScriptLimits(Bounds bounds)
                 duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
         };
     }
+}
+
+bool FScriptLimits::stopped() const noexcept
+{
+    return m_stopped.load(std::memory_order_acquire) || FApplication::stopAsked();
 }
 
 void FScriptLimits::allowEngineReads() noexcept

@@ -82,7 +82,9 @@ public:
 
     // Asked from any thread: the script fails at its next step or allocation.
     void stop() noexcept { m_stopped.store(true, std::memory_order_release); }
-    bool stopped() const noexcept { return m_stopped.load(std::memory_order_acquire); }
+    // Stopped here, or the whole run was asked to stop (a termination signal):
+    // a script that runs then ends at once rather than at one of its bounds.
+    bool stopped() const noexcept;
 
     // After the script has run only the engine's reads use the state: they
     // push names and may grow the string table to twice its size, which the

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -326,6 +327,46 @@ TEST(GameLaunchTest, TuningValuesPastTheirBoundsEndTheGameWithAReport)
             EXPECT_NE(errors.find(c.report), std::string::npos) << errors;
         }
     }
+}
+
+// A stop asked while a slow kit script runs (here one that only its time
+// limit of ten seconds would end) ends the script at once, and the game soon
+// after with its normal result; it ended nine seconds later.
+TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int k_limitMs = 10000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    constexpr int k_limitMs = 10000;
+#else
+    constexpr int k_limitMs = 4000;
+#endif
+#else
+    constexpr int k_limitMs = 4000;
+#endif
+    ScratchFolder scratch;
+    ZipWriter kit;
+    kit.add("GWTarget", writeTarget("Launch"));
+    kit.add("Scripts/params.lua", "local s = string.rep('x', 2^22)\nfor i = 1, 1e6 do local c = s .. 'y' end\n" +
+                                      readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
+    kit.writeTo("Zibbo.zip");
+
+    const pid_t pid = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-slow-script", "stderr.txt");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(gameprocess::catchesSignal(pid, SIGTERM, 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(pid, SIGTERM);
+    const int exitCode = gameprocess::waitForExit(pid, 30000);
+    const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                               signalled)
+                            .count();
+    const std::string errors = readFile("stderr.txt");
+    EXPECT_EQ(exitCode, 0) << errors;
+    EXPECT_LT(stopMs, k_limitMs) << errors;
+    // Stopped, not failed: no report of the script's.
+    EXPECT_EQ(errors.find("Error while executing"), std::string::npos) << errors;
 }
 
 } // namespace
