@@ -119,3 +119,36 @@ private:
     std::atomic<bool> m_stopped{false};
     Refusal m_refusal = Refusal::k_none;
 };
+
+// The steps a library call makes inside one call, where no instruction count
+// reaches, paid in batches: the budget, the stop and the clock are looked at
+// once per batch, which keeps them off the call's hot path.
+class FScriptMeter
+{
+public:
+    static constexpr std::uint64_t k_batch = 4096;
+
+    explicit FScriptMeter(lua_State* state) : m_state(state), m_limits(&FScriptLimits::of(state)) {}
+
+    void step(std::uint64_t steps = 1)
+    {
+        m_unpaid += steps;
+        if (m_unpaid >= k_batch) {
+            pay();
+        }
+    }
+    // Pays what is due now; raises the Lua error of a bound that was met.
+    void pay()
+    {
+        const std::uint64_t steps = m_unpaid;
+        m_unpaid = 0;
+        m_limits->charge(m_state, steps);
+    }
+    lua_State* state() const noexcept { return m_state; }
+    FScriptLimits& limits() const noexcept { return *m_limits; }
+
+private:
+    lua_State* m_state;
+    FScriptLimits* m_limits;
+    std::uint64_t m_unpaid = 0;
+};

@@ -299,6 +299,13 @@ TEST(GameLaunchTest, TuningValuesPastTheirBoundsEndTheGameWithAReport)
         {"string.find(string.rep('a', 400), string.rep('.-', 4)..'b')",
          "the script ran past its budget of instructions"},
         {"local t = {} for i = 1, 1e9 do t[i] = i end", "the script ran past its memory limit of 64 MB"},
+        // Ended the game with signal 11: a count that overflowed, past the stack.
+        {"local x = {unpack({}, -2^31, 2^31 - 1)}", "Scripts/params.lua:1: too many results to unpack"},
+        // A handler that ran with the hooks off, deaf to every bound and to the signal.
+        {"xpcall(function() error('x') end, function() while true do end end)",
+         "the script ran past its budget of instructions"},
+        {"xpcall(function() while true do end end, function() while true do end end)",
+         "the script ran past its budget of instructions"},
     };
     const std::string params = readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua");
     for (const auto& c : cases) {
