@@ -362,23 +362,24 @@ TEST_F(ThreadPoolTest, ATaskHandedOverAsTheApplicationStopsEndsWhetherItsWorkerT
 namespace {
 
 // A body that takes no notice of anything until the test lets it end, as one
-// stuck in a slow read.
+// stuck in a slow read. Once started it touches nothing of its task's own
+// (the flags live outside it), so that what goes on in the task after the
+// destructor began is the base's own: its state, marked done as the body
+// leaves.
+std::atomic<bool> s_letEnd{false};
+std::atomic<bool> s_ended{false};
+
 class LingeringTask : public FThreadTask
 {
 public:
-    LingeringTask(std::atomic<bool>& letEnd, std::atomic<bool>& ended) : m_letEnd(letEnd), m_ended(ended) {}
     void main() override
     {
         entered.release();
-        while (!m_letEnd)
+        while (!s_letEnd)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_ended = true;
+        s_ended = true;
     }
     FSemaphore entered;
-
-private:
-    std::atomic<bool>& m_letEnd;
-    std::atomic<bool>& m_ended;
 };
 
 // A task deleted while its body runs past the destructor's patience is not
@@ -387,19 +388,19 @@ private:
 // the body ends once that was said.
 TEST_F(ThreadPoolTest, ATaskIsNotFreedWhileItsBodyRunsHoweverLongThatTakes)
 {
-    std::atomic<bool> letEnd{false};
-    std::atomic<bool> ended{false};
-    RecordingLogListener log(m_application, [&letEnd](const RecordingLogListener::Line& line) {
-        if (line.first == "Release" && line.second.find("still runs") != std::string::npos) letEnd = true;
+    s_letEnd = false;
+    s_ended = false;
+    RecordingLogListener log(m_application, [](const RecordingLogListener::Line& line) {
+        if (line.first == "Release" && line.second.find("still runs") != std::string::npos) s_letEnd = true;
     });
-    auto* task = engineNew<LingeringTask>(k_memObject, letEnd, ended);
+    auto* task = engineNew<LingeringTask>(k_memObject);
     task->start();
     ASSERT_TRUE(FUtilPlatform::waitPlain(task->entered, 5000));
     engineDelete(task);
-    EXPECT_TRUE(ended) << "the task was freed while its body ran";
+    EXPECT_TRUE(s_ended) << "the task was freed while its body ran";
     // Never left running beyond the test, whatever happened above.
-    letEnd = true;
-    EXPECT_TRUE(eventually([&] { return ended.load(); }));
+    s_letEnd = true;
+    EXPECT_TRUE(eventually([] { return s_ended.load(); }));
 }
 
 } // namespace
