@@ -272,9 +272,8 @@ void FApplication::awaitStragglers(Stop& stop)
                 // Said where a player's report shows it: at once, and then
                 // every k_stopPasses passes while the wait goes on.
                 if (pass % k_stopPasses == 1) {
-                    ZIBBO_LOG(k_logRelease, false)
-                        << "Module " << static_cast<const void*>(m_modules[i - 1])
-                        << " still runs after the stop; waiting for it";
+                    ZIBBO_LOG(k_logRelease, false) << "Module " << static_cast<const void*>(m_modules[i - 1])
+                                                   << " still runs after the stop; waiting for it";
                 }
             }
             stop.serveMainQueue();

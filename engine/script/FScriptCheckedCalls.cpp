@@ -177,8 +177,8 @@ int loggedPrint(lua_State* state)
     ZIBBO_LOG_PLAIN(k_logRelease, false) << line;
     if (!whole) {
         ZIBBO_LOG_PLAIN(k_logRelease, false)
-            << place << "the script printed more than "
-            << std::to_string(FScriptCheckedCalls::k_printBytes) << " bytes; the rest is dropped";
+            << place << "the script printed more than " << std::to_string(FScriptCheckedCalls::k_printBytes)
+            << " bytes; the rest is dropped";
     }
     lua_pushinteger(state, whole ? left - static_cast<lua_Integer>(line.size() + 1) : -1);
     lua_replace(state, lua_upvalueindex(1));
@@ -191,7 +191,8 @@ int checkedSub(lua_State* state)
 {
     std::size_t length = 0;
     const char* text = luaL_checklstring(state, 1, &length);
-    lua_Integer start = relativePosition(FScriptCheckedCalls::checkInteger(state, 2, -k_widest, k_widest), length);
+    lua_Integer start =
+        relativePosition(FScriptCheckedCalls::checkInteger(state, 2, -k_widest, k_widest), length);
     lua_Integer end = FScriptCheckedCalls::optPosition(state, 3, length, -1);
     if (start < 1) {
         start = 1;
@@ -427,7 +428,8 @@ int checkedRandom(lua_State* state)
         const lua_Integer low = checkInt(state, 1);
         const lua_Integer high = checkInt(state, 2);
         luaL_argcheck(state, low <= high, 2, "interval is empty");
-        lua_pushnumber(state, std::floor(r * static_cast<lua_Number>(high - low + 1)) + static_cast<lua_Number>(low));
+        lua_pushnumber(state, std::floor(r * static_cast<lua_Number>(high - low + 1)) +
+                                  static_cast<lua_Number>(low));
         return 1;
     }
     default:

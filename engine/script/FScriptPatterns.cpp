@@ -422,7 +422,8 @@ int findOrMatch(lua_State* state, bool find)
     std::size_t patternLength = 0;
     const char* s = luaL_checklstring(state, 1, &sourceLength);
     const char* p = luaL_checklstring(state, 2, &patternLength);
-    std::ptrdiff_t init = static_cast<std::ptrdiff_t>(FScriptCheckedCalls::optPosition(state, 3, sourceLength, 1)) - 1;
+    std::ptrdiff_t init =
+        static_cast<std::ptrdiff_t>(FScriptCheckedCalls::optPosition(state, 3, sourceLength, 1)) - 1;
     if (init < 0) {
         init = 0;
     } else if (static_cast<std::size_t>(init) > sourceLength) {
@@ -565,8 +566,8 @@ int scriptGsub(lua_State* state)
     const char* source = luaL_checklstring(state, 1, &sourceLength);
     const char* p = luaL_checkstring(state, 2);
     const int replacementType = lua_type(state, 3);
-    const auto maxReplacements = static_cast<int>(
-        FScriptCheckedCalls::optInteger(state, 4, INT_MIN, INT_MAX, static_cast<lua_Integer>(sourceLength) + 1));
+    const auto maxReplacements = static_cast<int>(FScriptCheckedCalls::optInteger(
+        state, 4, INT_MIN, INT_MAX, static_cast<lua_Integer>(sourceLength) + 1));
     const bool anchor = *p == '^';
     if (anchor) {
         p++;

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -287,9 +287,9 @@ TEST(ModuleStartStopTest, AStopAskedDuringTheStartEndsItAtTheNextStep)
         asker.join();
         EXPECT_NE(application.startState(), FApplication::k_started);
         application.stopModules();
-        EXPECT_EQ(journal.calls, (std::vector<std::string>{"launch 1", "run 1", "launch 2", "stop 4", "stop 3",
-                                                            "stop 2", "stop 1", "delete 4", "delete 3",
-                                                            "delete 2", "delete 1"}));
+        EXPECT_EQ(journal.calls,
+                  (std::vector<std::string>{"launch 1", "run 1", "launch 2", "stop 4", "stop 3", "stop 2",
+                                            "stop 1", "delete 4", "delete 3", "delete 2", "delete 1"}));
     }
     {
         Journal journal;

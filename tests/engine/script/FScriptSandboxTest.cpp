@@ -446,7 +446,8 @@ TEST_F(FScriptSandboxTest, ExtremeArgumentsAreRefusedWithAScriptError)
         {"unpack({}, 1, 0/0)", "1: bad argument #3 to 'unpack' (number out of range)"},
         {"select(2^31, 1)", "1: bad argument #1 to 'select' (number out of range)"},
         {"select(-2^31, 1)", "1: bad argument #1 to 'select' (index out of range)"},
-        {"table.concat({}, '', -2^31, 2^31 - 1)", "1: invalid value (at index -2147483648) in table for 'concat'"},
+        {"table.concat({}, '', -2^31, 2^31 - 1)",
+         "1: invalid value (at index -2147483648) in table for 'concat'"},
         {"table.concat({'a'}, '', 1, 2^40)", "1: bad argument #4 to 'concat' (number out of range)"},
         {"table.insert({}, 2^31, 1)", "1: bad argument #2 to 'insert' (number out of range)"},
         {"table.remove({1}, -2^31 - 1)", "1: bad argument #2 to 'remove' (number out of range)"},
@@ -458,7 +459,8 @@ TEST_F(FScriptSandboxTest, ExtremeArgumentsAreRefusedWithAScriptError)
         {"string.char(65, 256)", "1: bad argument #2 to 'char' (invalid value)"},
         {"string.find('abc', 'b', 2^60)", "1: bad argument #3 to 'find' (number out of range)"},
         {"string.gsub('abc', 'b', 'c', 2^31)", "1: bad argument #4 to 'gsub' (number out of range)"},
-        {"string.rep('x', 2^31)", "1: string.rep: a result of 2147483648 bytes is past the script's memory limit"},
+        {"string.rep('x', 2^31)",
+         "1: string.rep: a result of 2147483648 bytes is past the script's memory limit"},
         {"math.random(2^31)", "1: bad argument #1 to 'random' (number out of range)"},
     };
     for (const auto& c : cases) {
@@ -513,10 +515,12 @@ TEST_F(FScriptSandboxTest, CheckedCallsKeepTheLibrarysResults)
          "return table.concat(t) end)()",
          "321"},
         {"(function() local r = math.random(3) return r >= 1 and r <= 3 and r % 1 == 0 end)()", "true"},
-        {"(function() local r = math.random(-2^31, 2^31 - 1) return r >= -2^31 and r < 2^31 and r % 1 == 0 end)()",
+        {"(function() local r = math.random(-2^31, 2^31 - 1) return r >= -2^31 and r < 2^31 and r % 1 == 0 "
+         "end)()",
          "true"},
         {"(function() local r = math.random() return r >= 0 and r < 1 end)()", "true"},
-        {"xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)", "false handled boom"},
+        {"xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)",
+         "false handled boom"},
         {"xpcall(function() return 1, 2 end, print)", "true 1 2"},
         {"xpcall(function() error('boom', 0) end, 1)", "false error in error handling"},
         {"select('#', pcall(xpcall, function() end))", "2"},
@@ -587,7 +591,8 @@ TEST_F(FScriptSandboxTest, EveryWayToRunEndsAtEachBound)
             bounds.instructionBudget = 1'000'000;
             bounds.clock = [] { return std::uint64_t{0}; };
             const std::string report = runFailing("attempt.lua", text, std::move(bounds)).report;
-            EXPECT_NE(report.find("the script ran past its budget of instructions"), std::string::npos) << report;
+            EXPECT_NE(report.find("the script ran past its budget of instructions"), std::string::npos)
+                << report;
         }
         {
             FScriptLimits::Bounds bounds;
@@ -596,7 +601,8 @@ TEST_F(FScriptSandboxTest, EveryWayToRunEndsAtEachBound)
             auto now = std::make_shared<std::atomic<std::uint64_t>>(0);
             bounds.clock = [now] { return *now += 10; };
             const std::string report = runFailing("attempt.lua", text, std::move(bounds)).report;
-            EXPECT_NE(report.find("the script ran past its time limit of 1000 ms"), std::string::npos) << report;
+            EXPECT_NE(report.find("the script ran past its time limit of 1000 ms"), std::string::npos)
+                << report;
         }
         // Stopped by its owner, and by a stop of the whole run, once it has
         // shown that it runs (the clock is read); it then ends without a
@@ -655,9 +661,9 @@ TEST_F(FScriptSandboxTest, PrintWritesEscapedLinesToTheLogWithinItsBound)
     EXPECT_EQ(lines[0], "Scripts/print.lua:1: a\t1\tnil\t\\027[2J\\\\\t\\200");
     EXPECT_EQ(lines[1], "Scripts/print.lua:2: ");
     EXPECT_EQ(lines[2], "Scripts/print.lua:3: " + std::string(100, 'x'));
-    EXPECT_EQ(lines.back(),
-              "Scripts/print.lua:3: the script printed more than " +
-                  std::to_string(FScriptCheckedCalls::k_printBytes) + " bytes; the rest is dropped");
+    EXPECT_EQ(lines.back(), "Scripts/print.lua:3: the script printed more than " +
+                                std::to_string(FScriptCheckedCalls::k_printBytes) +
+                                " bytes; the rest is dropped");
     EXPECT_LE(bytes, FScriptCheckedCalls::k_printBytes + lines.back().size() + 2);
     EXPECT_GT(bytes, FScriptCheckedCalls::k_printBytes - 200);
     EXPECT_TRUE(m_handler.texts.empty());

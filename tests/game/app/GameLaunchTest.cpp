@@ -355,8 +355,9 @@ TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
     ScratchFolder scratch;
     ZipWriter kit;
     kit.add("GWTarget", writeTarget("Launch"));
-    kit.add("Scripts/params.lua", "local s = string.rep('x', 2^22)\nfor i = 1, 1e6 do local c = s .. 'y' end\n" +
-                                      readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
+    kit.add("Scripts/params.lua",
+            "local s = string.rep('x', 2^22)\nfor i = 1, 1e6 do local c = s .. 'y' end\n" +
+                readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
     kit.writeTo("Zibbo.zip");
 
     const pid_t pid = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-slow-script", "stderr.txt");
@@ -366,9 +367,9 @@ TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(pid, SIGTERM);
     const int exitCode = gameprocess::waitForExit(pid, 30000);
-    const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                               signalled)
-                            .count();
+    const auto stopMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled)
+            .count();
     const std::string errors = readFile("stderr.txt");
     EXPECT_EQ(exitCode, 0) << errors;
     EXPECT_LT(stopMs, k_limitMs) << errors;
