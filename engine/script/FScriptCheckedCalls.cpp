@@ -43,6 +43,21 @@ lua_Integer lengthOf(lua_State* state, int index)
     return static_cast<lua_Integer>(lua_objlen(state, index));
 }
 
+// The number of results first .. last (none when first is past last), with
+// room for them on the stack; the Lua error `tooMany` when there is none.
+// The ends are 64-bit, so the count cannot overflow as an int's did.
+int roomForResults(lua_State* state, lua_Integer first, lua_Integer last, const char* tooMany)
+{
+    if (first > last) {
+        return 0;
+    }
+    const lua_Integer count = last - first + 1;
+    if (count >= k_intHigh || lua_checkstack(state, static_cast<int>(count)) == 0) {
+        luaL_error(state, "%s", tooMany);
+    }
+    return static_cast<int>(count);
+}
+
 // ---- base library ----
 
 int checkedSelect(lua_State* state)
@@ -67,18 +82,11 @@ int checkedUnpack(lua_State* state)
     luaL_checktype(state, 1, LUA_TTABLE);
     const lua_Integer first = optInt(state, 2, 1);
     const lua_Integer last = lua_isnoneornil(state, 3) ? lengthOf(state, 1) : checkInt(state, 3);
-    if (first > last) {
-        return 0;
-    }
-    // Both ends are ints, so the count cannot overflow here.
-    const lua_Integer count = last - first + 1;
-    if (count >= k_intHigh || lua_checkstack(state, static_cast<int>(count)) == 0) {
-        return luaL_error(state, "too many results to unpack");
-    }
+    const int count = roomForResults(state, first, last, "too many results to unpack");
     for (lua_Integer i = first; i <= last; ++i) {
         lua_rawgeti(state, 1, static_cast<int>(i));
     }
-    return static_cast<int>(count);
+    return count;
 }
 
 // The message handler of checkedXpcall. Upvalue: the script's handler.
@@ -220,17 +228,11 @@ int checkedByte(lua_State* state)
     if (last > static_cast<lua_Integer>(length)) {
         last = static_cast<lua_Integer>(length);
     }
-    if (first > last) {
-        return 0;
-    }
-    const lua_Integer count = last - first + 1;
-    if (count >= k_intHigh || lua_checkstack(state, static_cast<int>(count)) == 0) {
-        return luaL_error(state, "string slice too long");
-    }
+    const int count = roomForResults(state, first, last, "string slice too long");
     for (lua_Integer i = first; i <= last; ++i) {
         lua_pushinteger(state, static_cast<unsigned char>(text[i - 1]));
     }
-    return static_cast<int>(count);
+    return count;
 }
 
 int checkedChar(lua_State* state)

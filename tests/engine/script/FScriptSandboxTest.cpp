@@ -11,7 +11,49 @@
 
 namespace {
 
-using FScriptSandboxTest = ScriptTest;
+// An expression of Lua and the text its values give, joined by spaces.
+struct ExpectedResult
+{
+    const char* expression;
+    const char* expected;
+};
+
+class FScriptSandboxTest : public ScriptTest
+{
+protected:
+    // Runs every expression in one script as Scripts/`name`. The host reads
+    // numbers and booleans only: the script compares each result with its
+    // expected text, and prints the ones that differ.
+    template <std::size_t N> void expectResults(const std::string& name, const ExpectedResult (&cases)[N])
+    {
+        std::string text = "local function show(...)\n"
+                           "  local parts = {}\n"
+                           "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
+                           "  return table.concat(parts, ' ')\n"
+                           "end\n"
+                           "results = {}\n";
+        for (const ExpectedResult& c : cases) {
+            text += "results[#results + 1] = show(" + std::string(c.expression) + ")\n";
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            std::string expected;
+            for (const char* p = cases[i].expected; *p != '\0'; ++p) {
+                if (*p == '\\' || *p == '\'') {
+                    expected += '\\';
+                }
+                expected += *p;
+            }
+            const std::string index = std::to_string(i + 1);
+            text += "same" + std::to_string(i) + " = results[" + index + "] == '" + expected +
+                    "'\nif not same" + std::to_string(i) + " then print(results[" + index + "]) end\n";
+        }
+        auto compared = run(name, text);
+        for (std::size_t i = 0; i < N; ++i) {
+            EXPECT_TRUE(compared->getBoolean(("same" + std::to_string(i)).c_str())) << cases[i].expression;
+        }
+        EXPECT_TRUE(m_handler.texts.empty());
+    }
+};
 
 // Each way out that a script was seen to take, and the rest of what would
 // reach the machine: all are run-time errors of the script, reported like any
@@ -341,11 +383,7 @@ TEST_F(FScriptSandboxTest, AScriptThatFilledItsMemoryIsStillRead)
 // The bounded pattern functions give the library's results.
 TEST_F(FScriptSandboxTest, PatternFunctionsKeepTheLibrarysResults)
 {
-    const struct
-    {
-        const char* expression;
-        const char* expected;
-    } cases[] = {
+    const ExpectedResult cases[] = {
         {"string.find('hello world', 'o w')", "5 7"},
         {"string.find('hello world', 'l+')", "3 4"},
         {"string.find('hello', 'l', -2)", "4 4"},
@@ -393,33 +431,7 @@ TEST_F(FScriptSandboxTest, PatternFunctionsKeepTheLibrarysResults)
         {"pcall(string.gsub, 'a', 'a', true)",
          "false bad argument #3 to '?' (string/function/table expected)"},
     };
-    std::string text = "local function show(...)\n"
-                       "  local parts = {}\n"
-                       "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
-                       "  return table.concat(parts, ' ')\n"
-                       "end\n"
-                       "results = {}\n";
-    for (const auto& c : cases) {
-        text += "results[#results + 1] = show(" + std::string(c.expression) + ")\n";
-    }
-    // The host reads numbers and booleans only: the script compares each
-    // result with its expected text, and prints the ones that differ.
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        std::string expected;
-        for (const char* p = cases[i].expected; *p != '\0'; ++p) {
-            if (*p == '\\' || *p == '\'') {
-                expected += '\\';
-            }
-            expected += *p;
-        }
-        const std::string index = std::to_string(i + 1);
-        text += "same" + std::to_string(i) + " = results[" + index + "] == '" + expected + "'\nif not same" +
-                std::to_string(i) + " then print(results[" + index + "]) end\n";
-    }
-    auto compared = run("patterns.lua", text);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_TRUE(compared->getBoolean(("same" + std::to_string(i)).c_str())) << cases[i].expression;
-    }
+    expectResults("patterns.lua", cases);
 }
 
 } // namespace
@@ -473,11 +485,7 @@ TEST_F(FScriptSandboxTest, ExtremeArgumentsAreRefusedWithAScriptError)
 // The checked calls give the libraries' results for every ordinary argument.
 TEST_F(FScriptSandboxTest, CheckedCallsKeepTheLibrarysResults)
 {
-    const struct
-    {
-        const char* expression;
-        const char* expected;
-    } cases[] = {
+    const ExpectedResult cases[] = {
         {"select('#', 1, nil, 3)", "3"},
         {"select(2, 'a', 'b', 'c')", "b c"},
         {"select(-1, 'a', 'b')", "b"},
@@ -525,22 +533,7 @@ TEST_F(FScriptSandboxTest, CheckedCallsKeepTheLibrarysResults)
         {"xpcall(function() error('boom', 0) end, 1)", "false error in error handling"},
         {"select('#', pcall(xpcall, function() end))", "2"},
     };
-    std::string text = "local function show(...)\n"
-                       "  local parts = {}\n"
-                       "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
-                       "  return table.concat(parts, ' ')\n"
-                       "end\n";
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string index = std::to_string(i);
-        text += "local result" + index + " = show(" + cases[i].expression + ")\n";
-        text += "same" + index + " = result" + index + " == '" + cases[i].expected + "'\n";
-        text += "if not same" + index + " then print(result" + index + ") end\n";
-    }
-    auto compared = run("checked.lua", text);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_TRUE(compared->getBoolean(("same" + std::to_string(i)).c_str())) << cases[i].expression;
-    }
-    EXPECT_TRUE(m_handler.texts.empty());
+    expectResults("checked.lua", cases);
 }
 
 // A table of 31 elements whose length (its border) is 335544320: the
