@@ -122,7 +122,10 @@ void* FScriptLimits::allocate(void* data, void* block, std::size_t oldSize, std:
     // Shrinking never fails: the collector shrinks while it frees.
     if (newSize > oldSize) {
         const std::size_t growth = newSize - oldSize;
-        if (limits.stopped()) {
+        // Only this script's own stop: the engine's reads of a script that
+        // has run go on while the run ends, and one refused here would end in
+        // the panic handler.
+        if (limits.m_stopped.load(std::memory_order_acquire)) {
             limits.m_refusal = Refusal::k_stopped;
             return nullptr;
         }

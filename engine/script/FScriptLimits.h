@@ -83,7 +83,8 @@ public:
     // Asked from any thread: the script fails at its next step or allocation.
     void stop() noexcept { m_stopped.store(true, std::memory_order_release); }
     // Stopped here, or the whole run was asked to stop (a termination signal):
-    // a script that runs then ends at once rather than at one of its bounds.
+    // a script that runs then ends at its next step rather than at one of its
+    // bounds. (Allocations are refused only for this script's own stop.)
     bool stopped() const noexcept;
 
     // After the script has run only the engine's reads use the state: they

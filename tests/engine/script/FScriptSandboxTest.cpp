@@ -631,6 +631,24 @@ TEST_F(FScriptSandboxTest, EveryWayToRunEndsAtEachBound)
     }
 }
 
+// A stop of the whole run ends the scripts that run, not the reads of one
+// that has run: the game reads its tuning values while its stop goes on.
+TEST_F(FScriptSandboxTest, AScriptThatHasRunIsStillReadWhileTheRunStops)
+{
+    auto script = run("ran.lua", "x = 3\nt = { 5 }\n");
+    EXPECT_EQ(script->getInteger("x"), 3);
+    FApplication::askToStop();
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "a_name_the_script_never_made_" + std::to_string(i);
+        expectFailure([&] { script->getNumber(name.c_str()); }, "Could not found variable '" + name + "'");
+    }
+    script->enterTable("t");
+    EXPECT_EQ(script->getIntegerAt(0), 5);
+    script->leaveTable();
+    FApplication::forgetStopRequest();
+    FThreadAlert::current()->dropQueuedCalls();
+}
+
 // print writes to the log, each line after the place that printed it, with
 // every byte that is not printable ASCII escaped, and no more than its bound
 // for the whole run: a script printed 805 MB to standard output, escape
