@@ -338,7 +338,9 @@ TEST(GameLaunchTest, TuningValuesPastTheirBoundsEndTheGameWithAReport)
 
 // A stop asked while a slow kit script runs (here one that only its time
 // limit of ten seconds would end) ends the script at once, and the game soon
-// after with its normal result; it ended nine seconds later.
+// after with its normal result; it ended nine seconds later. The script
+// says (through the log) when it runs, so that the signal comes while it
+// does, and not during a slower step of a loaded machine's start.
 TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -355,14 +357,22 @@ TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
     ScratchFolder scratch;
     ZipWriter kit;
     kit.add("GWTarget", writeTarget("Launch"));
-    kit.add("Scripts/params.lua",
-            "local s = string.rep('x', 2^22)\nfor i = 1, 1e6 do local c = s .. 'y' end\n" +
-                readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
+    kit.add("Scripts/params.lua", "print('the slow script runs')\nlocal s = string.rep('x', 2^22)\n"
+                                  "for i = 1, 1e6 do local c = s .. 'y' end\n" +
+                                      readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
     kit.writeTo("Zibbo.zip");
 
     const pid_t pid = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-slow-script", "stderr.txt");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(gameprocess::catchesSignal(pid, SIGTERM, 20000));
+    const auto started = std::chrono::steady_clock::now();
+    while (readFile("stderr.txt").find("the slow script runs") == std::string::npos) {
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) {
+            ::kill(pid, SIGKILL);
+            gameprocess::waitForExit(pid, 5000);
+            FAIL() << "the script never said that it runs\n" << readFile("stderr.txt");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(pid, SIGTERM);
