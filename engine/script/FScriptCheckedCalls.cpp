@@ -125,24 +125,24 @@ bool appendEscaped(std::string& line, const char* text, std::size_t length, std:
 {
     for (std::size_t i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        char piece[8];
+        char escape[8];
         if (byte == '\\') {
-            std::strcpy(piece, "\\\\");
+            std::strcpy(escape, "\\\\");
         } else if ((byte >= 0x20 && byte < 0x7f) || byte == '\t') {
-            piece[0] = static_cast<char>(byte);
-            piece[1] = '\0';
+            escape[0] = static_cast<char>(byte);
+            escape[1] = '\0';
         } else {
-            piece[0] = '\\';
-            piece[1] = static_cast<char>('0' + byte / 100);
-            piece[2] = static_cast<char>('0' + byte / 10 % 10);
-            piece[3] = static_cast<char>('0' + byte % 10);
-            piece[4] = '\0';
+            escape[0] = '\\';
+            escape[1] = static_cast<char>('0' + byte / 100);
+            escape[2] = static_cast<char>('0' + byte / 10 % 10);
+            escape[3] = static_cast<char>('0' + byte % 10);
+            escape[4] = '\0';
         }
-        const std::size_t size = std::strlen(piece);
+        const std::size_t size = std::strlen(escape);
         if (line.size() + size > room) {
             return false;
         }
-        line += piece;
+        line += escape;
     }
     return true;
 }
