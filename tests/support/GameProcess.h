@@ -18,6 +18,21 @@ extern char** environ;
 
 namespace gameprocess {
 
+// How much slower a sanitizer's build runs the whole program (and its exit
+// checks): the factor of the bounds that a test of the real program gives
+// its time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double k_slowdown = 2.5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double k_slowdown = 2.5;
+#else
+constexpr double k_slowdown = 1;
+#endif
+#else
+constexpr double k_slowdown = 1;
+#endif
+
 // The game's process id, or -1 when it could not be started. `instance`
 // names its single-instance lock; `errorFile`, when given, receives its
 // standard error. `settings` ("NAME=value") replace the test's own variables

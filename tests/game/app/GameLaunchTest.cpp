@@ -343,17 +343,7 @@ TEST(GameLaunchTest, TuningValuesPastTheirBoundsEndTheGameWithAReport)
 // does, and not during a slower step of a loaded machine's start.
 TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int k_limitMs = 10000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    constexpr int k_limitMs = 10000;
-#else
-    constexpr int k_limitMs = 4000;
-#endif
-#else
-    constexpr int k_limitMs = 4000;
-#endif
+    constexpr int k_limitMs = static_cast<int>(4000 * gameprocess::k_slowdown);
     ScratchFolder scratch;
     ZipWriter kit;
     kit.add("GWTarget", writeTarget("Launch"));

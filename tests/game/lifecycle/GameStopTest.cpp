@@ -45,19 +45,8 @@ constexpr double k_stopLimitSeconds = 20;
 // run the whole program (and their exit checks) a few times slower.
 constexpr int k_signals = 36;
 constexpr int k_copiesAtOnce = 6;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double k_slowdown = 2.5;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr double k_slowdown = 2.5;
-#else
-constexpr double k_slowdown = 1;
-#endif
-#else
-constexpr double k_slowdown = 1;
-#endif
-constexpr double k_signalLimitSeconds = 8 * k_slowdown;
-constexpr int k_hangWaitMs = static_cast<int>(30000 * k_slowdown);
+constexpr double k_signalLimitSeconds = 8 * gameprocess::k_slowdown;
+constexpr int k_hangWaitMs = static_cast<int>(30000 * gameprocess::k_slowdown);
 
 double secondsSince(Clock::time_point since)
 {
