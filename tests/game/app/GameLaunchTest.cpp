@@ -121,8 +121,9 @@ TEST(GameLaunchTest, ASecondStartHandsItsCommandLineOverAndEndsWithinThreeSecond
                                                 (scratch.path() / "sdl-leaks.supp").string()};
     const pid_t first = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-handover", "first.txt", settings);
     ASSERT_GT(first, 0);
-    // Once it handles SIGTERM, the first copy has its window and listens.
-    ASSERT_TRUE(gameprocess::catchesSignal(first, SIGTERM, 20000)) << readFile("first.txt");
+    // Once it listens, the first copy takes a second start's command line
+    // (it handles SIGTERM from its first moments on, well before).
+    ASSERT_TRUE(gameprocess::listensOnUnixSocket(first, 20000)) << readFile("first.txt");
 
     const auto begin = std::chrono::steady_clock::now();
     const pid_t second =
