@@ -10,6 +10,7 @@
 #include "platform/FFatalMessageSdl.h"
 #include "platform/FOperatingSystemLinux.h"
 #include "platform/FSingleInstance.h"
+#include "platform/FTerminationSignals.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 int main(int argc, char** argv)
 {
     FOperatingSystemLinux::install();
+    FTerminationSignals::install();
     FDurableStoragePosix::install();
     FFatalMessageSdl fatalMessage;
     FFatalMessageBox::install(&fatalMessage);

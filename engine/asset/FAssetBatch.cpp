@@ -1,9 +1,7 @@
 #include "asset/FAssetBatch.h"
 
 #include "asset/FAsset.h"
-#include "core/FThread.h"
 #include "core/FThreadTask.h"
-#include "core/FUtilPlatform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,12 +33,7 @@ public:
 
     void main() override { m_shared.drain(); }
 
-    void waitDone()
-    {
-        while (state() == k_running && worker() != nullptr && worker()->isAlive() &&
-               !worker()->waitIdle(FUtilPlatform::k_infinite, false)) {
-        }
-    }
+    void waitDone() { awaitBody(); }
 
 private:
     Shared& m_shared;

@@ -1,7 +1,6 @@
 #include "audio/FAudioStreamTask.h"
 
 #include "audio/FSample.h"
-#include "core/FThread.h"
 #include "core/FUtilPlatform.h"
 
 #include <climits>
@@ -13,9 +12,8 @@ FAudioStreamTask::~FAudioStreamTask()
     m_stop.store(true);
     m_free.release();
     // The ring and the semaphores go with this part of the object, so the
-    // decoder must be gone before the base waits for its worker.
-    if (state() == k_running && !isInline() && worker() != nullptr)
-        worker()->waitIdle(FThread::k_endPatienceMs, false);
+    // decoder must be gone before they do, however long it takes.
+    awaitBody();
 }
 
 void FAudioStreamTask::main()

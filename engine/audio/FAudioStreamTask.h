@@ -20,7 +20,7 @@ public:
     static constexpr int k_ringSize = 5;
 
     FAudioStreamTask(FVoiceState* voice, FSample* sample);
-    // Stops the decoder, wakes it and waits until it has finished.
+    // Stops the decoder, wakes it and waits until it has left the task.
     ~FAudioStreamTask() override;
 
     void main() override;

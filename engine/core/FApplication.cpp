@@ -1,5 +1,6 @@
 #include "core/FApplication.h"
 
+#include "core/FDebug.h"
 #include "core/FIntroSort.h"
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
@@ -12,10 +13,17 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 std::atomic<FApplication*> FApplication::s_instance{nullptr};
+std::atomic<bool> FApplication::s_stopAsked{false};
 
 namespace {
+
+// The live application's main thread, for a stop asked from another thread;
+// the lock keeps it from going while a call is queued to it.
+std::mutex s_mainThreadLock;
+std::shared_ptr<FThreadAlert> s_liveMainThread;
 
 // The installed editions, in the order they are looked for.
 struct Edition
@@ -36,6 +44,10 @@ FApplication::FApplication()
     clearServiceSlots(m_services);
     s_instance.store(this, std::memory_order_release);
     m_mainThread = FThreadAlert::current();
+    {
+        const std::lock_guard<std::mutex> lock(s_mainThreadLock);
+        s_liveMainThread = m_mainThread;
+    }
     m_systemFeatures = engineNew<FSystemFeatures>(k_memObject);
     if (m_systemFeatures != nullptr) {
         m_systemFeatures->detect();
@@ -52,6 +64,10 @@ FApplication::~FApplication()
     m_platformUtilities = nullptr;
     engineDelete(m_systemFeatures);
     m_systemFeatures = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(s_mainThreadLock);
+        if (s_liveMainThread == m_mainThread) s_liveMainThread.reset();
+    }
     m_mainThread.reset();
     FApplication* self = this;
     s_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
@@ -98,9 +114,11 @@ void FApplication::startModules()
             ++last;
         }
         for (std::size_t i = first; i < last; ++i) {
+            giveUpIfStopAsked();
             m_modules[i]->launch();
         }
         for (std::size_t i = first; i < last; ++i) {
+            giveUpIfStopAsked();
             m_modules[i]->run();
         }
         first = last;
@@ -177,8 +195,34 @@ private:
     bool m_unwound = false;
 };
 
+void FApplication::askToStop()
+{
+    s_stopAsked.store(true, std::memory_order_release);
+    std::shared_ptr<FThreadAlert> mainThread;
+    {
+        const std::lock_guard<std::mutex> lock(s_mainThreadLock);
+        mainThread = s_liveMainThread;
+    }
+    // The main thread looks at once, wherever it waits; the call itself
+    // decides there whether the start is still on.
+    if (mainThread != nullptr) mainThread->queueCall(&FApplication::unwindAskedStart);
+}
+
+void FApplication::unwindAskedStart()
+{
+    FApplication* application = instance();
+    if (application != nullptr && application->isMainThread() && !application->m_stopping)
+        application->giveUpIfStopAsked();
+}
+
+void FApplication::giveUpIfStopAsked() const
+{
+    if (stopAsked() && m_startState.load() != k_started) throw FDebug::TreatedException();
+}
+
 void FApplication::stopModules()
 {
+    m_stopping = true;
     Stop stop(*this);
     stopGroups(stop);
     awaitStragglers(stop);
@@ -225,9 +269,11 @@ void FApplication::awaitStragglers(Stop& stop)
             if (stop.isStopped(i - 1)) continue;
             if (!stop.wait(i - 1)) {
                 allStopped = false;
-                if (pass % k_stopPasses == 0) {
-                    ZIBBO_LOG(k_logDev, false) << "Module " << static_cast<const void*>(m_modules[i - 1])
-                                               << " still runs after the stop; waiting for it";
+                // Said where a player's report shows it: at once, and then
+                // every k_stopPasses passes while the wait goes on.
+                if (pass % k_stopPasses == 1) {
+                    ZIBBO_LOG(k_logRelease, false) << "Module " << static_cast<const void*>(m_modules[i - 1])
+                                                   << " still runs after the stop; waiting for it";
                 }
             }
             stop.serveMainQueue();

@@ -55,6 +55,7 @@ public:
     std::vector<FModule*>& modules() noexcept { return m_modules; }
 
     // Launches and runs the modules by ascending priority, group by group.
+    // Once a stop is asked it gives up before the next module's step.
     void startModules();
     // Stops the modules group by group in the reverse order, then deletes them.
     // A group is waited for at most k_stopPasses passes before the next one is
@@ -65,6 +66,22 @@ public:
     // nothing here unwinds: a failure met on the way is thrown once every
     // module is gone.
     void stopModules();
+
+    // A stop asked from outside the program's own flow (a termination
+    // signal): from any thread, at any moment, also before the application
+    // lives. The start gives up at its next step (the main thread's wait
+    // unwinds, and giveUpIfStopAsked unwinds between steps), the main loop
+    // ends, and a running script ends at its next step.
+    static void askToStop();
+    static bool stopAsked() noexcept { return s_stopAsked.load(std::memory_order_acquire); }
+    // Forgets the request, so that a later run in this process starts
+    // afresh (the tests run many).
+    static void forgetStopRequest() noexcept { s_stopAsked.store(false, std::memory_order_release); }
+    // Between two steps of the start, on the thread that runs them (the main
+    // thread, or a module's thread in its launch): unwinds
+    // (FDebug::TreatedException) when a stop was asked, so that the start
+    // goes no further. Nothing once the start is over.
+    void giveUpIfStopAsked() const;
 
     // The language index of the first installed edition found in the
     // registry (0 English, 1 French), 0 when none is.
@@ -110,7 +127,12 @@ private:
     // Deletes every module, last first.
     void deleteModules();
 
+    // Queued for the main thread when a stop is asked: it unwinds the main
+    // thread's wait when the start is on and the stop has not begun.
+    static void unwindAskedStart();
+
     static std::atomic<FApplication*> s_instance;
+    static std::atomic<bool> s_stopAsked;
 
     std::vector<FModule*> m_modules;
     FAppListener* m_services[k_serviceSlotCount];
@@ -125,6 +147,8 @@ private:
     uint32_t m_vramInUse = 0;
     uint32_t m_vramPeak = 0;
     std::atomic<int32_t> m_startState{k_notStarted};
+    // Main thread only.
+    bool m_stopping = false;
     int32_t m_profileSlotHint = -1;
 };
 

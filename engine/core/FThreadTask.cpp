@@ -39,16 +39,24 @@ FThreadTask::FThreadTask(WorkerSource source) : m_source(source)
 
 FThreadTask::~FThreadTask()
 {
-    if (state() == k_running && !m_isInline && m_worker && m_worker->isAlive() &&
-        !m_worker->waitIdle(FThread::k_endPatienceMs, false)) {
-        // The worker cannot be stopped from outside: it is left to end on its own.
-        ZIBBO_LOG(k_logDev, false) << "Lost patience on thread " << m_worker->id() << ": left running";
-        FMutexLock lock(m_lock);
-        m_worker = nullptr;
-        return;
-    }
+    awaitBody();
     FMutexLock lock(m_lock);
     releaseWorker();
+}
+
+void FThreadTask::awaitBody()
+{
+    if (m_isInline) return;
+    for (uint32_t waitedMs = 0; state() == k_running;) {
+        // A plain wait: a destructor must not unwind.
+        if (FUtilPlatform::waitPlain(m_bodyLeft, FThread::k_endPatienceMs)) continue;
+        waitedMs += FThread::k_endPatienceMs;
+        ZIBBO_LOG(k_logRelease, false) << "A task still runs on thread " << (m_worker ? m_worker->id() : 0)
+                                       << " " << waitedMs / 1000 << " s after it was to go; waiting for it";
+    }
+    // The task is marked done under its lock; once the lock is free the
+    // worker no longer touches this object.
+    FMutexLock lock(m_lock);
 }
 
 void FThreadTask::main() {}
@@ -107,7 +115,10 @@ void FThreadTask::start()
 void FThreadTask::endUnrun()
 {
     FMutexLock lock(m_lock);
-    if (state() == k_running) m_state = k_done;
+    if (state() == k_running) {
+        m_state = k_done;
+        m_bodyLeft.release();
+    }
 }
 
 int FThreadTask::execute()
@@ -135,5 +146,6 @@ int FThreadTask::execute()
     }
     FMutexLock lock(m_lock);
     m_state = k_done;
+    m_bodyLeft.release();
     return result;
 }

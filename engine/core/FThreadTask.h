@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FMutex.h"
+#include "core/FSemaphore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,7 +32,8 @@ public:
     FThreadTask();
     // Takes a worker as `source` says; without one, start does nothing.
     explicit FThreadTask(WorkerSource source);
-    // Gives the worker back to the pool when it is idle and alive.
+    // Waits until the body has left the task (awaitBody), then gives the
+    // worker back to the pool when it is idle and alive.
     virtual ~FThreadTask();
     FThreadTask(const FThreadTask&) = delete;
     FThreadTask& operator=(const FThreadTask&) = delete;
@@ -60,6 +62,15 @@ public:
     FThread* worker() const { return m_worker; }
 
 protected:
+    // Waits until the body has left this task, however long that takes: a
+    // task must never go while its body runs, which would go on in freed
+    // memory. Says so on the "Release" channel every
+    // FThread::k_endPatienceMs meanwhile. A task whose body uses members of
+    // its own calls it in its destructor, once it has asked the body to end;
+    // the base's destructor calls it as well. Nothing for an inline task,
+    // whose body runs on the thread that started it.
+    void awaitBody();
+
     FMutex m_lock;
 
 private:
@@ -67,6 +78,8 @@ private:
     void releaseWorker();
 
     std::atomic<int32_t> m_state{k_idle};
+    // Released each time the task becomes done.
+    FSemaphore m_bodyLeft;
     bool m_isInline = false;
     WorkerSource m_source = k_pooledOrNew;
     FThread* m_worker = nullptr;

@@ -5,7 +5,6 @@
 #include "core/FErrorMessage.h"
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
-#include "core/FThread.h"
 #include "io/FFileSystemService.h"
 #include "script/FScriptSandbox.h"
 
@@ -87,18 +86,8 @@ FScriptInstance::~FScriptInstance()
     // The worker must be done with the state before it is closed. A script
     // that still runs is stopped: its next step, allocation or library call
     // fails, and none of those runs long, so the wait ends soon.
-    if (state() == k_running) {
-        m_limits.stop();
-        while (state() == k_running && !isInline() && worker() != nullptr &&
-               !worker()->waitIdle(FThread::k_endPatienceMs, false)) {
-            ZIBBO_LOG(k_logDev, false) << "Script " << m_path << " still runs; waiting for it to stop";
-        }
-    }
-    {
-        // The task is marked done under its lock; once the lock is free the
-        // worker no longer touches this object.
-        FMutexLock lock(m_lock);
-    }
+    if (state() == k_running) m_limits.stop();
+    awaitBody();
     if (m_state != nullptr) {
         lua_close(m_state);
     }
@@ -113,8 +102,13 @@ void FScriptInstance::main()
         lua_close(m_state);
         m_state = nullptr;
         if (m_limits.stopped()) {
-            // Its owner is going away; there is nobody to tell.
+            // Its owner is going away, or the whole run is: there is nobody to
+            // tell, and a reader unwinds at once rather than waiting for the
+            // shutdown to unwind it.
             ZIBBO_LOG(k_logDev, false) << "Script " << m_path << " was stopped";
+            FMutexLock lock(m_executedSignal);
+            m_stopped.store(true, std::memory_order_release);
+            m_executedSignal.set();
             return;
         }
         ZIBBO_FAIL_TEXT("Script execution returned " << status);
@@ -178,6 +172,9 @@ void FScriptInstance::loadChunk()
 void FScriptInstance::waitUntilExecuted()
 {
     while (!m_executed.load(std::memory_order_acquire)) {
+        if (m_stopped.load(std::memory_order_acquire)) {
+            throw FDebug::TreatedException();
+        }
         m_executedSignal.wait();
         // Let every other waiter through as well.
         m_executedSignal.set();

@@ -41,7 +41,9 @@ public:
     ~FScriptInstance() override;
 
     // Blocks until the script has run; a script that failed never has, so its
-    // readers wait until the application's shutdown unwinds them.
+    // readers wait until the application's shutdown unwinds them. A script
+    // stopped before its end (the run was asked to stop) unwinds its readers
+    // at once (FDebug::TreatedException).
     void waitUntilExecuted();
 
     double getNumber(const char* name);
@@ -92,6 +94,8 @@ private:
     FRef m_text;
     FSignal m_executedSignal;
     std::atomic<bool> m_executed{false};
+    // Ended by a stop before it had run.
+    std::atomic<bool> m_stopped{false};
     // The state allocates through it, so it is built before the state and
     // outlives it.
     FScriptLimits m_limits;

@@ -1,5 +1,6 @@
 #include "script/FScriptLimits.h"
 
+#include "core/FApplication.h"
 #include "core/FErrorMessage.h"
 
 #include <lua.hpp>
@@ -22,6 +23,11 @@ FScriptLimits::FScriptLimits(Bounds bounds)
                 duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
         };
     }
+}
+
+bool FScriptLimits::stopped() const noexcept
+{
+    return m_stopped.load(std::memory_order_acquire) || FApplication::stopAsked();
 }
 
 void FScriptLimits::allowEngineReads() noexcept
@@ -116,7 +122,10 @@ void* FScriptLimits::allocate(void* data, void* block, std::size_t oldSize, std:
     // Shrinking never fails: the collector shrinks while it frees.
     if (newSize > oldSize) {
         const std::size_t growth = newSize - oldSize;
-        if (limits.stopped()) {
+        // Only this script's own stop: the engine's reads of a script that
+        // has run go on while the run ends, and one refused here would end in
+        // the panic handler.
+        if (limits.m_stopped.load(std::memory_order_acquire)) {
             limits.m_refusal = Refusal::k_stopped;
             return nullptr;
         }

@@ -82,7 +82,10 @@ public:
 
     // Asked from any thread: the script fails at its next step or allocation.
     void stop() noexcept { m_stopped.store(true, std::memory_order_release); }
-    bool stopped() const noexcept { return m_stopped.load(std::memory_order_acquire); }
+    // Stopped here, or the whole run was asked to stop (a termination signal):
+    // a script that runs then ends at its next step rather than at one of its
+    // bounds. (Allocations are refused only for this script's own stop.)
+    bool stopped() const noexcept;
 
     // After the script has run only the engine's reads use the state: they
     // push names and may grow the string table to twice its size, which the
@@ -116,4 +119,37 @@ private:
     std::atomic<std::size_t> m_inUse{0};
     std::atomic<bool> m_stopped{false};
     Refusal m_refusal = Refusal::k_none;
+};
+
+// The steps a library call makes inside one call, where no instruction count
+// reaches, paid in batches: the budget, the stop and the clock are looked at
+// once per batch, which keeps them off the call's hot path.
+class FScriptMeter
+{
+public:
+    static constexpr std::uint64_t k_batch = 4096;
+
+    explicit FScriptMeter(lua_State* state) : m_state(state), m_limits(&FScriptLimits::of(state)) {}
+
+    void step(std::uint64_t steps = 1)
+    {
+        m_unpaid += steps;
+        if (m_unpaid >= k_batch) {
+            pay();
+        }
+    }
+    // Pays what is due now; raises the Lua error of a bound that was met.
+    void pay()
+    {
+        const std::uint64_t steps = m_unpaid;
+        m_unpaid = 0;
+        m_limits->charge(m_state, steps);
+    }
+    lua_State* state() const noexcept { return m_state; }
+    FScriptLimits& limits() const noexcept { return *m_limits; }
+
+private:
+    lua_State* m_state;
+    FScriptLimits* m_limits;
+    std::uint64_t m_unpaid = 0;
 };

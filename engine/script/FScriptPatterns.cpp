@@ -1,10 +1,12 @@
 #include "script/FScriptPatterns.h"
 
+#include "script/FScriptCheckedCalls.h"
 #include "script/FScriptLimits.h"
 
 #include <lua.hpp>
 
 #include <cctype>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -15,8 +17,6 @@ constexpr const char* k_specials = "^$*+?.([%-";
 constexpr int k_maxCaptures = LUA_MAXCAPTURES;
 constexpr std::ptrdiff_t k_captureUnfinished = -1;
 constexpr std::ptrdiff_t k_capturePosition = -2;
-// Steps are paid in batches, which keeps the budget off the matcher's hot path.
-constexpr std::uint64_t k_stepBatch = 4096;
 
 int scriptPatternsByte(char c)
 {
@@ -25,42 +25,26 @@ int scriptPatternsByte(char c)
 
 struct MatchState
 {
+    MatchState(lua_State* lua, const char* source, std::size_t length)
+        : sourceBegin(source), sourceEnd(source + length), state(lua), meter(lua)
+    {
+    }
+
     const char* sourceBegin;
     const char* sourceEnd;
     lua_State* state;
-    FScriptLimits* limits;
-    int level;
-    int depth;
-    std::uint64_t unpaid;
+    FScriptMeter meter;
+    int level = 0;
+    int depth = 0;
     struct
     {
         const char* init;
         std::ptrdiff_t length;
-    } capture[k_maxCaptures];
+    } capture[k_maxCaptures] = {};
 
-    void step()
-    {
-        if (++unpaid == k_stepBatch) {
-            pay();
-        }
-    }
-    void pay()
-    {
-        std::uint64_t steps = unpaid;
-        unpaid = 0;
-        limits->charge(state, steps);
-    }
+    void step(std::uint64_t steps = 1) { meter.step(steps); }
+    void pay() { meter.pay(); }
 };
-
-MatchState makeMatchState(lua_State* state, const char* source, std::size_t length)
-{
-    MatchState ms{};
-    ms.sourceBegin = source;
-    ms.sourceEnd = source + length;
-    ms.state = state;
-    ms.limits = &FScriptLimits::of(state);
-    return ms;
-}
 
 const char* scriptPatternsMatch(MatchState& ms, const char* s, const char* p);
 
@@ -273,7 +257,7 @@ const char* matchCapture(MatchState& ms, const char* s, int l)
 {
     l = checkCapture(ms, l);
     const auto length = static_cast<std::size_t>(ms.capture[l].length);
-    ms.unpaid += length / 8;
+    ms.step(length / FScriptLimits::k_bytesPerStep);
     if (static_cast<std::size_t>(ms.sourceEnd - s) >= length &&
         std::memcmp(ms.capture[l].init, s, length) == 0) {
         return s + length;
@@ -408,14 +392,6 @@ int pushCaptures(MatchState& ms, const char* s, const char* e)
     return levels;
 }
 
-std::ptrdiff_t relativePosition(std::ptrdiff_t position, std::size_t length)
-{
-    if (position < 0) {
-        position += static_cast<std::ptrdiff_t>(length) + 1;
-    }
-    return position >= 0 ? position : 0;
-}
-
 // A plain search, paid for by the bytes it compares.
 const char* findPlain(MatchState& ms, const char* s1, std::size_t l1, const char* s2, std::size_t l2)
 {
@@ -429,8 +405,7 @@ const char* findPlain(MatchState& ms, const char* s1, std::size_t l1, const char
     l1 -= l2;
     const char* init = nullptr;
     while (l1 > 0 && (init = static_cast<const char*>(std::memchr(s1, *s2, l1))) != nullptr) {
-        ms.unpaid += l2 / 8;
-        ms.step();
+        ms.step(1 + l2 / FScriptLimits::k_bytesPerStep);
         init++;
         if (std::memcmp(init, s2 + 1, l2) == 0) {
             return init - 1;
@@ -447,13 +422,14 @@ int findOrMatch(lua_State* state, bool find)
     std::size_t patternLength = 0;
     const char* s = luaL_checklstring(state, 1, &sourceLength);
     const char* p = luaL_checklstring(state, 2, &patternLength);
-    std::ptrdiff_t init = relativePosition(luaL_optinteger(state, 3, 1), sourceLength) - 1;
+    std::ptrdiff_t init =
+        static_cast<std::ptrdiff_t>(FScriptCheckedCalls::optPosition(state, 3, sourceLength, 1)) - 1;
     if (init < 0) {
         init = 0;
     } else if (static_cast<std::size_t>(init) > sourceLength) {
         init = static_cast<std::ptrdiff_t>(sourceLength);
     }
-    MatchState ms = makeMatchState(state, s, sourceLength);
+    MatchState ms(state, s, sourceLength);
     if (find && (lua_toboolean(state, 4) != 0 || std::strpbrk(p, k_specials) == nullptr)) {
         const char* found =
             findPlain(ms, s + init, sourceLength - static_cast<std::size_t>(init), p, patternLength);
@@ -503,7 +479,7 @@ int scriptGmatchNext(lua_State* state)
     std::size_t length = 0;
     const char* s = lua_tolstring(state, lua_upvalueindex(1), &length);
     const char* p = lua_tostring(state, lua_upvalueindex(2));
-    MatchState ms = makeMatchState(state, s, length);
+    MatchState ms(state, s, length);
     for (const char* source = s + static_cast<std::size_t>(lua_tointeger(state, lua_upvalueindex(3)));
          source <= ms.sourceEnd; source++) {
         ms.level = 0;
@@ -590,7 +566,8 @@ int scriptGsub(lua_State* state)
     const char* source = luaL_checklstring(state, 1, &sourceLength);
     const char* p = luaL_checkstring(state, 2);
     const int replacementType = lua_type(state, 3);
-    const int maxReplacements = luaL_optint(state, 4, static_cast<int>(sourceLength + 1));
+    const auto maxReplacements = static_cast<int>(FScriptCheckedCalls::optInteger(
+        state, 4, INT_MIN, INT_MAX, static_cast<lua_Integer>(sourceLength) + 1));
     const bool anchor = *p == '^';
     if (anchor) {
         p++;
@@ -601,7 +578,7 @@ int scriptGsub(lua_State* state)
                   3, "string/function/table expected");
     luaL_Buffer buffer;
     luaL_buffinit(state, &buffer);
-    MatchState ms = makeMatchState(state, source, sourceLength);
+    MatchState ms(state, source, sourceLength);
     int replaced = 0;
     while (replaced < maxReplacements) {
         ms.level = 0;

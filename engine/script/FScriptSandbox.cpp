@@ -1,12 +1,11 @@
 #include "script/FScriptSandbox.h"
 
+#include "script/FScriptCheckedCalls.h"
 #include "script/FScriptLimits.h"
 #include "script/FScriptPatterns.h"
 
 #include <lua.hpp>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -164,45 +163,6 @@ int loadFromReader(lua_State* state)
     return lua_gettop(state);
 }
 
-// The library's sort compares inside one call, where no instruction count
-// reaches, and comparing two texts reads them up to where they differ. Its
-// own comparisons are made here instead and charged; a script's comparison
-// pays for itself as any of its code does.
-int chargedLessThan(lua_State* state)
-{
-    std::uint64_t steps = 1;
-    if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING) {
-        steps += std::min(lua_objlen(state, 1), lua_objlen(state, 2)) / FScriptLimits::k_bytesPerStep;
-    }
-    FScriptLimits::of(state).charge(state, steps);
-    lua_pushboolean(state, lua_lessthan(state, 1, 2));
-    return 1;
-}
-
-// table.sort with chargedLessThan when the script gives no comparison.
-// Upvalues: the library's sort, chargedLessThan.
-int chargedSort(lua_State* state)
-{
-    if (lua_isnoneornil(state, 2)) {
-        luaL_checktype(state, 1, LUA_TTABLE);
-        lua_settop(state, 1);
-        lua_pushvalue(state, lua_upvalueindex(2));
-    }
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, 0);
-    return 0;
-}
-
-// Replaces sort in the table library on top of the stack.
-void installChargedSort(lua_State* state)
-{
-    lua_getfield(state, -1, "sort");
-    lua_pushcfunction(state, &chargedLessThan);
-    lua_pushcclosure(state, &chargedSort, 2);
-    lua_setfield(state, -2, "sort");
-}
-
 void countInstructions(lua_State* state, lua_Debug* event)
 {
     FScriptLimits& limits = FScriptLimits::of(state);
@@ -247,9 +207,8 @@ void FScriptSandbox::open(lua_State* state)
         keepOnly(state, library);
         if (std::strcmp(library.name, LUA_STRLIBNAME) == 0) {
             FScriptPatterns::install(state);
-        } else if (std::strcmp(library.name, LUA_TABLIBNAME) == 0) {
-            installChargedSort(state);
         }
+        FScriptCheckedCalls::install(state, library.name);
         lua_pop(state, 1);
     }
     // The libraries register themselves in the loaded-module table as well;

@@ -11,8 +11,9 @@
 // Every script also runs under the bounds of its state's FScriptLimits: one
 // that runs past its steps fails with a Lua error naming the chunk, so an
 // endless loop cannot hold a worker for the rest of the run; the pattern
-// functions and rep are bounded inside their calls (FScriptPatterns), and
-// table.sort pays for the comparisons it makes itself.
+// functions and rep are bounded inside their calls (FScriptPatterns), and the
+// library functions that take integers, loop inside one call, run a handler
+// or print are checked versions (FScriptCheckedCalls).
 
 #include <cstddef>
 

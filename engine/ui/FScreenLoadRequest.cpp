@@ -1,9 +1,6 @@
 #include "ui/FScreenLoadRequest.h"
 
 #include "core/FBuildCancel.h"
-#include "core/FLogChannel.h"
-#include "core/FLogStream.h"
-#include "core/FThread.h"
 #include "ui/FAppUserInterfaceModule.h"
 #include "ui/FScreen.h"
 
@@ -35,10 +32,5 @@ void FScreenLoadRequest::main()
 void FScreenLoadRequest::cancelAndWait()
 {
     m_cancelled = true;
-    if (state() != k_running || isInline()) return;
-    FThread* thread = worker();
-    if (thread == nullptr) return;
-    while (!thread->waitIdle(FThread::k_endPatienceMs, false)) {
-        ZIBBO_LOG(k_logDev, false) << "Screen build of kind " << m_kind << " still runs; waiting for it";
-    }
+    awaitBody();
 }

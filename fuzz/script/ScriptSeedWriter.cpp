@@ -1,6 +1,6 @@
 // Writes the seed corpus of the script fuzzer: our own tuning script, and
 // scripts that meet each of the host's bounds (steps, memory, time in one
-// library call, the sandbox, the reads).
+// library call, the sandbox, the reads, the checked library calls).
 
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +40,20 @@ int main(int argc, char** argv)
         {"metatables", "setmetatable(_G, { __index = function() while true do end end })\n"
                        "t = setmetatable({}, { __index = function() error('read') end })"},
         {"escape", "os.execute('true')\nio.open('x', 'w')"},
+        {"unpack-count",
+         "local x = {unpack({}, -2^31, 2^31 - 1)}\nlocal y = {pcall(unpack, {}, -2^31 + 2, 2^31 - 1)}"},
+        {"xpcall-handler", "xpcall(function() error('x') end, function() while true do end end)"},
+        {"xpcall-both", "xpcall(function() while true do end end, function() while true do end end)"},
+        {"extreme-arguments", "pcall(select, 2^31, 1)\npcall(table.concat, {}, '', -2^31, 2^31 - "
+                              "1)\npcall(string.sub, 'abc', 2^63)\n"
+                              "pcall(string.byte, 'abc', -2^31, 2^31 - 1)\npcall(string.char, "
+                              "2^31)\npcall(math.random, -2^31, 2^31 - 1)\n"
+                              "pcall(table.insert, {}, -2^31, 1)\npcall(string.gsub, 'a', 'a', 'b', 2^31)"},
+        {"sparse-border",
+         "local t = {1, 2, 3, 4, [5] = 1, [10] = 1, [20] = 1, [40] = 1, [80] = 1, [160] = 1, [320] = 1}\n"
+         "table.insert(t, 1, 0)\ntable.remove(t, 1)\ntable.foreachi(t, math.randomseed)\ntable.sort(t, "
+         "rawequal)"},
+        {"print", "for i = 1, 1e5 do print('\\27[2J', i) end"},
         {"precompiled", std::string("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12)},
         {"syntax", "x = = 1"},
         {"empty", ""},

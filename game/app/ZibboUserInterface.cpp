@@ -129,16 +129,26 @@ ZibboUserInterface* ZibboUserInterface::getInstance()
 
 void ZibboUserInterface::onLaunch()
 {
-    if (FApplication* application = FApplication::instance()) {
+    // Each part is a step of the start (on this module's thread, while the
+    // main thread waits for the launch): a stop asked meanwhile (a
+    // termination signal) ends the start before the next one.
+    FApplication* application = FApplication::instance();
+    const auto giveUpIfStopAsked = [application] {
+        if (application != nullptr) application->giveUpIfStopAsked();
+    };
+    if (application != nullptr) {
         m_params = makeRef(engineNew<GameParams>(k_memObject, *application));
         m_params->onLoaded();
     }
+    giveUpIfStopAsked();
     createCursors();
     setupSounds();
     GameWidgetFactory::registerTypes();
     m_worldMapServices = std::make_unique<ZibboWorldMapServices>(*this);
     WorldMapServices::setInstance(m_worldMapServices.get());
+    giveUpIfStopAsked();
     setScreen(k_introScreen, false);
+    giveUpIfStopAsked();
     openWindow();
     GameRandom::srand(static_cast<uint32_t>(std::time(nullptr)));
 }

@@ -8,6 +8,7 @@
 #include "audio/FAudioVorbisModule.h"
 #include "core/FApplication.h"
 #include "core/FClockModule.h"
+#include "core/FDebug.h"
 #include "core/FKeyedMapModule.h"
 #include "core/FLocalizedMessages.h"
 #include "core/FLoggingModule.h"
@@ -33,14 +34,23 @@
 
 namespace {
 
+// A module's construction is a step of the start: a stop asked before it
+// ends the start there.
+void giveUpIfStopAsked()
+{
+    if (FApplication* application = FApplication::instance()) application->giveUpIfStopAsked();
+}
+
 template <class T, class... Args> void add(std::vector<FModule*>& modules, Args&&... args)
 {
+    giveUpIfStopAsked();
     if (T* module = engineNew<T>(k_memObject, static_cast<Args&&>(args)...)) modules.push_back(module);
 }
 
 void addMade(std::vector<FModule*>& modules, FModule* (*make)())
 {
     if (make == nullptr) return;
+    giveUpIfStopAsked();
     if (FModule* module = make()) modules.push_back(module);
 }
 
@@ -84,21 +94,29 @@ int runGameApplication(const ApplicationBackends& backends, FRefT<FString> comma
 {
     FApplication application;
     try {
-        FSystemLocale locale;
-        getSystemLocale(locale);
-        FLocalizedMessages::setLanguage(FApplication::readInstalledLanguage());
-        buildApplicationModules(application.modules(), commandLine, backends);
-        if (makeGameModule != nullptr) {
-            if (FModule* module = makeGameModule()) application.modules().push_back(module);
+        try {
+            FSystemLocale locale;
+            getSystemLocale(locale);
+            FLocalizedMessages::setLanguage(FApplication::readInstalledLanguage());
+            buildApplicationModules(application.modules(), commandLine, backends);
+            if (makeGameModule != nullptr) {
+                giveUpIfStopAsked();
+                if (FModule* module = makeGameModule()) application.modules().push_back(module);
+            }
+            application.startModules();
+            auto* process = findService<FProcessService>(k_slotProcess);
+            while (process != nullptr && !FApplication::stopAsked() && process->runOnce(1)) {
+            }
+        } catch (...) {
+            application.stopModules();
+            throw;
         }
-        application.startModules();
-        auto* process = findService<FProcessService>(k_slotProcess);
-        while (process != nullptr && process->runOnce(1)) {
-        }
-    } catch (...) {
         application.stopModules();
+    } catch (const FDebug::TreatedException&) {
+        // A stop asked from outside unwinds the start, and the threads that
+        // wait meanwhile: the run ends as it was asked to.
+        if (FApplication::stopAsked()) return 0;
         throw;
     }
-    application.stopModules();
     return 0;
 }

@@ -26,8 +26,10 @@ struct ApplicationBackends
 // Runs the whole application on the calling (main) thread: makes the
 // application object, builds and starts the modules, runs the main loop until
 // a quit is requested, then stops everything. `makeGameModule` (when given)
-// makes the game module, which is appended after the engine modules. Returns
-// 0; failures leave as exceptions once every module is gone.
+// makes the game module, which is appended after the engine modules. A stop
+// asked from outside (FApplication::askToStop) ends the start at its next
+// step, or the main loop, and the run as usual. Returns 0; failures leave as
+// exceptions once every module is gone.
 using GameModuleMaker = FModule* (*)();
 int runGameApplication(const ApplicationBackends& backends, FRefT<FString> commandLine,
                        GameModuleMaker makeGameModule = nullptr);

@@ -7,8 +7,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,21 @@
 extern char** environ;
 
 namespace gameprocess {
+
+// How much slower a sanitizer's build runs the whole program (and its exit
+// checks): the factor of the bounds that a test of the real program gives
+// its time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double k_slowdown = 2.5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double k_slowdown = 2.5;
+#else
+constexpr double k_slowdown = 1;
+#endif
+#else
+constexpr double k_slowdown = 1;
+#endif
 
 // The game's process id, or -1 when it could not be started. `instance`
 // names its single-instance lock; `errorFile`, when given, receives its
@@ -79,6 +97,40 @@ inline bool catchesSignal(pid_t pid, int signal, int limitMs)
             if (line.rfind("SigCgt:", 0) == 0 &&
                 ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0)
                 return true;
+        }
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// True once the process listens on a Unix socket (a running copy, ready to
+// take a second start's command line); false when it ended or the time ran
+// out first. The sockets it has open are matched against the system's list
+// of Unix sockets, where a listening one carries the accepting flag.
+inline bool listensOnUnixSocket(pid_t pid, int limitMs)
+{
+    constexpr unsigned long k_accepting = 0x10000;
+    const std::string folder = "/proc/" + std::to_string(pid);
+    for (int waited = 0; waited < limitMs; waited += 10) {
+        std::ifstream status(folder + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return false;
+        }
+        std::set<std::string> sockets;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/fd", error)) {
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind("socket:[", 0) == 0)
+                sockets.insert(target.substr(8, target.size() - 9));
+        }
+        std::ifstream list("/proc/net/unix");
+        std::string line;
+        std::getline(list, line);
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            std::string slot, references, protocol, flags, type, state, inode;
+            fields >> slot >> references >> protocol >> flags >> type >> state >> inode;
+            if (sockets.count(inode) != 0 && (std::stoul(flags, nullptr, 16) & k_accepting) != 0) return true;
         }
         ::usleep(10000);
     }

@@ -1,5 +1,6 @@
 #include "SampleTestSupport.h"
 #include "engine/core/KernelTestSupport.h"
+#include "engine/core/RuntimeTestSupport.h"
 
 #include "asset/FAssetStream.h"
 #include "audio/FAudioGWSampleModule.h"
@@ -7,6 +8,7 @@
 #include "audio/FGwSampleReader.h"
 #include "audio/FImaAdpcm.h"
 #include "audio/FSample.h"
+#include "core/FApplication.h"
 #include "core/FDebug.h"
 #include "core/FSemaphore.h"
 #include "core/FUtilPlatform.h"
@@ -256,6 +258,41 @@ TEST(FSampleStreamTest, AnUnderrunIsSilenceAndTheVoiceGoesOn)
     const std::vector<int> left = rig.mixLeft(100);
     EXPECT_EQ(left[10], 10 * 65535 >> 16);
     EXPECT_TRUE(ended.notified.empty());
+}
+
+// A decoder stuck past the destructor's patience (here deaf to the stop until
+// the test lets it go) still finds its task's ring and semaphores when it
+// goes on: the task is not freed before the decoder has left it.
+TEST(FSampleStreamTest, AStreamTaskGoesOnlyOnceItsDecoderHasLeftHoweverLongThatTakes)
+{
+    FApplication application;
+    auto* sample = engineNew<FSample>(k_memObject);
+    FRefT<FSample> handle(FAsset::handleFor(sample));
+    std::atomic<bool> letEnd{false};
+    std::atomic<bool> ended{false};
+    FSemaphore entered;
+    sample->setStreamDecoder(
+        [&](FAudioStreamTask& task) {
+            entered.release();
+            while (!letEnd)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (FRefT<FAudioBuffer>* entry = task.nextEntry()) {
+                *entry = rampBuffer(10);
+                task.deliver();
+            }
+            ended = true;
+        },
+        FRefT<FInStream>());
+    RecordingLogListener log(application, [&letEnd](const RecordingLogListener::Line& line) {
+        if (line.first == "Release" && line.second.find("still runs") != std::string::npos) letEnd = true;
+    });
+    auto* task = engineNew<FAudioStreamTask>(k_memObject, nullptr, sample);
+    task->start();
+    ASSERT_TRUE(FUtilPlatform::waitPlain(entered, 5000));
+    engineDelete(task);
+    EXPECT_TRUE(ended) << "the task was freed while its decoder ran";
+    letEnd = true;
+    EXPECT_TRUE(eventually([&] { return ended.load(); }));
 }
 
 TEST(FSampleStreamTest, AWholeFileLoopStartsTheNextPassInItsFirstChunk)

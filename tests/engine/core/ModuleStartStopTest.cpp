@@ -1,13 +1,16 @@
 #include "core/FApplication.h"
+#include "core/FDebug.h"
 #include "core/FMemory.h"
 #include "core/FModule.h"
 #include "core/FProcessService.h"
+#include "core/FSemaphore.h"
 #include "core/FUtilPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -244,6 +247,70 @@ TEST(ModuleStartStopTest, APlainModuleLaunchesRunsAndStopsThroughItsBase)
     EXPECT_TRUE(module.waitStopped(0));
     module.start();
     EXPECT_FALSE(module.hasState(FModule::k_stopRequested));
+}
+
+// A module whose launch is a long step of the start that waits (a script
+// that runs, a connection being made): it waits until the run ends.
+class WaitingModule : public RecordingModule
+{
+public:
+    using RecordingModule::RecordingModule;
+    void launch() override
+    {
+        RecordingModule::launch();
+        entered.release();
+        FSemaphore never;
+        FUtilPlatform::wait(&never, FUtilPlatform::k_infinite);
+    }
+    FSemaphore entered;
+};
+
+// A stop asked from outside (a termination signal) in the middle of the
+// start: the step under way unwinds, no further module is launched or run,
+// and the stop stops and deletes every module. Asked before the start, no
+// module starts; asked after it, nothing of the main thread unwinds.
+TEST(ModuleStartStopTest, AStopAskedDuringTheStartEndsItAtTheNextStep)
+{
+    {
+        Journal journal;
+        FApplication application;
+        addModule(application, journal, 1, 1);
+        auto* waiting = engineNew<WaitingModule>(k_memObject, journal, 2, 3);
+        application.modules().push_back(waiting);
+        addModule(application, journal, 3, 3);
+        addModule(application, journal, 4, 5);
+        std::thread asker([waiting] {
+            FUtilPlatform::waitPlain(waiting->entered, FUtilPlatform::k_infinite);
+            FApplication::askToStop();
+        });
+        EXPECT_THROW(application.startModules(), FDebug::TreatedException);
+        asker.join();
+        EXPECT_NE(application.startState(), FApplication::k_started);
+        application.stopModules();
+        EXPECT_EQ(journal.calls,
+                  (std::vector<std::string>{"launch 1", "run 1", "launch 2", "stop 4", "stop 3", "stop 2",
+                                            "stop 1", "delete 4", "delete 3", "delete 2", "delete 1"}));
+    }
+    {
+        Journal journal;
+        FApplication application;
+        addModule(application, journal, 1, 1);
+        EXPECT_THROW(application.startModules(), FDebug::TreatedException);
+        application.stopModules();
+        EXPECT_EQ(journal.calls, (std::vector<std::string>{"stop 1", "delete 1"}));
+    }
+    FApplication::forgetStopRequest();
+    {
+        Journal journal;
+        FApplication application;
+        addModule(application, journal, 1, 1);
+        application.startModules();
+        FApplication::askToStop();
+        EXPECT_NO_THROW(FUtilPlatform::wait(nullptr, 0));
+        application.stopModules();
+        EXPECT_EQ(journal.calls, (std::vector<std::string>{"launch 1", "run 1", "stop 1", "delete 1"}));
+    }
+    FApplication::forgetStopRequest();
 }
 
 TEST(ModuleStartStopTest, AnEmptyListStartsAndStops)

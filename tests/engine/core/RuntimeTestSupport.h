@@ -1,11 +1,13 @@
 #pragma once
 
 // Helpers of the runtime tests: a clock the test moves by hand, a fatal
-// message box that records instead of showing, and a bounded poll.
+// message box that records instead of showing, a log listener that records,
+// and a bounded poll.
 
 #include "core/FApplication.h"
 #include "core/FClockService.h"
 #include "core/FFatalMessageBox.h"
+#include "core/FLogListener.h"
 #include "core/FString.h"
 #include "core/FThreadAlert.h"
 
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class FakeClock : public FClockService
@@ -58,6 +61,39 @@ private:
     FFatalMessageBox* m_previous;
     std::mutex m_lock;
     std::vector<std::string> m_texts;
+};
+
+// Records the log's lines as the debug channel receives them (service slot
+// 9: channel, and text without time stamp) and hands each to `onLine` on the
+// thread that logged it.
+class RecordingLogListener : public FLogListener
+{
+public:
+    using Line = std::pair<std::string, std::string>;
+
+    explicit RecordingLogListener(FApplication& application, std::function<void(const Line&)> onLine = {})
+        : FLogListener(application.serviceSlot(k_slotDebugChannel)), m_onLine(std::move(onLine))
+    {
+    }
+    void logLine(const char* channel, const char* text) override
+    {
+        const Line line(channel, text);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_lines.push_back(line);
+        }
+        if (m_onLine) m_onLine(line);
+    }
+    std::vector<Line> lines()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lines;
+    }
+
+private:
+    std::function<void(const Line&)> m_onLine;
+    std::mutex m_lock;
+    std::vector<Line> m_lines;
 };
 
 // Polls `condition` until it holds or `limitMs` passes; the result of the

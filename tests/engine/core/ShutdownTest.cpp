@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -247,7 +248,7 @@ private:
 // its stop, which needs the main thread, only after the stop has asked the
 // groups below. The stop waits for it (rather than deleting it under the
 // thread, or waiting for it in its destructor while the thread waits for the
-// main thread) and ends.
+// main thread), says so where a player's report shows it, and ends.
 TEST(ShutdownTest, AModuleThreadThatOutlastsItsGroupIsWaitedForWithoutADeadlock)
 {
     PartsWitness witness;
@@ -266,6 +267,7 @@ TEST(ShutdownTest, AModuleThreadThatOutlastsItsGroupIsWaitedForWithoutADeadlock)
     });
     {
         FApplication application;
+        RecordingLogListener log(application);
         auto* process = engineNew<FProcessModule>(k_memObject, makeSharedStringCopy(FString("")));
         auto* module = engineNew<MainThreadStopModule>(k_memObject, witness, *process);
         application.modules() = {module, process, engineNew<GateModule>(k_memObject, witness)};
@@ -274,6 +276,13 @@ TEST(ShutdownTest, AModuleThreadThatOutlastsItsGroupIsWaitedForWithoutADeadlock)
         EXPECT_TRUE(FUtilPlatform::waitPlain(witness.entered, 5000));
         EXPECT_NO_THROW(application.stopModules());
         stopped = true;
+        const std::vector<RecordingLogListener::Line> lines = log.lines();
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [](const RecordingLogListener::Line& line) {
+                                   return line.first == "Release" &&
+                                          line.second.find("still runs after the stop") != std::string::npos;
+                               }),
+                  lines.end());
     }
     watchdog.join();
     EXPECT_TRUE(witness.gone);

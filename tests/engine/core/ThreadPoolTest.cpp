@@ -358,3 +358,49 @@ TEST_F(ThreadPoolTest, ATaskHandedOverAsTheApplicationStopsEndsWhetherItsWorkerT
     EXPECT_EQ(m_pool->size(), 0u);
     drainQueuedCalls();
 }
+
+namespace {
+
+// A body that takes no notice of anything until the test lets it end, as one
+// stuck in a slow read. Once started it touches nothing of its task's own
+// (the flags live outside it), so that what goes on in the task after the
+// destructor began is the base's own: its state, marked done as the body
+// leaves.
+std::atomic<bool> s_letEnd{false};
+std::atomic<bool> s_ended{false};
+
+class LingeringTask : public FThreadTask
+{
+public:
+    void main() override
+    {
+        entered.release();
+        while (!s_letEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        s_ended = true;
+    }
+    FSemaphore entered;
+};
+
+// A task deleted while its body runs past the destructor's patience is not
+// freed under the body (which marks the task done as it leaves): the
+// destructor says on the "Release" channel that it waits, and waits on. Here
+// the body ends once that was said.
+TEST_F(ThreadPoolTest, ATaskIsNotFreedWhileItsBodyRunsHoweverLongThatTakes)
+{
+    s_letEnd = false;
+    s_ended = false;
+    RecordingLogListener log(m_application, [](const RecordingLogListener::Line& line) {
+        if (line.first == "Release" && line.second.find("still runs") != std::string::npos) s_letEnd = true;
+    });
+    auto* task = engineNew<LingeringTask>(k_memObject);
+    task->start();
+    ASSERT_TRUE(FUtilPlatform::waitPlain(task->entered, 5000));
+    engineDelete(task);
+    EXPECT_TRUE(s_ended) << "the task was freed while its body ran";
+    // Never left running beyond the test, whatever happened above.
+    s_letEnd = true;
+    EXPECT_TRUE(eventually([] { return s_ended.load(); }));
+}
+
+} // namespace

@@ -1,8 +1,7 @@
 // The real game, started headless with "/debug:127.0.0.1", streams to a
 // viewer that this test plays on a free port of the loopback interface. The
 // game is asked to close the way a desktop session closes it (SIGTERM, which
-// the platform layer turns into its quit event), and must end cleanly with
-// the stream complete.
+// asks the run to stop), and must end cleanly with the stream complete.
 
 #include "engine/core/KernelTestSupport.h"
 #include "net/FDebugChannelModule.h"
@@ -74,6 +73,9 @@ TEST(GameDebugStreamTest, AHeadlessRunStreamsItsLogChannelsAndClosesTheStreamCle
 
     const bool connected = viewer.accept(20000);
     const bool greeted = viewer.readUntil(std::string("MSG_LOG_TYPE&&\0", 15), 20000);
+    // A signal ends the start at its next step: one sent before the first
+    // asset was made would leave none to announce.
+    const bool announced = viewer.readUntil("MSG_ASSET_NEW&", 20000);
     // Close the game whatever happened, and only then judge.
     const bool closable = catchesTerm(game, 20000);
     ::kill(game, SIGTERM);
@@ -83,6 +85,7 @@ TEST(GameDebugStreamTest, AHeadlessRunStreamsItsLogChannelsAndClosesTheStreamCle
     ASSERT_TRUE(connected) << "the game never connected";
     EXPECT_TRUE(closable);
     EXPECT_TRUE(greeted);
+    EXPECT_TRUE(announced) << "no asset was announced before the signal";
     EXPECT_TRUE(ended) << "the stream was not closed when the game ended";
     EXPECT_TRUE(endedInOrder(exitCode)) << exitCode;
 

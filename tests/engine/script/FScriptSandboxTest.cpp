@@ -1,11 +1,59 @@
+#include "engine/core/RuntimeTestSupport.h"
 #include "engine/script/ScriptTestSupport.h"
 
+#include "script/FScriptCheckedCalls.h"
+
+#include <atomic>
 #include <clocale>
 #include <limits>
+#include <memory>
+#include <thread>
 
 namespace {
 
-using FScriptSandboxTest = ScriptTest;
+// An expression of Lua and the text its values give, joined by spaces.
+struct ExpectedResult
+{
+    const char* expression;
+    const char* expected;
+};
+
+class FScriptSandboxTest : public ScriptTest
+{
+protected:
+    // Runs every expression in one script as Scripts/`name`. The host reads
+    // numbers and booleans only: the script compares each result with its
+    // expected text, and prints the ones that differ.
+    template <std::size_t N> void expectResults(const std::string& name, const ExpectedResult (&cases)[N])
+    {
+        std::string text = "local function show(...)\n"
+                           "  local parts = {}\n"
+                           "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
+                           "  return table.concat(parts, ' ')\n"
+                           "end\n"
+                           "results = {}\n";
+        for (const ExpectedResult& c : cases) {
+            text += "results[#results + 1] = show(" + std::string(c.expression) + ")\n";
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            std::string expected;
+            for (const char* p = cases[i].expected; *p != '\0'; ++p) {
+                if (*p == '\\' || *p == '\'') {
+                    expected += '\\';
+                }
+                expected += *p;
+            }
+            const std::string index = std::to_string(i + 1);
+            text += "same" + std::to_string(i) + " = results[" + index + "] == '" + expected +
+                    "'\nif not same" + std::to_string(i) + " then print(results[" + index + "]) end\n";
+        }
+        auto compared = run(name, text);
+        for (std::size_t i = 0; i < N; ++i) {
+            EXPECT_TRUE(compared->getBoolean(("same" + std::to_string(i)).c_str())) << cases[i].expression;
+        }
+        EXPECT_TRUE(m_handler.texts.empty());
+    }
+};
 
 // Each way out that a script was seen to take, and the rest of what would
 // reach the machine: all are run-time errors of the script, reported like any
@@ -335,11 +383,7 @@ TEST_F(FScriptSandboxTest, AScriptThatFilledItsMemoryIsStillRead)
 // The bounded pattern functions give the library's results.
 TEST_F(FScriptSandboxTest, PatternFunctionsKeepTheLibrarysResults)
 {
-    const struct
-    {
-        const char* expression;
-        const char* expected;
-    } cases[] = {
+    const ExpectedResult cases[] = {
         {"string.find('hello world', 'o w')", "5 7"},
         {"string.find('hello world', 'l+')", "3 4"},
         {"string.find('hello', 'l', -2)", "4 4"},
@@ -387,32 +431,273 @@ TEST_F(FScriptSandboxTest, PatternFunctionsKeepTheLibrarysResults)
         {"pcall(string.gsub, 'a', 'a', true)",
          "false bad argument #3 to '?' (string/function/table expected)"},
     };
-    std::string text = "local function show(...)\n"
-                       "  local parts = {}\n"
-                       "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
-                       "  return table.concat(parts, ' ')\n"
-                       "end\n"
-                       "results = {}\n";
+    expectResults("patterns.lua", cases);
+}
+
+} // namespace
+
+namespace {
+
+// Integer arguments past what the libraries' calls work in (a count that
+// overflows an int, a number that has no int), and counts past the stack: each
+// is a run-time error of the script, and nothing is read or written out of
+// place (the address checker runs these).
+TEST_F(FScriptSandboxTest, ExtremeArgumentsAreRefusedWithAScriptError)
+{
+    const struct
+    {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        // The count -2^31 .. 2^31 - 1 overflowed and pushed past the stack.
+        {"local x = {unpack({}, -2^31, 2^31 - 1)}", "1: too many results to unpack"},
+        {"local x = {unpack({}, -2^31 + 2, 2^31 - 1)}", "1: too many results to unpack"},
+        {"assert(pcall(unpack, {}, -2^31, 2^31 - 1))", "too many results to unpack"},
+        {"unpack({}, 1, 1e6)", "1: too many results to unpack"},
+        {"unpack({}, 2^31)", "1: bad argument #2 to 'unpack' (number out of range)"},
+        {"unpack({}, 1, 0/0)", "1: bad argument #3 to 'unpack' (number out of range)"},
+        {"select(2^31, 1)", "1: bad argument #1 to 'select' (number out of range)"},
+        {"select(-2^31, 1)", "1: bad argument #1 to 'select' (index out of range)"},
+        {"table.concat({}, '', -2^31, 2^31 - 1)",
+         "1: invalid value (at index -2147483648) in table for 'concat'"},
+        {"table.concat({'a'}, '', 1, 2^40)", "1: bad argument #4 to 'concat' (number out of range)"},
+        {"table.insert({}, 2^31, 1)", "1: bad argument #2 to 'insert' (number out of range)"},
+        {"table.remove({1}, -2^31 - 1)", "1: bad argument #2 to 'remove' (number out of range)"},
+        {"string.sub('abc', 2^63)", "1: bad argument #2 to 'sub' (number out of range)"},
+        {"string.sub('abc', 1, 1/0)", "1: bad argument #3 to 'sub' (number out of range)"},
+        {"string.byte('abc', -2^63)", "1: bad argument #2 to 'byte' (number out of range)"},
+        {"string.byte(string.rep('x', 2^20), 1, -1)", "1: string slice too long"},
+        {"string.char(2^31)", "1: bad argument #1 to 'char' (number out of range)"},
+        {"string.char(65, 256)", "1: bad argument #2 to 'char' (invalid value)"},
+        {"string.find('abc', 'b', 2^60)", "1: bad argument #3 to 'find' (number out of range)"},
+        {"string.gsub('abc', 'b', 'c', 2^31)", "1: bad argument #4 to 'gsub' (number out of range)"},
+        {"string.rep('x', 2^31)",
+         "1: string.rep: a result of 2147483648 bytes is past the script's memory limit"},
+        {"math.random(2^31)", "1: bad argument #1 to 'random' (number out of range)"},
+    };
     for (const auto& c : cases) {
-        text += "results[#results + 1] = show(" + std::string(c.expression) + ")\n";
+        SCOPED_TRACE(c.script);
+        const FailedRun failed = runFailing("extreme.lua", std::string(c.script) + "\nx = 1\n");
+        EXPECT_NE(failed.report.find(c.message), std::string::npos) << failed.report;
     }
-    // The host reads numbers and booleans only: the script compares each
-    // result with its expected text, and prints the ones that differ.
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        std::string expected;
-        for (const char* p = cases[i].expected; *p != '\0'; ++p) {
-            if (*p == '\\' || *p == '\'') {
-                expected += '\\';
-            }
-            expected += *p;
+}
+
+// The checked calls give the libraries' results for every ordinary argument.
+TEST_F(FScriptSandboxTest, CheckedCallsKeepTheLibrarysResults)
+{
+    const ExpectedResult cases[] = {
+        {"select('#', 1, nil, 3)", "3"},
+        {"select(2, 'a', 'b', 'c')", "b c"},
+        {"select(-1, 'a', 'b')", "b"},
+        {"select(5, 'a')", ""},
+        {"unpack({1, 2, 3})", "1 2 3"},
+        {"unpack({1, 2, 3}, 2)", "2 3"},
+        {"unpack({1, 2, 3}, 2, 4)", "2 3 nil"},
+        {"unpack({1, 2}, 3, 1)", ""},
+        {"unpack({'x'}, -2^31, -2^31 + 1)", "nil nil"},
+        {"string.sub('hello', 2, -2)", "ell"},
+        {"string.sub('hello', -3)", "llo"},
+        {"string.sub('hello', 0)", "hello"},
+        {"string.sub('hello', -2^31, 2^31 - 1)", "hello"},
+        {"string.sub('hello', 10)", ""},
+        {"('hello'):sub(2, 2.9)", "e"},
+        {"string.byte('ABC')", "65"},
+        {"string.byte('ABC', 1, -1)", "65 66 67"},
+        {"string.byte('ABC', -2^31, 2^31 - 1)", "65 66 67"},
+        {"string.byte('ABC', 10)", ""},
+        {"string.char(72, 105)", "Hi"},
+        {"string.char()", ""},
+        {"table.concat({1, 2, 3}, ', ')", "1, 2, 3"},
+        {"table.concat({'a', 'b', 'c'}, '', 2)", "bc"},
+        {"table.concat({}, 'x')", ""},
+        {"table.concat({'a'}, '-', 1, 1)", "a"},
+        {"(function() local t = {1, 2} table.insert(t, 3) table.insert(t, 1, 0) table.insert(t, 6, 9) "
+         "return table.concat(t, ',', 1, 4) .. ' ' .. t[6] end)()",
+         "0,1,2,3 9"},
+        {"(function() local t = {1, 2, 3} local r = table.remove(t, 1) local s = table.remove(t) "
+         "return r .. s .. ' ' .. table.concat(t, ',') .. ' ' .. #t .. select('#', table.remove({})) end)()",
+         "13 2 10"},
+        {"table.foreachi({5, 6, 7}, function(i, v) if v == 6 then return i * 10 end end)", "20"},
+        {"(function() local n = 0 table.foreachi({5, 6}, function() n = n + 1 end) return n end)()", "2"},
+        {"(function() local t = {3, 1, 2} table.sort(t, function(a, b) return a > b end) "
+         "return table.concat(t) end)()",
+         "321"},
+        {"(function() local r = math.random(3) return r >= 1 and r <= 3 and r % 1 == 0 end)()", "true"},
+        {"(function() local r = math.random(-2^31, 2^31 - 1) return r >= -2^31 and r < 2^31 and r % 1 == 0 "
+         "end)()",
+         "true"},
+        {"(function() local r = math.random() return r >= 0 and r < 1 end)()", "true"},
+        {"xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)",
+         "false handled boom"},
+        {"xpcall(function() return 1, 2 end, print)", "true 1 2"},
+        {"xpcall(function() error('boom', 0) end, 1)", "false error in error handling"},
+        {"select('#', pcall(xpcall, function() end))", "2"},
+    };
+    expectResults("checked.lua", cases);
+}
+
+// A table of 31 elements whose length (its border) is 335544320: the
+// elements 1 .. 4 fill its array, and 5, 10, 20, ... 5 * 2^26 sit in its hash.
+std::string sparseTable()
+{
+    std::string text = "local t = {1, 2, 3, 4";
+    for (int i = 0; i <= 26; ++i) {
+        text += ", [" + std::to_string(5LL << i) + "] = 1";
+    }
+    return text + "}\nassert(#t == 335544320)\n";
+}
+
+// Every way a script's code or a library's loop can run: each one ends at the
+// instruction budget, at the time limit and at a stop. A handler of xpcall
+// ran with the hooks off once a bound had been met, out of reach of all
+// three; the libraries' loops ran hundreds of millions of steps in one call.
+TEST_F(FScriptSandboxTest, EveryWayToRunEndsAtEachBound)
+{
+    const std::string loop = "function() while true do end end";
+    const std::string sparse = sparseTable();
+    const std::string attempts[] = {
+        "xpcall(function() error('x') end, " + loop + ")",
+        "xpcall(" + loop + ", " + loop + ")",
+        "xpcall(function() xpcall(" + loop + ", " + loop + ") end, " + loop + ")",
+        "xpcall(" + loop + ", function() pcall(" + loop + ") while true do end end)",
+        "xpcall(" + loop + ", function() return xpcall(" + loop + ", " + loop + ") end)",
+        "coroutine.wrap(function() xpcall(" + loop + ", " + loop + ") end)()",
+        "while true do xpcall(" + loop + ", " + loop + ") end",
+        "local t = setmetatable({}, { __index = " + loop + " })\nlocal v = t.x",
+        "string.gsub('a', 'a', " + loop + ")",
+        "table.sort({3, 2, 1}, " + loop + ")",
+        "load(" + loop + ")",
+        "tostring(setmetatable({}, { __tostring = " + loop + " }))",
+        "table.foreachi({1}, " + loop + ")",
+        "table.foreach({1}, " + loop + ")",
+        "table.insert({}, -2^31, 1)",
+        sparse + "table.insert(t, 1, 0)",
+        sparse + "table.remove(t, 1)",
+        sparse + "table.foreachi(t, math.randomseed)",
+        sparse + "table.sort(t, rawequal)",
+    };
+    for (const std::string& attempt : attempts) {
+        SCOPED_TRACE(attempt);
+        const std::string text = attempt + "\nx = 1\n";
+        {
+            FScriptLimits::Bounds bounds;
+            bounds.instructionBudget = 1'000'000;
+            bounds.clock = [] { return std::uint64_t{0}; };
+            const std::string report = runFailing("attempt.lua", text, std::move(bounds)).report;
+            EXPECT_NE(report.find("the script ran past its budget of instructions"), std::string::npos)
+                << report;
         }
-        const std::string index = std::to_string(i + 1);
-        text += "same" + std::to_string(i) + " = results[" + index + "] == '" + expected + "'\nif not same" +
-                std::to_string(i) + " then print(results[" + index + "]) end\n";
+        {
+            FScriptLimits::Bounds bounds;
+            bounds.instructionBudget = std::numeric_limits<std::uint64_t>::max();
+            bounds.timeLimitMs = 1000;
+            auto now = std::make_shared<std::atomic<std::uint64_t>>(0);
+            bounds.clock = [now] { return *now += 10; };
+            const std::string report = runFailing("attempt.lua", text, std::move(bounds)).report;
+            EXPECT_NE(report.find("the script ran past its time limit of 1000 ms"), std::string::npos)
+                << report;
+        }
+        // Stopped by its owner, and by a stop of the whole run, once it has
+        // shown that it runs (the clock is read); it then ends without a
+        // report, as nobody is left to tell.
+        for (const bool wholeRun : {false, true}) {
+            SCOPED_TRACE(wholeRun ? "the run asked to stop" : "its owner going");
+            m_handler.texts.clear();
+            FScriptLimits::Bounds bounds;
+            bounds.instructionBudget = std::numeric_limits<std::uint64_t>::max();
+            auto reads = std::make_shared<std::atomic<int>>(0);
+            bounds.clock = [reads] {
+                ++*reads;
+                return std::uint64_t{0};
+            };
+            auto script = run("attempt.lua", text, std::move(bounds));
+            while (*reads < 3 && script->state() == FThreadTask::k_running) {
+                std::this_thread::yield();
+            }
+            if (wholeRun) {
+                FApplication::askToStop();
+                while (script->state() == FThreadTask::k_running) {
+                    std::this_thread::yield();
+                }
+                // A reader unwinds at once, as the run is ending.
+                EXPECT_THROW(script->getNumber("x"), FDebug::TreatedException);
+                FApplication::forgetStopRequest();
+                // The main thread was told as well; this is no start to end.
+                FThreadAlert::current()->dropQueuedCalls();
+            }
+            script.reset();
+            EXPECT_TRUE(m_handler.texts.empty()) << utf8(m_handler.texts.front());
+        }
     }
-    auto compared = run("patterns.lua", text);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_TRUE(compared->getBoolean(("same" + std::to_string(i)).c_str())) << cases[i].expression;
+}
+
+// A stop of the whole run ends the scripts that run, not the reads of one
+// that has run: the game reads its tuning values while its stop goes on.
+TEST_F(FScriptSandboxTest, AScriptThatHasRunIsStillReadWhileTheRunStops)
+{
+    auto script = run("ran.lua", "x = 3\nt = { 5 }\n");
+    EXPECT_EQ(script->getInteger("x"), 3);
+    FApplication::askToStop();
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "a_name_the_script_never_made_" + std::to_string(i);
+        expectFailure([&] { script->getNumber(name.c_str()); }, "Could not found variable '" + name + "'");
+    }
+    script->enterTable("t");
+    EXPECT_EQ(script->getIntegerAt(0), 5);
+    script->leaveTable();
+    FApplication::forgetStopRequest();
+    FThreadAlert::current()->dropQueuedCalls();
+}
+
+// print writes to the log, each line after the place that printed it, with
+// every byte that is not printable ASCII escaped, and no more than its bound
+// for the whole run: a script printed 805 MB to standard output, escape
+// sequences among them.
+TEST_F(FScriptSandboxTest, PrintWritesEscapedLinesToTheLogWithinItsBound)
+{
+    RecordingLogListener log(m_application);
+    auto script = run("print.lua", "print('a', 1, nil, '\\27[2J\\\\', '\\200')\n"
+                                   "print()\n"
+                                   "for i = 1, 10000 do print(string.rep('x', 100)) end\n"
+                                   "x = 1\n");
+    EXPECT_EQ(script->getInteger("x"), 1);
+    std::vector<std::string> lines;
+    std::size_t bytes = 0;
+    for (const RecordingLogListener::Line& line : log.lines()) {
+        if (line.first != "Release") continue;
+        lines.push_back(line.second);
+        bytes += line.second.size() + 1;
+    }
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Scripts/print.lua:1: a\t1\tnil\t\\027[2J\\\\\t\\200");
+    EXPECT_EQ(lines[1], "Scripts/print.lua:2: ");
+    EXPECT_EQ(lines[2], "Scripts/print.lua:3: " + std::string(100, 'x'));
+    EXPECT_EQ(lines.back(), "Scripts/print.lua:3: the script printed more than " +
+                                std::to_string(FScriptCheckedCalls::k_printBytes) +
+                                " bytes; the rest is dropped");
+    EXPECT_LE(bytes, FScriptCheckedCalls::k_printBytes + lines.back().size() + 2);
+    EXPECT_GT(bytes, FScriptCheckedCalls::k_printBytes - 200);
+    EXPECT_TRUE(m_handler.texts.empty());
+}
+
+// Once the script has run, its collector stays stopped: nothing the engine's
+// reads allocate may start a collection step (no code of the script's may
+// run under the reads' allowance). The script leaves garbage and a
+// collector it restarted itself, due at the next allocation.
+TEST_F(FScriptSandboxTest, TheCollectorStaysStoppedWhileTheEngineReads)
+{
+    auto script = run("garbage.lua", "collectgarbage('stop')\n"
+                                     "for i = 1, 20000 do local t = { i, tostring(i) } end\n"
+                                     "collectgarbage('restart')\n"
+                                     "x = 1\n");
+    EXPECT_EQ(script->getInteger("x"), 1);
+    std::size_t before = script->memoryInUse();
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "never_made_" + std::to_string(i);
+        expectFailure([&] { script->getNumber(name.c_str()); }, "Could not found variable '" + name + "'");
+        const std::size_t now = script->memoryInUse();
+        ASSERT_GE(now, before) << "a collection ran at read " << i;
+        before = now;
     }
 }
 

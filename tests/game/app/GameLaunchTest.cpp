@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,8 +124,9 @@ TEST(GameLaunchTest, ASecondStartHandsItsCommandLineOverAndEnds)
                                                 (scratch.path() / "sdl-leaks.supp").string()};
     const pid_t first = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-handover", "first.txt", settings);
     ASSERT_GT(first, 0);
-    // Once it handles SIGTERM, the first copy has its window and listens.
-    ASSERT_TRUE(gameprocess::catchesSignal(first, SIGTERM, 20000)) << readFile("first.txt");
+    // Once it listens, the first copy takes a second start's command line
+    // (it handles SIGTERM from its first moments on, well before).
+    ASSERT_TRUE(gameprocess::listensOnUnixSocket(first, 20000)) << readFile("first.txt");
 
     const pid_t second =
         gameprocess::start(ZIBBO_GAME_BINARY, {"/level:3"}, "game-handover", "second.txt", settings);
@@ -303,6 +305,13 @@ TEST(GameLaunchTest, TuningValuesPastTheirBoundsEndTheGameWithAReport)
         {"string.find(string.rep('a', 400), string.rep('.-', 4)..'b')",
          "the script ran past its budget of instructions"},
         {"local t = {} for i = 1, 1e9 do t[i] = i end", "the script ran past its memory limit of 64 MB"},
+        // Ended the game with signal 11: a count that overflowed, past the stack.
+        {"local x = {unpack({}, -2^31, 2^31 - 1)}", "Scripts/params.lua:1: too many results to unpack"},
+        // A handler that ran with the hooks off, deaf to every bound and to the signal.
+        {"xpcall(function() error('x') end, function() while true do end end)",
+         "the script ran past its budget of instructions"},
+        {"xpcall(function() while true do end end, function() while true do end end)",
+         "the script ran past its budget of instructions"},
     };
     const std::string params = readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua");
     for (const auto& c : cases) {
@@ -331,6 +340,47 @@ TEST(GameLaunchTest, TuningValuesPastTheirBoundsEndTheGameWithAReport)
             EXPECT_NE(errors.find(c.report), std::string::npos) << errors;
         }
     }
+}
+
+// A stop asked while a slow kit script runs (here one that only its time
+// limit of ten seconds would end) ends the script at once, and the game soon
+// after with its normal result; it ended nine seconds later. The script
+// says (through the log) when it runs, so that the signal comes while it
+// does, and not during a slower step of a loaded machine's start.
+TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
+{
+    constexpr int k_limitMs = static_cast<int>(4000 * gameprocess::k_slowdown);
+    ScratchFolder scratch;
+    ZipWriter kit;
+    kit.add("GWTarget", writeTarget("Launch"));
+    kit.add("Scripts/params.lua", "print('the slow script runs')\nlocal s = string.rep('x', 2^22)\n"
+                                  "for i = 1, 1e6 do local c = s .. 'y' end\n" +
+                                      readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
+    kit.writeTo("Zibbo.zip");
+
+    const pid_t pid = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-slow-script", "stderr.txt");
+    ASSERT_GT(pid, 0);
+    const auto started = std::chrono::steady_clock::now();
+    while (readFile("stderr.txt").find("the slow script runs") == std::string::npos) {
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) {
+            ::kill(pid, SIGKILL);
+            gameprocess::waitForExit(pid, 5000);
+            FAIL() << "the script never said that it runs\n" << readFile("stderr.txt");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(pid, SIGTERM);
+    const int exitCode = gameprocess::waitForExit(pid, 30000);
+    const auto stopMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled)
+            .count();
+    const std::string errors = readFile("stderr.txt");
+    EXPECT_EQ(exitCode, 0) << errors;
+    EXPECT_LT(stopMs, k_limitMs) << errors;
+    // Stopped, not failed: no report of the script's.
+    EXPECT_EQ(errors.find("Error while executing"), std::string::npos) << errors;
 }
 
 } // namespace

@@ -39,25 +39,14 @@ constexpr unsigned k_seed = 51;
 constexpr double k_stopLimitSeconds = 20;
 // The real program signalled: how many times, how many copies run at once,
 // how soon each must have ended, and how long a copy that has not is
-// watched before it is killed. A signal during the start is handled once
-// the modules have started: on a loaded machine the kits' mounting and the
-// window's drawing context alone take seconds, and the sanitizers' builds
+// watched before it is killed. A signal during the start ends it at its next
+// step, but a step under way goes on: on a loaded machine the window's
+// drawing context alone takes seconds to make, and the sanitizers' builds
 // run the whole program (and their exit checks) a few times slower.
 constexpr int k_signals = 36;
 constexpr int k_copiesAtOnce = 6;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double k_slowdown = 2.5;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr double k_slowdown = 2.5;
-#else
-constexpr double k_slowdown = 1;
-#endif
-#else
-constexpr double k_slowdown = 1;
-#endif
-constexpr double k_signalLimitSeconds = 8 * k_slowdown;
-constexpr int k_hangWaitMs = static_cast<int>(30000 * k_slowdown);
+constexpr double k_signalLimitSeconds = 8 * gameprocess::k_slowdown;
+constexpr int k_hangWaitMs = static_cast<int>(30000 * gameprocess::k_slowdown);
 
 double secondsSince(Clock::time_point since)
 {
@@ -149,9 +138,10 @@ TEST(GameStopTest, TheProgramEndsSoonAfterATerminationSignalAtAnyMomentOfItsStar
 {
     if (const std::string why = demokit::missing(DEMO_KIT); !why.empty()) GTEST_SKIP() << why;
     // Many copies, a few at a time, each in a folder of its own, each
-    // signalled at its own moment once it handles the signal (before that
-    // the signal's default ends it, which is no stop of the game's). A hang
-    // that comes once in a few dozen signals shows here.
+    // signalled at its own moment once it handles the signal (from the
+    // first moments of its main on; before that the signal's default ends
+    // it, which is no stop of the game's). A hang that comes once in a few
+    // dozen signals shows here.
     const std::vector<int> moments = seededMoments(k_signals / 2, k_signals - k_signals / 2, 6000);
     ScratchFolder scratch;
     // Under the leak checker a copy that drew its window ends with the blocks

@@ -30,9 +30,12 @@ void spill(const fs::path& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
+// A run that hangs (a script whose error handler never ended did) is ended
+// after two minutes, with the code 124 or 137.
 ToolRun kittool(const std::string& arguments)
 {
-    const int exitCode = exitCodeOf(std::string(KITTOOL_PATH) + " " + arguments + " >out.bin 2>err.txt");
+    const int exitCode =
+        exitCodeOf("timeout -k 5 120 " + std::string(KITTOOL_PATH) + " " + arguments + " >out.bin 2>err.txt");
     return {exitCode, slurp("out.bin"), slurp("err.txt")};
 }
 
@@ -461,6 +464,18 @@ TEST_F(KittoolTest, ValidateReadsTheTargetAndRunsTheScriptsWithinTheirBounds)
          "while true do end\n" + params,
          {"Scripts/params.lua does not run", "the script ran past its budget of instructions"}},
         {"a script that fails", target, "error('broken')\n", {"Scripts/params.lua does not run", "broken"}},
+        {"a script that overflowed its count of results past the stack",
+         target,
+         "local x = {unpack({}, -2^31, 2^31 - 1)}\n" + params,
+         {"Scripts/params.lua does not run", "too many results to unpack"}},
+        {"a script whose error handler never ends",
+         target,
+         "xpcall(function() error('x') end, function() while true do end end)\n" + params,
+         {"Scripts/params.lua does not run", "the script ran past its budget of instructions"}},
+        {"a script whose body and error handler never end",
+         target,
+         "xpcall(function() while true do end end, function() while true do end end)\n" + params,
+         {"Scripts/params.lua does not run", "the script ran past its budget of instructions"}},
         {"a script that leaves a finalizer for the game's exit",
          target,
          "collectgarbage(\"stop\") do local p = newproxy(true) getmetatable(p).__gc = function() "
