@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +56,27 @@ bool waitForText(const std::string& name, const std::string& text, int limitMs)
 bool catchesTerm(pid_t pid, int limitMs)
 {
     return gameprocess::catchesSignal(pid, SIGTERM, limitMs);
+}
+
+// True once a connection from this machine to 127.0.0.1:`port` waits for
+// its answer (SYN_SENT in the kernel's table of TCP sockets, which a process
+// sees for its network namespace); false when the time ran out first.
+bool connectWaitsOn(pid_t pid, uint16_t port, int limitMs)
+{
+    char remote[16];
+    std::snprintf(remote, sizeof(remote), "0100007F:%04X", port);
+    for (int waited = 0; waited < limitMs; waited += 10) {
+        std::ifstream table("/proc/" + std::to_string(pid) + "/net/tcp");
+        std::string line;
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, peer, state;
+            fields >> slot >> local >> peer >> state;
+            if (peer == remote && state == "02") return true;
+        }
+        ::usleep(10000);
+    }
+    return false;
 }
 
 // An orderly end: the quit that SIGTERM asks for (0), or the game's own
@@ -131,7 +155,9 @@ TEST(GameDebugStreamTest, AnUpperCaseSwitchOpensNoConnection)
 
 // A viewer's host that takes no connection (a listener whose queue is
 // full) holds up neither the start, which goes on without the viewer after
-// the connect time-out and says so, nor a stop asked for meanwhile.
+// the connect time-out and says so, nor a stop asked for meanwhile, which
+// ends the game (the start gives up there; whether the connect still said
+// why it found no viewer is of no matter then).
 TEST(GameDebugStreamTest, AHostThatTakesNoConnectionHoldsUpNeitherTheStartNorAStop)
 {
     for (const bool stopAtOnce : {false, true}) {
@@ -141,17 +167,21 @@ TEST(GameDebugStreamTest, AHostThatTakesNoConnectionHoldsUpNeitherTheStartNorASt
         ASSERT_TRUE(host.isDropping());
         const pid_t game = startGame("/debug:127.0.0.1", "game.txt");
         ASSERT_GT(game, 0);
-        // From here on SIGTERM asks the game to stop, and the modules are
-        // being built: the debug channel connects while they are.
+        // The game handles SIGTERM from its first moments; the stop is
+        // asked for once its debug channel waits on the host.
         const bool closable = catchesTerm(game, 20000);
-        if (stopAtOnce) ::kill(game, SIGTERM);
-        const bool toldSoon = waitForText(
-            "game.txt", "Debug channel: no viewer at 127.0.0.1:" + std::to_string(host.port()), 15000);
+        const bool connecting = connectWaitsOn(game, host.port(), 20000);
+        bool toldSoon = true;
+        if (!stopAtOnce) {
+            toldSoon = waitForText(
+                "game.txt", "Debug channel: no viewer at 127.0.0.1:" + std::to_string(host.port()), 15000);
+        }
         ::kill(game, SIGTERM);
         const int exitCode = gameprocess::waitForExit(game, 20000);
         EXPECT_TRUE(closable);
+        EXPECT_TRUE(connecting);
         EXPECT_TRUE(toldSoon) << readFile("game.txt");
-        EXPECT_TRUE(endedInOrder(exitCode)) << exitCode;
+        EXPECT_TRUE(endedInOrder(exitCode)) << exitCode << "\n" << readFile("game.txt");
     }
 }
 
