@@ -24,7 +24,6 @@
 
 #include "game/playthrough/ScriptedPlayer.h"
 
-#include "core/FLocalizedMessages.h"
 #include "game/GameDataTestSupport.h"
 #include "game/core/GameDataAssets.h"
 #include "game/core/GameSession.h"
@@ -105,36 +104,28 @@ std::vector<KitQuest> questsOfTheWorld(const std::vector<KitQuest>& quests, int3
 // (the quest of type 0) are.
 void saveAProfileThatReachedTheWorld(const std::vector<KitQuest>& quests, int32_t world, bool kids)
 {
-    SaveManager saves;
-    saves.attachDefaultFileSystem();
-    ProfileManager profiles(saves);
-    ASSERT_TRUE(profiles.createInitialFiles());
-    ASSERT_TRUE(
-        profiles.addProfile(FString("BOB"), static_cast<uint16_t>(FLocalizedMessages::language()), 0));
-    PlayerProfile* profile = profiles.getProfile(0);
-    ASSERT_NE(profile, nullptr);
-    profile->setDifficulty(!kids);
-    const auto find = [&quests](int32_t id) {
-        return std::find_if(quests.begin(), quests.end(), [id](const KitQuest& q) { return q.id == id; });
-    };
-    const auto open = [&](int32_t id) {
-        const auto quest = find(id);
-        if (quest == quests.end()) return;
-        profile->unlockQuest(id, quest->world);
-        if (quest->type == 0 || quest->world == world) profile->unlockWorld(quest->world);
-    };
-    open(0);
-    ASSERT_NE(profile->setQuestResult(0, 3), nullptr);
-    if (world == 0) {
-        ASSERT_NE(find(0), quests.end());
-        for (int32_t id : find(0)->unlocks)
-            open(id);
-    } else {
-        for (const KitQuest& quest : questsOfTheWorld(quests, world))
-            if (quest.type == 0) open(quest.id);
-    }
-    profile->setChanged();
-    ASSERT_TRUE(profiles.saveProfile(0));
+    saveAProfileInSlot0([&quests, world, kids](PlayerProfile& profile) {
+        profile.setDifficulty(!kids);
+        const auto find = [&quests](int32_t id) {
+            return std::find_if(quests.begin(), quests.end(), [id](const KitQuest& q) { return q.id == id; });
+        };
+        const auto open = [&](int32_t id) {
+            const auto quest = find(id);
+            if (quest == quests.end()) return;
+            profile.unlockQuest(id, quest->world);
+            if (quest->type == 0 || quest->world == world) profile.unlockWorld(quest->world);
+        };
+        open(0);
+        ASSERT_NE(profile.setQuestResult(0, 3), nullptr);
+        if (world == 0) {
+            ASSERT_NE(find(0), quests.end());
+            for (int32_t id : find(0)->unlocks)
+                open(id);
+        } else {
+            for (const KitQuest& quest : questsOfTheWorld(quests, world))
+                if (quest.type == 0) open(quest.id);
+        }
+    });
 }
 
 // Plays every quest of world `world` (index) and checks the run, the

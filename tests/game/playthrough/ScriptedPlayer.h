@@ -8,6 +8,7 @@
 #include "app/PlatformBackends.h"
 #include "core/FAction.h"
 #include "core/FApplication.h"
+#include "core/FLocalizedMessages.h"
 #include "core/FModule.h"
 #include "core/FProcessService.h"
 #include "engine/core/KernelTestSupport.h"
@@ -1876,6 +1877,24 @@ inline void expectStopOrder(const StopOrderProbe& probe)
     EXPECT_GT(stops.size(), 1u) << stopOrder;
     for (std::size_t i = 1; i < stops.size(); ++i)
         EXPECT_GE(stops[i - 1].priority, stops[i].priority) << stopOrder;
+}
+
+// A profile named "BOB" in slot 0, made and written by the game's own
+// profile and save code, shaped by `shape` (its progress) before it is
+// saved: what a player who played before leaves on the disk.
+inline void saveAProfileInSlot0(const std::function<void(PlayerProfile&)>& shape)
+{
+    SaveManager saves;
+    saves.attachDefaultFileSystem();
+    ProfileManager profiles(saves);
+    ASSERT_TRUE(profiles.createInitialFiles());
+    ASSERT_TRUE(
+        profiles.addProfile(FString("BOB"), static_cast<uint16_t>(FLocalizedMessages::language()), 0));
+    PlayerProfile* profile = profiles.getProfile(0);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_NO_FATAL_FAILURE(shape(*profile));
+    profile->setChanged();
+    ASSERT_TRUE(profiles.saveProfile(0));
 }
 
 // How one run of the game went.
