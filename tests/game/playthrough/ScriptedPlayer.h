@@ -403,15 +403,21 @@ class TaskWatch
 {
 public:
     // From the moment a task is over to the next one (or the awards): the
-    // end delay of a search (2 s), the found effects, a story step's lines.
+    // end delay of a search (2 s), the found effects, a story step's fades
+    // (its lines and the presses it waits for are not counted).
     static constexpr uint32_t k_nextTaskLimitMs = 15000;
 
     explicit TaskWatch(std::string stage) : m_stage(std::move(stage)) {}
 
     // A fault, once, when a task was over and nothing came after it in time.
-    std::optional<std::string> note(const TaskState& state)
+    // While the level waits on the player (a prompt says that a press goes
+    // on, a line is spoken), the time is not counted: the player's pace is
+    // the machine's.
+    std::optional<std::string> note(const TaskState& state, bool waitingOnPlayer)
     {
         const uint32_t now = gameNowMs();
+        if (m_overAt && waitingOnPlayer) m_waitedOnPlayerMs += now - m_lastNote;
+        m_lastNote = now;
         const bool searchOver =
             state.type >= 0 && state.type < 15 && state.sprites > 0 && state.found == state.sprites;
         if (state.awards) {
@@ -430,16 +436,21 @@ public:
             m_index = state.index;
             m_name = name(state);
             m_overAt.reset();
+            m_waitedOnPlayerMs = 0;
             m_faulted = false;
         }
         if (!m_overAt && (state.done || searchOver)) m_overAt = now;
-        if (!m_overAt || m_faulted || now - *m_overAt <= k_nextTaskLimitMs) return std::nullopt;
+        if (!m_overAt || m_faulted || now - *m_overAt - m_waitedOnPlayerMs <= k_nextTaskLimitMs)
+            return std::nullopt;
         m_faulted = true;
         return m_stage + ": " + m_name + " was over (" +
                (state.done ? std::string("done") : "all " + std::to_string(state.sprites) + " items found") +
                (state.questFinished ? ", the quest finished" : "") + ") at " + seconds(*m_overAt - m_begin) +
                " s of the level's game time, and neither a next task nor the awards came within " +
-               seconds(k_nextTaskLimitMs) + " s";
+               seconds(k_nextTaskLimitMs) + " s" +
+               (m_waitedOnPlayerMs > 0
+                    ? " (besides " + seconds(m_waitedOnPlayerMs) + " s in which it waited on the player)"
+                    : "");
     }
     bool awardsCame() const { return m_awardsAt.has_value(); }
     // The task was over and the bound has passed: the fault is out.
@@ -461,6 +472,10 @@ private:
 
     std::string m_stage;
     uint32_t m_begin = gameNowMs();
+    uint32_t m_lastNote = m_begin;
+    // Game time since the task was over during which the level waited on
+    // the player.
+    uint32_t m_waitedOnPlayerMs = 0;
     int32_t m_questId = -1;
     int32_t m_index = -1;
     std::string m_name;
@@ -1651,7 +1666,8 @@ private:
                 move.kind != LevelMove::k_none || !move.prompt.empty() || move.speaking || move.presenting;
             const bool pressOn = stillness.note(move.standing, busy);
             if (move.task.index >= 0)
-                if (std::optional<std::string> fault = tasks.note(move.task)) {
+                if (std::optional<std::string> fault =
+                        tasks.note(move.task, !move.prompt.empty() || move.speaking)) {
                     m_taskFaults.push_back(*fault + ": " + move.standing.text);
                     snapshot(name + "-task-fault");
                 }
