@@ -142,6 +142,22 @@ template <class F> auto onMainThread(F work) -> decltype(work())
     return answerFrom([process](FAction* action) { process->post(action); }, work);
 }
 
+// Waits (a minute at most) until the game's modules are all built: each
+// module publishes itself in the application's service slots while it is
+// being built, so a thread of the test that reached one sooner (the UI
+// module through its event slot) would meet a half-made object. The
+// application begins starting its modules only once the last is built.
+inline bool waitForTheGameBuilt(const std::atomic<bool>& stop)
+{
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stop && std::chrono::steady_clock::now() < give) {
+        const FApplication* application = FApplication::instance();
+        if (application != nullptr && application->startState() != FApplication::k_notStarted) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 // Milliseconds of the running game's own clock, which every screen, timer,
 // tween and wait of the game counts in (0 while no clock runs). Whatever the
 // run judges by how long the game took is measured on it, not on the

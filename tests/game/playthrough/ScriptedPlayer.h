@@ -508,6 +508,7 @@ public:
     {
         int32_t last = k_noScreen;
         const Clock::time_point begin = Clock::now();
+        waitForTheGameBuilt(m_stopWatching);
         while (!m_stopWatching) {
             if (ZibboUserInterface* ui = ZibboUserInterface::getInstance()) {
                 const int32_t kind = ui->currentKind();
@@ -1938,6 +1939,8 @@ inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem
     GameRun run;
     std::thread watcher([&player] { player.watchKinds(); });
     std::thread script([&run, &play, &player] {
+        const std::atomic<bool> never{false};
+        waitForTheGameBuilt(never);
         if (player.m_clockRate != 1) {
             // As soon as the game's main loop runs.
             const auto give = Clock::now() + std::chrono::seconds(60);
