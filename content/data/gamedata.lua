@@ -11,6 +11,14 @@
 --
 -- Power-up kinds: 0 Throw, 1 Shower, 2 ComboBoost (helpful), 3 Stun, 4 Cover,
 -- 5 Flip, 6 Splat, 7 Quake (the Drabb's tricks).
+--
+-- A level ends only when its awards (task type 18) end: the ceremony, the end
+-- picture, the result recorded, the world map. So every quest's last task is
+-- plain(18), and no other task is. Types 10 and 11 list nothing to find and
+-- 19 does nothing, so nothing of their own ends them: each comes right after
+-- a spot-the-differences task, whose end leaves the search's 2 s end delay
+-- running, and that ends the task after it. The game data's check in make
+-- test (GameDataContentTest) refuses a quest that cannot reach its end.
 
 -- Tasks ----------------------------------------------------------------------
 
@@ -79,6 +87,17 @@ local function plain(taskType)
   return { type = taskType }
 end
 
+-- A spot-the-differences quest opens with a story step whose line the
+-- differences' speaker says as the pictures open: the differences have no
+-- line of their own, and a speaker with nothing to say waits for a click
+-- that nothing asks for. The first world has no opening line of its own; one
+-- of its hints fits.
+local function differencesOpening(world, quest)
+  local step = story(world, quest, 1)
+  if #step.samples == 0 then step.samples = { "KTQ_01_18_sm" } end
+  return step
+end
+
 -- Quests ---------------------------------------------------------------------
 
 local function quest(id, questType, world, unlocks, tasks, extra)
@@ -102,21 +121,21 @@ end
 local worlds = {
   { -- 1: creatures, watchers
     quest(0, 0, 1, {1, 2, 3, 4}, {story(1, 0, 2, true), find(0), pictureSearch(), find(7), plain(18)}),
-    quest(1, 1, 1, {}, {pictureSearch(), find(14), plain(17)}, { interrupt = 1 }),
-    quest(2, 2, 1, {}, {differences(5), plain(19)}),
-    quest(3, 3, 1, {}, {find(12), characters(1, 0, 1), plain(20)}),
+    quest(1, 1, 1, {}, {pictureSearch(), find(14), plain(17), plain(18)}, { interrupt = 1 }),
+    quest(2, 2, 1, {}, {differencesOpening(1, 2), differences(5), plain(19), plain(18)}),
+    quest(3, 3, 1, {}, {find(12), characters(1, 0, 1), plain(20), plain(18)}),
   },
   { -- 2: photographs, watchers, travelers
-    quest(4, 0, 2, {5, 6, 7, 8}, {story(2, 4, 2), find(0), pictureSearch(), find(7), plain(16)}),
-    quest(5, 1, 2, {}, {pictureSearch(), photographs(5), plain(21)}, { interrupt = 1 }),
-    quest(6, 2, 2, {}, {differences(6), plain(19)}),
-    quest(7, 3, 2, {}, {find(13), find(2), plain(10)}),
+    quest(4, 0, 2, {5, 6, 7, 8}, {story(2, 4, 2), find(0), pictureSearch(), find(7), plain(16), plain(18)}),
+    quest(5, 1, 2, {}, {pictureSearch(), photographs(5), plain(21), plain(18)}, { interrupt = 1 }),
+    quest(6, 2, 2, {}, {differencesOpening(2, 6), differences(6), plain(19), plain(18)}),
+    quest(7, 3, 2, {}, {find(13), find(2), plain(18)}),
   },
   { -- 3: creatures, travelers
-    quest(8, 0, 3, {9, 10, 11, 13}, {story(3, 8, 3), find(0), pictureSearch(), find(7)}),
-    quest(9, 1, 3, {}, {pictureSearch({5, 7}), find(14), find(4)}),
-    quest(10, 2, 3, {}, {differences(5), plain(17)}),
-    quest(11, 3, 3, {}, {find(13), find(1), find(3), plain(11)}),
+    quest(8, 0, 3, {9, 10, 11, 13}, {story(3, 8, 3), find(0), pictureSearch(), find(7), plain(18)}),
+    quest(9, 1, 3, {}, {pictureSearch({5, 7}), find(14), find(4), plain(18)}),
+    quest(10, 2, 3, {}, {differencesOpening(3, 10), differences(5), plain(17), plain(18)}),
+    quest(11, 3, 3, {}, {find(13), find(1), find(3), plain(18)}),
   },
   { -- 4: creatures, watchers, travelers
     stub(12),
@@ -126,52 +145,52 @@ local worlds = {
     stub(15),
   },
   { -- 5: photographs, watchers, travelers
-    quest(16, 0, 5, {18, 20}, {story(5, 16, 2), find(0), pictureSearch(), find(7), plain(16)}),
+    quest(16, 0, 5, {18, 20}, {story(5, 16, 2), find(0), pictureSearch(), find(7), plain(16), plain(18)}),
     stub(17),
-    quest(18, 1, 5, {}, {photographs(6), pictureSearch({6, 8}), characters(1, 1, 0)}),
+    quest(18, 1, 5, {}, {photographs(6), pictureSearch({6, 8}), characters(1, 1, 0), plain(18)}),
     stub(19),
   },
   { -- 6: creatures, watchers, travelers
-    quest(20, 0, 6, {22, 23, 24}, {story(6, 20, 2), find(0), pictureSearch(), find(14), find(7)}),
+    quest(20, 0, 6, {22, 23, 24}, {story(6, 20, 2), find(0), pictureSearch(), find(14), find(7), plain(18)}),
     stub(21),
-    quest(22, 1, 6, {}, {pictureSearch(), find(2), plain(20)}, { interrupt = 1 }),
-    quest(23, 2, 6, {}, {differences(7), plain(21)}),
+    quest(22, 1, 6, {}, {pictureSearch(), find(2), plain(20), plain(18)}, { interrupt = 1 }),
+    quest(23, 2, 6, {}, {differencesOpening(6, 23), differences(7), plain(21), plain(18)}),
   },
   { -- 7: photographs, travelers
-    quest(24, 0, 7, {25, 26, 27, 28}, {story(7, 24, 2), find(0), pictureSearch(), find(7), plain(17)}),
-    quest(25, 1, 7, {}, {pictureSearch(), photographs(5), find(3)}),
-    quest(26, 2, 7, {}, {differences(6), plain(19)}),
-    quest(27, 3, 7, {}, {find(13), characters(0, 1, 1), find(4)}),
+    quest(24, 0, 7, {25, 26, 27, 28}, {story(7, 24, 2), find(0), pictureSearch(), find(7), plain(17), plain(18)}),
+    quest(25, 1, 7, {}, {pictureSearch(), photographs(5), find(3), plain(18)}),
+    quest(26, 2, 7, {}, {differencesOpening(7, 26), differences(6), plain(10), plain(18)}),
+    quest(27, 3, 7, {}, {find(13), characters(0, 1, 1), find(4), plain(18)}),
   },
   { -- 8: creatures, travelers
-    quest(28, 0, 8, {29, 30, 31, 32}, {story(8, 28, 2), find(0), pictureSearch(), find(7), plain(16)}),
-    quest(29, 1, 8, {}, {pictureSearch({7, 9}, {2, 2}), find(14), plain(20)}, { interrupt = 1 }),
-    quest(30, 2, 8, {}, {differences(8), plain(21)}),
-    quest(31, 3, 8, {}, {find(13), find(1), plain(10)}),
+    quest(28, 0, 8, {29, 30, 31, 32}, {story(8, 28, 2), find(0), pictureSearch(), find(7), plain(16), plain(18)}),
+    quest(29, 1, 8, {}, {pictureSearch({7, 9}, {2, 2}), find(14), plain(20), plain(18)}, { interrupt = 1 }),
+    quest(30, 2, 8, {}, {differencesOpening(8, 30), differences(8), plain(21), plain(18)}),
+    quest(31, 3, 8, {}, {find(13), find(1), plain(18)}),
   },
   { -- 9: photographs, watchers, travelers
     quest(32, 0, 9, {33, 34, 35, 36}, {story(9, 32, 3), find(0), pictureSearch(), find(7), plain(18)}),
-    quest(33, 1, 9, {}, {pictureSearch(), photographs(7), plain(17)}, { interrupt = 1 }),
-    quest(34, 2, 9, {}, {differences(6), plain(19)}),
-    quest(35, 3, 9, {}, {find(12), find(13), characters(1, 1, 1)}),
+    quest(33, 1, 9, {}, {pictureSearch(), photographs(7), plain(17), plain(18)}, { interrupt = 1 }),
+    quest(34, 2, 9, {}, {differencesOpening(9, 34), differences(6), plain(11), plain(18)}),
+    quest(35, 3, 9, {}, {find(12), find(13), characters(1, 1, 1), plain(18)}),
   },
   { -- 10: creatures, watchers, travelers
-    quest(36, 0, 10, {38, 39, 41}, {story(10, 36, 2), find(0), pictureSearch(), find(7), plain(16)}),
+    quest(36, 0, 10, {38, 39, 41}, {story(10, 36, 2), find(0), pictureSearch(), find(7), plain(16), plain(18)}),
     stub(37),
-    quest(38, 1, 10, {}, {pictureSearch(), find(14), find(3), plain(11)}),
-    quest(39, 3, 10, {}, {find(12), find(2), find(4)}),
+    quest(38, 1, 10, {}, {pictureSearch(), find(14), find(3), plain(18)}),
+    quest(39, 3, 10, {}, {find(12), find(2), find(4), plain(18)}),
   },
   { -- 11: photographs, travelers
     stub(40),
-    quest(41, 0, 11, {43, 45}, {story(11, 41, 2), find(0), pictureSearch(), photographs(5), find(7)},
+    quest(41, 0, 11, {43, 45}, {story(11, 41, 2), find(0), pictureSearch(), photographs(5), find(7), plain(18)},
           { interrupt = 1 }),
     stub(42),
-    quest(43, 2, 11, {}, {differences(7), plain(20)}),
+    quest(43, 2, 11, {}, {differencesOpening(11, 43), differences(7), plain(20), plain(18)}),
   },
   { -- 12: photographs, watchers, travelers
     stub(44),
     quest(45, 0, 12, {}, {story(12, 45, 3, true), find(0), pictureSearch({8, 9}, {2, 2}, {2, 2}), find(13),
-                          find(7), plain(21)}),
+                          find(7), plain(21), plain(18)}),
     stub(46),
     stub(47),
   },

@@ -27,8 +27,10 @@ return {
     { id = 0x59ACD55C, type = 0x39C4B436, member = "backdrop", parent = 0, rect = { 0, 0, 800, 600 }, image = 6628 },
     { id = 0x78890836, type = 0x39C4B436, member = "textPanel", parent = 0, rect = { 60, 360, 680, 200 },
       image = 6627 },
-    { id = 0xB9F7C8B3, type = 0x6187C023, member = "textLabel", parent = 0, rect = { 90, 380, 620, 160 },
-      font = 6629 },
+    -- The texts wrap to the label's width and are drawn from its left edge (origin 0): from an automatic origin
+    -- inside the edge a long line would run past the label's right edge.
+    { id = 0xB9F7C8B3, type = 0x6187C023, member = "textLabel", parent = 0, rect = { 106, 380, 604, 160 },
+      font = 6629, origin = { 0, 0 } },
     { id = 0xF25C743A, type = 0xB177E041, member = "pictureSprite", parent = 0, rect = { 240, 60, 320, 240 } },
     { id = 0xAC70AD04, type = 0xCE6776C7, member = "flashSprite", parent = 0, rect = { 0, 0, 800, 600 } },
   },

@@ -37,7 +37,7 @@ FClockModule::FClockModule() : FClockModule(&steadyMs, &systemSeconds) {}
 
 FClockModule::FClockModule(TimeSource monotonicMs, WallSource wallSeconds)
     : m_service(*this), m_monotonicMs(std::move(monotonicMs)), m_wallSeconds(std::move(wallSeconds)),
-      m_startMs(m_monotonicMs()), m_task(*this)
+      m_sourceAtRate(m_monotonicMs()), m_task(*this)
 {
 }
 
@@ -53,7 +53,25 @@ FClockModule::~FClockModule()
 
 void FClockModule::refresh()
 {
-    m_nowMs.store(static_cast<uint32_t>(m_monotonicMs() - m_startMs), std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(m_rateLock);
+    const uint64_t source = m_monotonicMs();
+    m_nowMs.store(static_cast<uint32_t>(m_countAtRate + (source - m_sourceAtRate) * m_rate),
+                  std::memory_order_relaxed);
+}
+
+void FClockModule::setRate(uint32_t rate)
+{
+    std::lock_guard<std::mutex> guard(m_rateLock);
+    const uint64_t source = m_monotonicMs();
+    m_countAtRate += (source - m_sourceAtRate) * m_rate;
+    m_sourceAtRate = source;
+    m_rate = rate == 0 ? 1 : rate;
+}
+
+uint32_t FClockModule::rate() const
+{
+    std::lock_guard<std::mutex> guard(m_rateLock);
+    return m_rate;
 }
 
 void FClockModule::run()

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 // The engine's millisecond clock: one unsigned 32-bit counter of the
 // milliseconds since the module was created, refreshed every millisecond by a
@@ -41,6 +42,13 @@ public:
     // Reads the time source once more (what the clock thread does each
     // millisecond).
     void refresh();
+    // How many milliseconds the clock counts for each millisecond of the
+    // time source, from now on (1 at creation; 0 is taken as 1). The count
+    // goes on from where it stands, so it never steps back. A test runs the
+    // whole game faster than real time with it: every period, time-out and
+    // frame's elapsed time is read from this one clock.
+    void setRate(uint32_t rate);
+    uint32_t rate() const;
 
 private:
     class Service final : public FClockService
@@ -68,8 +76,14 @@ private:
     Service m_service;
     TimeSource m_monotonicMs;
     WallSource m_wallSeconds;
-    uint64_t m_startMs;
     std::atomic<uint32_t> m_nowMs{0};
+    // The count is m_countAtRate + (source - m_sourceAtRate) x m_rate, the
+    // three changed together under m_rateLock; the source's reading at
+    // creation is the count's 0.
+    mutable std::mutex m_rateLock;
+    uint64_t m_countAtRate = 0;
+    uint64_t m_sourceAtRate;
+    uint32_t m_rate = 1;
     int32_t m_adjustA = 0;
     int32_t m_adjustB = 0;
     FSemaphore m_stopRequest;

@@ -292,7 +292,105 @@ TEST_F(GameDataContentTest, EveryPickFindsEnoughObjectsInItsWorld)
     }
 }
 
+// One task as the end-of-quest check reads it.
+struct TaskShape
+{
+    std::int32_t type;
+    bool speaks; // a story step with a line to say
+};
+
+// Why a quest of `questType` with these tasks cannot be played to its end,
+// or "" when it can. A level ends only when its awards (type 18) end; a
+// search ends when what it lists is found, a line when it is said, the other
+// late tasks by themselves. Types 10 and 11 list nothing to find and 19 does
+// nothing: only the end delay that the end of a spot-the-differences task
+// leaves running ends them, as it ends whatever task comes right after the
+// differences (a search with items of its own there would be cut short).
+// The differences' speaker says the line of the story step right before
+// them; without one it waits for a click that nothing asks for.
+std::string whyTheQuestCannotEnd(std::int32_t questType, const std::vector<TaskShape>& tasks)
+{
+    const auto at = [](std::size_t i, std::int32_t type) {
+        return "task " + std::to_string(i) + " (type " + std::to_string(type) + ")";
+    };
+    if (tasks.empty() || tasks.back().type != 18)
+        return "its last task is not the awards (type 18), so the level never ends";
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        const std::int32_t type = tasks[i].type;
+        const std::int32_t before = i > 0 ? tasks[i - 1].type : -1;
+        if (type == 18 && i + 1 < tasks.size())
+            return at(i, type) + " is the awards before the last task: the level ends there";
+        if ((type == 10 || type == 11 || type == 19) && before != 9)
+            return at(i, type) + " ends by nothing of its own and does not follow spot-the-differences";
+        if (before == 9 && type < 15 && type != 10 && type != 11)
+            return at(i, type) + " is a search right after spot-the-differences, whose end delay ends it";
+        if (type == 9 && questType != 2) return at(i, type) + " is spot-the-differences outside quest type 2";
+        if (type == 9 && (before != 15 || !tasks[i - 1].speaks))
+            return at(i, type) + " has no story step with a line right before it for its speaker to say";
+    }
+    return "";
+}
+
 } // namespace
+
+// The check refuses each shape of quest that a player cannot finish, and
+// passes the shapes that end.
+TEST(QuestEndCheckTest, RefusesEveryQuestThatCannotBePlayedToItsAwards)
+{
+    struct Case
+    {
+        std::int32_t questType;
+        std::vector<TaskShape> tasks;
+        const char* why; // a part of the refusal; "" for a quest that ends
+    };
+    const Case cases[] = {
+        {1, {{6, false}, {14, false}, {18, false}}, ""},
+        {0, {{15, false}, {0, false}, {6, false}, {7, false}, {16, false}, {18, false}}, ""},
+        {2, {{15, true}, {9, false}, {19, false}, {18, false}}, ""},
+        {2, {{15, true}, {9, false}, {10, false}, {18, false}}, ""},
+        {2, {{15, true}, {9, false}, {21, false}, {18, false}}, ""},
+        {1, {{6, false}, {14, false}, {17, false}}, "last task is not the awards"},
+        {1, {}, "last task is not the awards"},
+        {3, {{12, false}, {18, false}, {5, false}, {18, false}}, "task 1 (type 18) is the awards before"},
+        {3, {{13, false}, {2, false}, {10, false}, {18, false}}, "task 2 (type 10) ends by nothing"},
+        {1, {{6, false}, {11, false}, {18, false}}, "task 1 (type 11) ends by nothing"},
+        {3, {{12, false}, {19, false}, {18, false}}, "task 1 (type 19) ends by nothing"},
+        {2, {{15, true}, {9, false}, {4, false}, {18, false}}, "task 2 (type 4) is a search right after"},
+        {2, {{9, false}, {19, false}, {18, false}}, "task 0 (type 9) has no story step"},
+        {2, {{15, false}, {9, false}, {19, false}, {18, false}}, "task 1 (type 9) has no story step"},
+        {1, {{15, true}, {9, false}, {19, false}, {18, false}}, "outside quest type 2"},
+    };
+    for (const Case& c : cases) {
+        const std::string why = whyTheQuestCannotEnd(c.questType, c.tasks);
+        std::string shape = "quest type " + std::to_string(c.questType) + ":";
+        for (const TaskShape& task : c.tasks)
+            shape += " " + std::to_string(task.type) + (task.speaks ? "*" : "");
+        if (std::string(c.why).empty())
+            EXPECT_EQ(why, "") << shape;
+        else
+            EXPECT_NE(why.find(c.why), std::string::npos) << shape << ": " << why;
+    }
+}
+
+// Every quest of the game data that is not a stub can be played to its
+// awards, and so records its result and leads back to the world map.
+TEST_F(GameDataContentTest, EveryQuestCanBePlayedToItsAwards)
+{
+    int quests = 0;
+    for (const World& world : structure().worlds()) {
+        for (const Quest& quest : world.quests()) {
+            if (quest.tasks().empty()) continue;
+            ++quests;
+            std::vector<TaskShape> tasks;
+            for (const FRefT<TaskData>& task : quest.tasks()) {
+                const auto* lines = dynamic_cast<const TaskData_StoryLines*>(task.get());
+                tasks.push_back({task->taskType(), lines != nullptr && !lines->sampleNames().empty()});
+            }
+            EXPECT_EQ(whyTheQuestCannotEnd(quest.questType(), tasks), "") << "quest " << quest.questId();
+        }
+    }
+    EXPECT_EQ(quests, 36);
+}
 
 // A story step speaks one of its lines, looked up by name in the level's
 // voice map: a name the map lacks is a step that says nothing and ends at
@@ -326,5 +424,7 @@ TEST_F(GameDataContentTest, EveryStoryStepSpeaksLinesOfItsWorldThatTheLevelHas)
             }
         }
     }
-    EXPECT_EQ(steps, 12);
+    // A story quest's opening in every world, and the opening of every
+    // spot-the-differences quest.
+    EXPECT_EQ(steps, 20);
 }

@@ -18,6 +18,26 @@ constexpr double k_sceneWidth = 2400;
 constexpr double k_sceneHeight = 1600;
 constexpr double k_margin = 70;
 
+// Where a table's items lie in the scene.
+struct Area
+{
+    double left, top, right, bottom;
+};
+
+// The spot-the-differences quest shows the scene through two views side by
+// side, each of the story layout's map area (400 x 480, content/screens/
+// 029.lua), from the scene's top-left corner, at full size for the Kids and
+// zoomed out otherwise; nothing scrolls them and the strip takes no presses
+// in that task. Its items lie where both zooms show them, clear of the
+// level timer bar over the map area's foot.
+constexpr Area k_differencesArea{20, 20, 380, 430};
+
+Area areaOf(const std::string& table)
+{
+    if (table == "Difference") return k_differencesArea;
+    return {k_margin, k_margin, k_sceneWidth - k_margin, k_sceneHeight - k_margin};
+}
+
 // The tables whose assets are no hidden items.
 bool isScenery(const std::string& table)
 {
@@ -106,10 +126,16 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
 
     for (const auto& [table, keys] : keysByTable) {
         const std::size_t count = keys.size();
-        const auto columns = static_cast<std::size_t>(std::ceil(std::sqrt(count * 1.5)));
-        const std::size_t rows = (count + columns - 1) / columns;
-        const double cellW = (k_sceneWidth - 2 * k_margin) / static_cast<double>(columns);
-        const double cellH = (k_sceneHeight - 2 * k_margin) / static_cast<double>(rows);
+        const Area area = areaOf(table);
+        // A grid of about the scene's shape, laid across an area taller than
+        // wide the other way round (the same cells, so that every table
+        // draws as many numbers as ever and the other tables keep their
+        // places).
+        std::size_t columns = static_cast<std::size_t>(std::ceil(std::sqrt(count * 1.5)));
+        std::size_t rows = (count + columns - 1) / columns;
+        if (area.bottom - area.top > area.right - area.left) std::swap(columns, rows);
+        const double cellW = (area.right - area.left) / static_cast<double>(columns);
+        const double cellH = (area.bottom - area.top) / static_cast<double>(rows);
         std::vector<std::size_t> cells(columns * rows);
         for (std::size_t c = 0; c < cells.size(); ++c)
             cells[c] = c;
@@ -124,9 +150,9 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
             const double reach = place.reach();
             const double slackX = std::max(0.0, (cellW - reach) / 2 - 1);
             const double slackY = std::max(0.0, (cellH - reach) / 2 - 1);
-            place.x = k_margin + (static_cast<double>(cells[i] % columns) + 0.5) * cellW +
+            place.x = area.left + (static_cast<double>(cells[i] % columns) + 0.5) * cellW +
                       random.uniform(-slackX, slackX);
-            place.y = k_margin + (static_cast<double>(cells[i] / columns) + 0.5) * cellH +
+            place.y = area.top + (static_cast<double>(cells[i] / columns) + 0.5) * cellH +
                       random.uniform(-slackY, slackY);
             place.x = std::round(place.x);
             place.y = std::round(place.y);

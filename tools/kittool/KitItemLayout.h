@@ -3,7 +3,8 @@
 // Where the demo design puts a world's hidden items and which emoji each one
 // shows. Every item of a table gets a cell of its own in a grid over the
 // scene (shuffled, and jittered within the cell), so that the items of one
-// search never cover each other; every distinct item of the world gets an
+// search never cover each other; the differences' grid covers only the
+// corner of the scene that the spot-the-differences views show; every distinct item of the world gets an
 // emoji of its own while the glyphs last, the Picture table's first, so that
 // no two items of one search look alike. A character's items (Zibbo, Vessa,
 // Starmantle, Tuff, Drabb) all show the picture the strip shows for that

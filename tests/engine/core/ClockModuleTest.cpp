@@ -31,6 +31,33 @@ TEST(ClockModuleTest, CountsUnsignedMillisecondsSinceItsCreation)
     EXPECT_EQ(service->now() - before, 10u);
 }
 
+// A rate counts that many milliseconds for each of the time source's, from
+// where the count stands: it never steps back, and 1 is the plain count.
+TEST(ClockModuleTest, ARateCountsFasterFromWhereTheCountStands)
+{
+    FApplication application;
+    std::atomic<uint64_t> source{1000};
+    FClockModule clock([&] { return source.load(); }, [] { return int64_t{0}; });
+    EXPECT_EQ(clock.rate(), 1u);
+    source += 40;
+    clock.refresh();
+    EXPECT_EQ(clock.now(), 40u);
+    source += 10; // counted at the old rate before the change
+    clock.setRate(8);
+    EXPECT_EQ(clock.rate(), 8u);
+    clock.refresh();
+    EXPECT_EQ(clock.now(), 50u);
+    source += 5;
+    clock.refresh();
+    EXPECT_EQ(clock.now(), 90u);
+    clock.setRate(1);
+    source += 3;
+    clock.refresh();
+    EXPECT_EQ(clock.now(), 93u);
+    clock.setRate(0); // no clock stands still
+    EXPECT_EQ(clock.rate(), 1u);
+}
+
 TEST(ClockModuleTest, RunsOnItsOwnThreadUntilStopped)
 {
     FApplication application;

@@ -26,6 +26,7 @@
 #include "game/frontend/NameEntryScreen.h"
 #include "game/frontend/ProfileMenuScreen.h"
 #include "game/frontend/ProfileScreen.h"
+#include "game/frontend/TextSequenceScreen.h"
 #include "game/frontend/ZibboSplashScreen.h"
 #include "game/screenbase/PromptScreen.h"
 #include "game/screenbase/SystemMessageScreen.h"
@@ -211,6 +212,24 @@ TEST_F(MenuRenderTest, TheStartUpAndClosingScreensFromTheDemoKitDraw)
     };
     for (const auto& c : cases)
         drawKind(c.kind, c.ms, c.name, 3);
+}
+
+// The closing text sequence wraps each of its texts inside its label: the
+// game's ending shows every one of them.
+TEST_F(MenuRenderTest, EveryTextOfTheClosingSequenceWrapsInsideItsLabel)
+{
+    FRefT<FScreen> screen = showKind(k_textSequenceScreen, 0);
+    ASSERT_FALSE(screen.isNull());
+    auto& sequence = dynamic_cast<TextSequenceScreen&>(*screen);
+    ASSERT_FALSE(sequence.m_texts.empty());
+    FLabel& label = sequence.textLabel();
+    for (const FRef& text : sequence.m_texts) {
+        ASSERT_NE(text.as<FString>(), nullptr);
+        label.setText(*text.as<FString>());
+        label.setVisible(true);
+        for (const std::string& fault : labelfit::faults(label, false))
+            ADD_FAILURE() << fault;
+    }
 }
 
 // The moments a player meets that no timeline reaches by itself: the splash

@@ -458,6 +458,24 @@ TEST_F(StoryLevelRenderTest, TheStoryQuestsSingleItemTasksShowWhatTheyAskForOnTh
                         "story-quest");
 }
 
+// A photograph hunt's strip draws each entry's frame over its photograph:
+// the photograph shows through the frame's window.
+TEST_F(StoryLevelRenderTest, APhotographHuntsStripShowsEachPhotographThroughItsFrame)
+{
+    // The second world hides photographs (the first, creatures).
+    ASSERT_TRUE(loadQuest({k_taskFindPhotographs, k_taskAwards}));
+    GameDataText::QuestText quest;
+    quest.tasks = {k_taskFindPhotographs, k_taskAwards};
+    GameSession& game = session();
+    game.loadGameStructure(xmlStream(GameDataText::gameData({{}, {GameDataText::quest(quest)}})));
+    game.setMode(0);
+    game.setCurrentWorld(1, &game.structure().worlds()[1]);
+    game.selectQuest(1);
+    module.showScreen(k_storyModeScreen);
+    module.take();
+    playReadingTheStrip({{k_taskFindPhotographs, nullptr}}, "photographs");
+}
+
 // A find pops its picture whole in the middle of the map, above the strip:
 // the picture is the item itself with its glow, not the scene it lies in.
 TEST_F(StoryLevelRenderTest, AFoundItemPopsInTheMiddleOfTheMapAboveTheStrip)

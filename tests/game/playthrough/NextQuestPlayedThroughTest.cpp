@@ -12,7 +12,6 @@
 
 #include "app/PlatformBackends.h"
 #include "core/FApplication.h"
-#include "core/FLocalizedMessages.h"
 #include "core/FProcessService.h"
 #include "engine/core/KernelTestSupport.h"
 #include "game/app/ZibboUserInterface.h"
@@ -42,22 +41,14 @@ using namespace playthrough;
 // open, the result kept; the profile in slot 0 named "BOB".
 void saveAProfileWithTheFirstQuestDone(int32_t stars)
 {
-    SaveManager saves;
-    saves.attachDefaultFileSystem();
-    ProfileManager profiles(saves);
-    ASSERT_TRUE(profiles.createInitialFiles());
-    ASSERT_TRUE(
-        profiles.addProfile(FString("BOB"), static_cast<uint16_t>(FLocalizedMessages::language()), 0));
-    PlayerProfile* profile = profiles.getProfile(0);
-    ASSERT_NE(profile, nullptr);
-    profile->unlockWorld(0);
-    for (int32_t quest = 0; quest < 4; ++quest)
-        profile->unlockQuest(quest, 0);
-    profile->unlockWorld(1);
-    profile->unlockQuest(4, 1);
-    ASSERT_NE(profile->setQuestResult(0, stars), nullptr);
-    profile->setChanged();
-    ASSERT_TRUE(profiles.saveProfile(0));
+    saveAProfileInSlot0([stars](PlayerProfile& profile) {
+        profile.unlockWorld(0);
+        for (int32_t quest = 0; quest < 4; ++quest)
+            profile.unlockQuest(quest, 0);
+        profile.unlockWorld(1);
+        profile.unlockQuest(4, 1);
+        ASSERT_NE(profile.setQuestResult(0, stars), nullptr);
+    });
 }
 
 TEST(PlayedThroughTest,

@@ -6,6 +6,8 @@
 
 #include "core/FAction.h"
 #include "core/FApplication.h"
+#include "core/FClockModule.h"
+#include "core/FClockService.h"
 #include "core/FProcessService.h"
 #include "core/FServiceSlots.h"
 #include "game/app/ZibboUserInterface.h"
@@ -13,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -89,8 +92,18 @@ inline void leaveBehind(PlaythroughProbe* probe)
     leftBehind.emplace_back(probe);
 }
 
+// Probes that got no answer in time, for the report: a default answer
+// stands in for each, which may send the route the wrong way.
+inline std::atomic<int>& unansweredProbes()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
 // `work`'s answer, computed by the thread behind `post` (which takes the
-// action); a default answer when it does not answer within 5 s.
+// action); a default answer when it does not answer within a minute (a
+// thread of the game that busy is a failure of its own; a loaded machine
+// answers within seconds).
 template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(work())
 {
     using Result = decltype(work());
@@ -101,8 +114,10 @@ template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(wo
     // A probe that does not answer is left behind, so that a late run
     // still finds it; it is kept until the process ends (a run that ends
     // before the thread runs it would otherwise leak it).
-    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         leaveBehind(probe);
+        ++unansweredProbes();
+        std::printf("a probe of a game thread got no answer within 60 s\n");
         return Result{};
     }
     delete probe;
@@ -125,6 +140,54 @@ template <class F> auto onMainThread(F work) -> decltype(work())
     auto* process = findService<FProcessService>(k_slotProcess);
     if (process == nullptr) return decltype(work()){};
     return answerFrom([process](FAction* action) { process->post(action); }, work);
+}
+
+// Waits (a minute at most) until the game's modules are all built: each
+// module publishes itself in the application's service slots while it is
+// being built, so a thread of the test that reached one sooner (the UI
+// module through its event slot) would meet a half-made object. The
+// application begins starting its modules only once the last is built.
+inline bool waitForTheGameBuilt(const std::atomic<bool>& stop)
+{
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stop && std::chrono::steady_clock::now() < give) {
+        const FApplication* application = FApplication::instance();
+        if (application != nullptr && application->startState() != FApplication::k_notStarted) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Milliseconds of the running game's own clock, which every screen, timer,
+// tween and wait of the game counts in (0 while no clock runs). Whatever the
+// run judges by how long the game took is measured on it, not on the
+// machine's: a busy machine gives the game fewer, longer frames, and a clock
+// set faster than real time gives it more game time per real second.
+inline uint32_t gameNowMs()
+{
+    return FClockService::nowOrZero();
+}
+
+// Game milliseconds from `since` to now.
+inline uint32_t gameMsSince(uint32_t since)
+{
+    return gameNowMs() - since;
+}
+
+// Sets the running game's clock to count `rate` milliseconds for each real
+// one, from now on; false when the game has no clock module (yet).
+inline bool setGameClockRate(uint32_t rate)
+{
+    return onMainThread([rate] {
+        FApplication* application = FApplication::instance();
+        if (application == nullptr) return false;
+        for (FModule* module : application->modules())
+            if (auto* clock = dynamic_cast<FClockModule*>(module)) {
+                clock->setRate(rate);
+                return true;
+            }
+        return false;
+    });
 }
 
 // A pointer event of the left button (or a move) at a point of the window.

@@ -156,9 +156,11 @@ inline bool labelInkInside(HudPanelEntry& entry, FLabel& label, const FRectI& ar
 // What a strip entry shows of what it asks for: its picture or silhouette,
 // its caption or its panel text, with ink inside the entry; empty when it
 // shows none of them (its frame, overlay and count badge do not say what to
-// find). `why` then says what each part lacks.
-inline std::string entryShows(HudPanelEntry& entry, std::string& why)
+// find). `why` then says what each part lacks, and `loading` whether its
+// picture is still being read (it has an image that holds no pixels yet).
+inline std::string entryShows(HudPanelEntry& entry, std::string& why, bool& loading)
 {
+    loading = false;
     const FRectI own = entry.rect();
     const FPointI corner = entry.toChildSpace({own.left, own.top}, entry.parent());
     const FRectI area{corner.x, corner.y, corner.x + (own.right - own.left),
@@ -168,13 +170,16 @@ inline std::string entryShows(HudPanelEntry& entry, std::string& why)
     for (FLabel* label : {entry.caption(), entry.textLabel()})
         if (label != nullptr && labelInkInside(entry, *label, area))
             return "\"" + label->text().toUtf8() + "\"";
-    const auto pictureState = [&area, &entry](FImageWidget* icon) -> std::string {
+    const auto pictureState = [&area, &entry, &loading](FImageWidget* icon) -> std::string {
         if (icon == nullptr) return "no picture";
         if (!isShown(*icon)) return "picture hidden";
         if ((icon->colour() >> 24) == 0) return "picture transparent";
         FImage* image = icon->getImage().get();
         if (image == nullptr) return "picture without an image";
-        if (!image->hasPixels()) return "picture not loaded";
+        if (!image->hasPixels()) {
+            loading = true;
+            return "picture not loaded";
+        }
         const FRectI r = icon->rect();
         if (r.right <= area.left || r.left >= area.right || r.bottom <= area.top || r.top >= area.bottom)
             return "picture at " + rectText(r) + " outside the entry";
@@ -204,11 +209,18 @@ inline std::string entryShows(HudPanelEntry& entry, std::string& why)
 class ScreenWatch
 {
 public:
-    // An entry that shows nothing of what it asks for for this long is a
-    // fault: long enough for its picture to load and its layout to settle.
-    static constexpr auto k_emptyEntryLimit = std::chrono::milliseconds(1500);
-    // A search task whose strip was up this long with no entry showing.
-    static constexpr auto k_emptyStripLimit = std::chrono::milliseconds(3000);
+    // An entry whose picture is in (or that has none) and that shows nothing
+    // of what it asks for for this much game time is a fault: long enough
+    // for its layout to settle. How long a picture takes to be read depends
+    // on the machine, not on the game: an entry is not judged by time while
+    // its picture is being read.
+    static constexpr uint32_t k_emptyEntryLimitMs = 1500;
+    // An entry whose picture was still being read at every look over this
+    // much game time, and never came in.
+    static constexpr uint32_t k_neverLoadedLimitMs = 20000;
+    // A search task whose strip was up this much game time with no entry
+    // showing.
+    static constexpr uint32_t k_emptyStripLimitMs = 3000;
     static constexpr auto k_period = std::chrono::milliseconds(250);
 
     ~ScreenWatch() { stop(); }
@@ -225,11 +237,19 @@ public:
         std::lock_guard<std::mutex> lock(m_sampling.lock);
         for (auto& [key, task] : m_tasks)
             if (!task.judged && !task.anyEntry && isSearchTask(task.type) &&
-                task.stripShownFor >= k_emptyStripLimit) {
+                task.stripShownForMs >= k_emptyStripLimitMs) {
                 task.judged = true;
                 m_stripFaults.push_back(task.name + ": the strip showed no entry for " +
-                                        std::to_string(task.stripShownFor.count() / 1000.0).substr(0, 4) +
-                                        " s of the task");
+                                        std::to_string(task.stripShownForMs / 1000.0).substr(0, 4) +
+                                        " s of game time of the task");
+            }
+        for (auto& [key, record] : m_entries)
+            if (!record.reported && !record.everShown && record.loadingForMs >= k_neverLoadedLimitMs) {
+                record.reported = true;
+                m_stripFaults.push_back(record.name +
+                                        " never showed its picture: it was still being read at "
+                                        "every look over " +
+                                        std::to_string(record.loadingForMs / 1000) + " s of game time");
             }
     }
     // The part of the route the player is in ("level-1"), for the faults'
@@ -268,12 +288,15 @@ private:
         std::string item;
         std::string shows;
         std::string why;
+        bool loading = false;
     };
     struct Sample
     {
         int32_t kind = k_noScreen;
         std::vector<std::string> labelFaults;
         std::size_t labels = 0;
+        // The game's clock when the look was taken.
+        uint32_t gameMs = 0;
         bool level = false;
         int32_t questId = -1;
         int32_t taskIndex = -1;
@@ -287,11 +310,14 @@ private:
         int32_t type = -1;
         bool anyEntry = false;
         bool judged = false;
-        std::chrono::milliseconds stripShownFor{0};
+        uint32_t stripShownForMs = 0;
     };
     struct EntrySeen
     {
-        std::optional<Clock::time_point> emptySince;
+        std::string name;
+        std::optional<uint32_t> emptySince;
+        uint32_t loadingForMs = 0;
+        bool everShown = false;
         bool reported = false;
     };
 
@@ -316,6 +342,7 @@ private:
         FScreen* screen = ui->currentScreen().get();
         if (screen == nullptr) return sample;
         sample.kind = ui->currentKind();
+        sample.gameMs = gameNowMs();
         if (isShown(*screen)) {
             sample.labelFaults = labelfit::faults(*screen, true);
             sample.labels = countLabels(*screen);
@@ -341,7 +368,7 @@ private:
             seen.index = i;
             for (const SearchableObject* item : entry->items())
                 if (item != nullptr) seen.item += (seen.item.empty() ? "" : ", ") + item->fileName();
-            seen.shows = entryShows(*entry, seen.why);
+            seen.shows = entryShows(*entry, seen.why, seen.loading);
             sample.entries.push_back(std::move(seen));
         }
         return sample;
@@ -350,21 +377,24 @@ private:
     void sample()
     {
         std::unique_lock<std::mutex> lock(m_sampling.lock);
-        Clock::time_point last = Clock::now();
+        std::optional<uint32_t> last;
         while (!m_sampling.stopped) {
             lock.unlock();
             const Sample seen = onUi([] { return look(); });
-            const Clock::time_point now = Clock::now();
             lock.lock();
-            note(seen, now, std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
-            last = now;
+            // Game time between two looks: what the game lived through.
+            if (seen.kind != k_noScreen) {
+                note(seen, last ? seen.gameMs - *last : 0);
+                last = seen.gameMs;
+            }
             m_sampling.changed.wait_for(lock, k_period, [this] { return m_sampling.stopped; });
         }
     }
 
     // With the lock held.
-    void note(const Sample& seen, Clock::time_point now, std::chrono::milliseconds since)
+    void note(const Sample& seen, uint32_t sinceMs)
     {
+        const uint32_t now = seen.gameMs;
         if (seen.kind == k_noScreen) return;
         ++m_samples;
         m_labelsSeen += seen.labels;
@@ -383,21 +413,29 @@ private:
                         std::to_string(seen.taskIndex) + " (type " + std::to_string(seen.taskType) + ")";
             task.type = seen.taskType;
         }
-        if (seen.stripShown) task.stripShownFor += since;
+        if (seen.stripShown) task.stripShownForMs += sinceMs;
         for (const EntrySample& entry : seen.entries) {
             ++m_entriesSeen;
             task.anyEntry = true;
             EntrySeen& record = m_entries[{key, entry.id, entry.item}];
+            const std::string name =
+                task.name + ": strip entry " + std::to_string(entry.index) + " (" + entry.item + ")";
+            record.name = name;
             if (!entry.shows.empty()) {
+                record.everShown = true;
+                record.emptySince.reset();
+                continue;
+            }
+            if (entry.loading) {
+                record.loadingForMs += sinceMs;
                 record.emptySince.reset();
                 continue;
             }
             if (!record.emptySince) record.emptySince = now;
-            if (!record.reported && now - *record.emptySince >= k_emptyEntryLimit) {
+            if (!record.reported && now - *record.emptySince >= k_emptyEntryLimitMs) {
                 record.reported = true;
-                m_stripFaults.push_back(task.name + ": strip entry " + std::to_string(entry.index) + " (" +
-                                        entry.item + ") shows no picture, silhouette or caption (" +
-                                        entry.why + ")");
+                m_stripFaults.push_back(name + " shows no picture, silhouette or caption (" + entry.why +
+                                        ")");
             }
         }
     }

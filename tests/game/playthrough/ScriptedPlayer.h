@@ -8,16 +8,19 @@
 #include "app/PlatformBackends.h"
 #include "core/FAction.h"
 #include "core/FApplication.h"
+#include "core/FLocalizedMessages.h"
 #include "core/FModule.h"
 #include "core/FProcessService.h"
 #include "engine/core/KernelTestSupport.h"
 #include "game/app/ZibboUserInterface.h"
 #include "game/core/GameSession.h"
+#include "game/core/GameSoundChannels.h"
 #include "game/core/PlayerProfile.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ScreenKind.h"
 #include "game/core/SearchableObject.h"
+#include "game/core/SoundChannel.h"
 #include "game/frontend/AvatarSelectScreen.h"
 #include "game/frontend/GameModeScreen.h"
 #include "game/frontend/MainMenuScreen.h"
@@ -33,6 +36,7 @@
 #include "game/playthrough/ScreenWatch.h"
 #include "game/screenbase/PromptScreen.h"
 #include "game/widgets/AwardsViewport.h"
+#include "game/widgets/FadeSwapWidget.h"
 #include "game/widgets/HudPanelEntry.h"
 #include "game/widgets/MapView.h"
 #include "game/widgets/SearchableSprite.h"
@@ -78,22 +82,45 @@ using Clock = std::chrono::steady_clock;
 // The window the game opens.
 constexpr int32_t k_windowWidth = 800;
 constexpr int32_t k_windowHeight = 600;
-// The least time between two presses on a line the world map's guide speaks:
-// a line just begun is heard a moment first.
-constexpr int k_linePressGapMs = 600;
+// The least game time between two presses on a line the world map's guide
+// speaks: a line just begun is heard a moment first.
+constexpr uint32_t k_linePressGapMs = 600;
+// The game time between two presses on a screen of the game's ending (its
+// texts, its clip, the legal screen): each page is read a moment first.
+constexpr uint32_t k_endingPressGapMs = 3000;
 // Presses on what lies over an item, finding nothing, before the player
 // turns to the strip instead.
 constexpr int k_storyPressesBeforeTheStrip = 8;
 // The longest a step may stand still with nothing on the screen saying
-// that a press goes on; the game's frames carry the real time that passed,
-// so it is measured on the steady clock.
-constexpr auto k_unpromptedWaitLimit = std::chrono::seconds(10);
+// that a press goes on, in the game's own time (gameNowMs), which is what
+// the game's steps wait on.
+constexpr uint32_t k_unpromptedWaitLimitMs = 10000;
 // Once a level has stood still that long, the player presses the play field
-// after this much stillness, so that the run goes on and its other checks
-// still see the rest of the route.
-constexpr auto k_pressOnAfter = std::chrono::milliseconds(500);
-// The longest the program may take to end after the player's last act.
-constexpr double k_stopBoundSeconds = 5.0;
+// after this much stillness (game time), so that the run goes on and its
+// other checks still see the rest of the route.
+constexpr uint32_t k_pressOnAfterMs = 500;
+// A level with a fault (a task with nothing after it, a step that stood
+// still with no prompt) that the player's presses did not move on for this
+// much game time after is given up.
+constexpr uint32_t k_giveUpAfterMs = 10000;
+// The most processor time the program may spend ending after the player's
+// last act (no frames left to draw when the window goes); processor time,
+// which a loaded machine does not stretch as it stretches the wall clock.
+constexpr double k_stopBoundCpuSeconds = 5.0;
+// How long a wait of the route holds out in real time at the least, for
+// what takes the machine's time rather than the game's (a screen built,
+// pictures read): a loaded machine is many times slower. Only a step that
+// never comes waits this long; the game's own steps are judged in game time.
+constexpr auto k_patience = std::chrono::seconds(120);
+
+// The processor time this process has spent, all its threads together.
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Notes the order in which the modules are asked to stop. It runs on the
 // main thread, which also runs posted actions between its waits for each
@@ -352,6 +379,112 @@ private:
     ThreadWaitProbe m_main;
 };
 
+// Where a level's quest and task stand, as the task watch sees them.
+struct TaskState
+{
+    int32_t questId = -1;
+    int32_t questType = -1;
+    bool questFinished = false;
+    int32_t index = -1;
+    int32_t type = -1;
+    bool done = false;
+    // The task's item sprites, and those found.
+    int sprites = 0;
+    int found = 0;
+    // The awards ceremony shows.
+    bool awards = false;
+};
+
+// Watches that each task of a level gives way: once a task is over for the
+// player (its done flag set, or every item it listed found), the next task
+// (or the awards, after the last) must come within a bound of game time.
+// Fed one look at a time; keeps what it saw for the report.
+class TaskWatch
+{
+public:
+    // From the moment a task is over to the next one (or the awards): the
+    // end delay of a search (2 s), the found effects, a story step's fades
+    // (its lines and the presses it waits for are not counted).
+    static constexpr uint32_t k_nextTaskLimitMs = 15000;
+
+    explicit TaskWatch(std::string stage) : m_stage(std::move(stage)) {}
+
+    // A fault, once, when a task was over and nothing came after it in time.
+    // While the level waits on the player (a prompt says that a press goes
+    // on, a line is spoken), the time is not counted: the player's pace is
+    // the machine's.
+    std::optional<std::string> note(const TaskState& state, bool waitingOnPlayer)
+    {
+        const uint32_t now = gameNowMs();
+        if (m_overAt && waitingOnPlayer) m_waitedOnPlayerMs += now - m_lastNote;
+        m_lastNote = now;
+        const bool searchOver =
+            state.type >= 0 && state.type < 15 && state.sprites > 0 && state.found == state.sprites;
+        if (state.awards) {
+            if (!m_awardsAt) {
+                m_awardsAt = now;
+                m_log.push_back(name(state) + ": the awards came at " + seconds(now - m_begin) + " s");
+            }
+            m_overAt.reset();
+            return std::nullopt;
+        }
+        if (state.questId != m_questId || state.index != m_index) {
+            if (m_index >= 0)
+                m_log.push_back(m_name + " gave way at " + seconds(now - m_begin) + " s" +
+                                (m_overAt ? " (" + seconds(now - *m_overAt) + " s after it was over)" : ""));
+            m_questId = state.questId;
+            m_index = state.index;
+            m_name = name(state);
+            m_overAt.reset();
+            m_waitedOnPlayerMs = 0;
+            m_faulted = false;
+        }
+        if (!m_overAt && (state.done || searchOver)) m_overAt = now;
+        if (!m_overAt || m_faulted || now - *m_overAt - m_waitedOnPlayerMs <= k_nextTaskLimitMs)
+            return std::nullopt;
+        m_faulted = true;
+        return m_stage + ": " + m_name + " was over (" +
+               (state.done ? std::string("done") : "all " + std::to_string(state.sprites) + " items found") +
+               (state.questFinished ? ", the quest finished" : "") + ") at " + seconds(*m_overAt - m_begin) +
+               " s of the level's game time, and neither a next task nor the awards came within " +
+               seconds(k_nextTaskLimitMs) + " s" +
+               (m_waitedOnPlayerMs > 0
+                    ? " (besides " + seconds(m_waitedOnPlayerMs) + " s in which it waited on the player)"
+                    : "");
+    }
+    bool awardsCame() const { return m_awardsAt.has_value(); }
+    // The task was over and the bound has passed: the fault is out.
+    bool faulted() const { return m_faulted; }
+    const std::vector<std::string>& log() const { return m_log; }
+
+private:
+    static std::string seconds(uint32_t ms)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", ms / 1000.0);
+        return text;
+    }
+    static std::string name(const TaskState& state)
+    {
+        return "quest " + std::to_string(state.questId) + " (quest type " + std::to_string(state.questType) +
+               ") task " + std::to_string(state.index) + " (type " + std::to_string(state.type) + ")";
+    }
+
+    std::string m_stage;
+    uint32_t m_begin = gameNowMs();
+    uint32_t m_lastNote = m_begin;
+    // Game time since the task was over during which the level waited on
+    // the player.
+    uint32_t m_waitedOnPlayerMs = 0;
+    int32_t m_questId = -1;
+    int32_t m_index = -1;
+    std::string m_name;
+    std::optional<uint32_t> m_overAt;
+    std::optional<uint32_t> m_awardsAt;
+    bool m_faulted = false;
+    std::vector<std::string> m_log;
+};
+
 class ScriptedPlayer
 {
 public:
@@ -375,6 +508,7 @@ public:
     {
         int32_t last = k_noScreen;
         const Clock::time_point begin = Clock::now();
+        waitForTheGameBuilt(m_stopWatching);
         while (!m_stopWatching) {
             if (ZibboUserInterface* ui = ZibboUserInterface::getInstance()) {
                 const int32_t kind = ui->currentKind();
@@ -414,11 +548,11 @@ public:
                clickUntil<ProfileMenuScreen>(
                    k_profileMenuScreen, k_gameModeScreen,
                    [](ProfileMenuScreen& s) { return s.m_regularClickArea.get(); }) &&
-               settle(k_gameModeScreen) && pressThroughPrologue() && playLevel("level-1", 120) &&
+               settle(k_gameModeScreen) && pressThroughPrologue() && playLevel("level-1", 300000) &&
                throughTheWorldMapsPhases() && fromTheMapThroughTheNextQuestToTheMainMenu() &&
                clickUntil<MainMenuScreen>(
                    k_mainMenuScreen, k_noScreen, [](MainMenuScreen& s) { return s.m_quitClickArea.get(); },
-                   [] { return isQuitAsked(); }) &&
+                   [] { return isQuestionAsked(); }) &&
                confirmTheQuit("main-menu-quit");
     }
 
@@ -436,6 +570,255 @@ public:
                                              [slot](ProfileScreen& s) { return s.slotClickArea(slot); }) &&
                throughTheWorldMapsPhases() && fromTheMapThroughTheNextQuestToTheMainMenu() &&
                settle(k_mainMenuScreen) && closeWindowAndConfirm();
+    }
+
+    // The route of a player who plays every quest of world `world` (index)
+    // that `quests` names: the profile in `slot` chosen from the main menu;
+    // on the world map the world pressed, the quest it offers started from
+    // its scroll (the quest its tag reminds of, or one not yet played from
+    // its chooser), played from the loading screen to its awards and back
+    // to the world map, until every quest named was played; then the main
+    // menu, where the window is closed and the quit question confirmed. The
+    // quests played, in order, are kept in m_questsPlayed.
+    bool playEveryQuestOf(int32_t slot, int32_t world, const std::vector<int32_t>& quests)
+    {
+        if (!toTheMainMenu() ||
+            !clickUntil<MainMenuScreen>(k_mainMenuScreen, k_profileScreen,
+                                        [](MainMenuScreen& s) { return s.m_playClickArea.get(); }) ||
+            !clickUntilGone<ProfileScreen>(k_profileScreen,
+                                           [slot](ProfileScreen& s) { return s.slotClickArea(slot); }) ||
+            !throughTheWorldMapsPhases())
+            return false;
+        std::vector<int32_t> left = quests;
+        while (!left.empty()) {
+            const std::optional<int32_t> quest = startAQuestOf(world, left);
+            if (!quest) return false;
+            left.erase(std::find(left.begin(), left.end(), *quest));
+            m_questsPlayed.push_back(*quest);
+            const std::string name = "quest-" + std::to_string(*quest);
+            m_levelGivenUp = false;
+            if (!playLevel(name, k_levelLimitMs)) {
+                // A level that stands still where a task left it is left
+                // through the pause overlay (its faults are kept), and the
+                // route goes on to the world's other quests.
+                if (!m_levelGivenUp) return false;
+                m_givenUp.push_back(failure);
+                failure.clear();
+                if (!pauseAndQuitToTheMap()) return false;
+            } else if (std::find(m_awardsSeen.begin(), m_awardsSeen.end(), name) == m_awardsSeen.end()) {
+                return fail(name + " left its level without its awards");
+            }
+            if (!throughTheWorldMapsPhases()) return false;
+        }
+        return clickUntilGone<WorldMapScreen>(k_worldMapScreen,
+                                              [](WorldMapScreen& s) { return s.m_menuButton.get(); }) &&
+               settle(k_mainMenuScreen) && closeWindowAndConfirm();
+    }
+
+    // The quests the route played, in order.
+    std::vector<int32_t> m_questsPlayed;
+    // The levels given up (each with where it stood), and whether the last
+    // level played was.
+    std::vector<std::string> m_givenUp;
+    bool m_levelGivenUp = false;
+
+private:
+    // The longest a level may take, in game time: a level timer's length
+    // and more.
+    static constexpr uint32_t k_levelLimitMs = 600000;
+
+    // What the world map shows of the quest chooser or the quest scroll.
+    struct Offer
+    {
+        int mode = -1;
+        // The world whose quests the chooser or the scroll offers.
+        int32_t world = -1;
+        bool scroll = false;
+        // The quest the scroll is for.
+        int32_t questId = -1;
+        // The chooser's buttons (0, the middle one, 2): the quest each
+        // starts, -1 for a button not shown.
+        std::array<int32_t, 3> buttons{-1, -1, -1};
+    };
+    static Offer worldMapOffer()
+    {
+        return playthrough::onUi([]() -> Offer {
+            Offer offer;
+            auto* map = dynamic_cast<WorldMapScreen*>(current());
+            if (map == nullptr) return offer;
+            offer.mode = int(map->mode());
+            offer.scroll = map->questScrollShown();
+            GameSession* game = map->session();
+            if (game == nullptr) return offer;
+            offer.world = game->currentWorldIndex();
+            if (const Quest* quest = game->currentQuest(); quest != nullptr) offer.questId = quest->questId();
+            World* world = game->currentWorld();
+            const std::array<int32_t, 3> types{0, map->middleQuest(), 2};
+            for (std::size_t b = 0; b < 3 && world != nullptr; ++b) {
+                const FWidget* button = map->questButtons()[b];
+                const Quest* quest = types[b] >= 0 ? world->findQuestByType(types[b]) : nullptr;
+                if (button != nullptr && button->isVisible() && quest != nullptr)
+                    offer.buttons[b] = quest->questId();
+            }
+            return offer;
+        });
+    }
+    // The window point of the chooser's button `which` (0, 1 the middle, 2).
+    static std::optional<FPointI> questButtonPoint(int32_t which)
+    {
+        return playthrough::onUi([which]() -> std::optional<FPointI> {
+            auto* map = dynamic_cast<WorldMapScreen*>(current());
+            if (map == nullptr) return std::nullopt;
+            for (int32_t y = 2; y < k_windowHeight; y += 4)
+                for (int32_t x = 2; x < k_windowWidth; x += 4)
+                    if (map->hitsQuestButton(which, {x, y})) return FPointI{x, y};
+            return std::nullopt;
+        });
+    }
+    // On the browsing world map: the world pressed; the scroll it opens (of
+    // the quest its tag reminds of), or else a button of its chooser for a
+    // quest of `left` (with `left` empty, any quest: the middle button's
+    // first); the quest's play button pressed. The quest started, or nothing
+    // (with `failure` said) when the map offers none of `left`.
+    std::optional<int32_t> startAQuestOf(int32_t world, const std::vector<int32_t>& left)
+    {
+        const auto wanted = [&left](int32_t quest) {
+            return quest >= 0 && (left.empty() || std::find(left.begin(), left.end(), quest) != left.end());
+        };
+        const auto leftText = [&left] {
+            std::string text;
+            for (int32_t quest : left)
+                text += (text.empty() ? "" : ", ") + std::to_string(quest);
+            return text;
+        };
+        const auto opened = [] {
+            const int mode = worldMapMode();
+            return mode == WorldMapScreen::k_modeQuestChooser || mode == WorldMapScreen::k_modeQuestScroll;
+        };
+        // A press that ended a line of the guide just as the line ended may
+        // have opened another world's quests: closed again first.
+        if (opened() && worldMapOffer().world != world && !closeTheQuests()) return std::nullopt;
+        // Pressed again after 3 s of game time without an answer (a press
+        // during a glide goes to nothing), five times at least and for as
+        // long as the patience lasts.
+        const auto patience = Clock::now() + k_patience;
+        for (int attempt = 0; !opened() && (attempt < 5 || Clock::now() < patience); ++attempt) {
+            if (!bringWorldIntoView(world) || !pressAt(worldNodePoint(std::size_t(world))))
+                return std::nullopt;
+            waitForGameMs(3000, opened);
+        }
+        if (!opened()) {
+            fail("world " + std::to_string(world + 1) + "'s chooser or quest scroll never opened");
+            return std::nullopt;
+        }
+        settleForGameMs(1000);
+        Offer offer = worldMapOffer();
+        if (offer.mode == WorldMapScreen::k_modeQuestChooser) {
+            snapshot("world-" + std::to_string(world + 1) + "-chooser");
+            int32_t which = -1;
+            for (int32_t b : {1, 0, 2})
+                if (which < 0 && wanted(offer.buttons[std::size_t(b)])) which = b;
+            if (which < 0) {
+                fail("world " + std::to_string(world + 1) + "'s chooser offers quests " +
+                     std::to_string(offer.buttons[0]) + ", " + std::to_string(offer.buttons[1]) + ", " +
+                     std::to_string(offer.buttons[2]) + " and none of those left (" + leftText() + ")");
+                return std::nullopt;
+            }
+            if (!pressAt(questButtonPoint(which)) ||
+                !waitFor("the quest's scroll", 5000, [] { return worldMapOffer().scroll; }))
+                return std::nullopt;
+            offer = worldMapOffer();
+        } else if (!waitFor("the quest's scroll", 5000, [] { return worldMapOffer().scroll; })) {
+            return std::nullopt;
+        }
+        if (!wanted(offer.questId)) {
+            fail("world " + std::to_string(world + 1) + " opens the scroll of quest " +
+                 std::to_string(offer.questId) + ", none of those left (" + leftText() + ")");
+            return std::nullopt;
+        }
+        settleForGameMs(800);
+        snapshot("quest-" + std::to_string(offer.questId) + "-scroll");
+        // The first world's story quest (and the second's, once its lesson
+        // was seen) asks whether to play it with its lesson: the player
+        // plays the quest itself.
+        if (!clickUntil<WorldMapScreen>(
+                k_worldMapScreen, k_noScreen, [](WorldMapScreen& s) { return s.m_playButton.get(); },
+                [] { return currentKind() != k_worldMapScreen || isQuestionAsked(); }))
+            return std::nullopt;
+        if (currentKind() == k_worldMapScreen && isQuestionAsked()) {
+            settleForGameMs(500);
+            snapshot("quest-" + std::to_string(offer.questId) + "-question");
+            if (!clickUntil<WorldMapScreen>(
+                    k_worldMapScreen, k_noScreen,
+                    [](WorldMapScreen& s) { return s.ScreenLayout27::m_cancelButton.get(); },
+                    [] { return currentKind() != k_worldMapScreen; }))
+                return std::nullopt;
+        }
+        return offer.questId;
+    }
+    // Closes the quest scroll (its close button) and the chooser (a press
+    // beside it) until the map is browsed again.
+    bool closeTheQuests()
+    {
+        if (worldMapMode() == WorldMapScreen::k_modeQuestScroll &&
+            !clickUntil<WorldMapScreen>(
+                k_worldMapScreen, k_noScreen, [](WorldMapScreen& s) { return s.m_closeScrollButton.get(); },
+                [] { return worldMapMode() != WorldMapScreen::k_modeQuestScroll; }))
+            return false;
+        for (int attempt = 0; attempt < 5 && worldMapMode() == WorldMapScreen::k_modeQuestChooser;
+             ++attempt) {
+            pressAt(quietMapPoint());
+            waitForGameMs(2000, [] { return worldMapMode() == WorldMapScreen::k_modeBrowse; });
+        }
+        if (worldMapMode() == WorldMapScreen::k_modeBrowse) return true;
+        return fail("the world map's quests did not close");
+    }
+    // Drags the browsing world map until world `index`'s box shows in the
+    // window, as a player does: press, move, release, and the map coasts.
+    bool bringWorldIntoView(int32_t index)
+    {
+        for (int drag = 0; drag < 12; ++drag) {
+            if (worldNodePoint(std::size_t(index))) return true;
+            // How far the box's middle lies from the window's, in the map's
+            // units and so in pointer units (the map moves with the pointer).
+            const std::optional<FPointI> away = playthrough::onUi([index]() -> std::optional<FPointI> {
+                auto* map = dynamic_cast<WorldMapScreen*>(current());
+                if (map == nullptr || map->worldNodes().size() <= std::size_t(index)) return std::nullopt;
+                const FPointI centre = map->worldNodes()[std::size_t(index)]->boxCentre();
+                const FPointI middle =
+                    map->mapContainerWidget()->toChildSpace({k_windowWidth / 2, k_windowHeight / 2}, map);
+                return FPointI{centre.x - middle.x, centre.y - middle.y};
+            });
+            if (!away) return fail("no world map to drag");
+            const FPointI from{k_windowWidth / 2, k_windowHeight / 2};
+            const FPointI to{from.x - std::clamp(away->x / 2, -300, 300),
+                             from.y - std::clamp(away->y / 2, -250, 250)};
+            dragFrom(from, to);
+            waitForGameMs(5000, [] {
+                return playthrough::onUi([] {
+                    auto* map = dynamic_cast<WorldMapScreen*>(current());
+                    return map != nullptr && map->dragState() == WorldMapScreen::k_dragIdle &&
+                           !map->isGliding();
+                });
+            });
+        }
+        if (worldNodePoint(std::size_t(index))) return true;
+        return fail("world " + std::to_string(index + 1) + "'s box never came into the window");
+    }
+    // A press at `from` moved in steps to `to` and released there.
+    void dragFrom(const FPointI& from, const FPointI& to)
+    {
+        playthrough::pushPointer(SDL_MOUSEMOTION, from);
+        playthrough::pushPointer(SDL_MOUSEBUTTONDOWN, from);
+        constexpr int k_steps = 10;
+        for (int step = 1; step <= k_steps; ++step) {
+            settleForGameMs(60);
+            playthrough::pushPointer(SDL_MOUSEMOTION, {from.x + (to.x - from.x) * step / k_steps,
+                                                       from.y + (to.y - from.y) * step / k_steps});
+        }
+        settleForGameMs(60);
+        playthrough::pushPointer(SDL_MOUSEBUTTONUP, to);
+        settleForGameMs(60);
     }
 
 private:
@@ -459,21 +842,49 @@ private:
         return ui != nullptr ? ui->currentScreen().get() : nullptr;
     }
 
-    template <class Condition> bool waitFor(const std::string& what, int limitMs, Condition condition)
+    static int32_t currentKind()
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
-        while (Clock::now() < end) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        failure = "waited in vain for " + what + " (current kind " +
-                  std::to_string(ZibboUserInterface::getInstance() != nullptr
-                                     ? ZibboUserInterface::getInstance()->currentKind()
-                                     : -1) +
-                  ")";
+        ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+        return ui != nullptr ? ui->currentKind() : k_noScreen;
+    }
+    // The route cannot go on: `failure` says where and why.
+    bool fail(const std::string& why)
+    {
+        failure = why + " (current screen kind " + std::to_string(currentKind()) + ")";
         return false;
     }
-    bool waitForKind(int32_t kind, int limitMs)
+    // Waits until `condition` holds. A step of the game takes its own time
+    // (`limitMs` of game time, gameNowMs); what it waits on besides (a
+    // screen built, pictures read) takes the machine's, which a loaded
+    // machine stretches many times over. So the wait fails only once both
+    // the step's game time and a patience of real time have gone by: a
+    // slow machine is waited for, a game that stands still is not passed.
+    template <class Condition> bool waitFor(const std::string& what, uint32_t limitMs, Condition condition)
+    {
+        if (waitForGameMs(limitMs, condition, k_patience)) return true;
+        return fail("waited in vain for " + what + " over " + std::to_string(limitMs / 1000) +
+                    " s of game time and " + std::to_string(k_patience.count()) + " s of real time");
+    }
+    // Whether `condition` came to hold within `limitMs` of game time, or
+    // later while `patience` of real time lasts. A step the player tries
+    // again (a press that may come too early) waits with no patience: the
+    // attempts are what holds out.
+    template <class Condition>
+    static bool waitForGameMs(uint32_t limitMs, Condition condition,
+                              std::chrono::seconds patience = std::chrono::seconds(0))
+    {
+        const uint32_t start = gameNowMs();
+        const auto end = Clock::now() + patience;
+        // A game whose clock stands still (its modules gone) is not waited
+        // for past the patience and a minute.
+        const auto cap = end + std::chrono::seconds(60);
+        for (;;) {
+            if (condition()) return true;
+            if ((gameMsSince(start) >= limitMs && Clock::now() >= end) || Clock::now() >= cap) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    bool waitForKind(int32_t kind, uint32_t limitMs)
     {
         return waitFor("screen kind " + std::to_string(kind), limitMs, [kind] {
             ZibboUserInterface* ui = ZibboUserInterface::getInstance();
@@ -483,7 +894,7 @@ private:
     // Lets the screen's entry animations end before the player acts.
     bool settle(int32_t kind)
     {
-        return waitForKind(kind, 60000) && settleFor(1500) && snapshot(screenClassName(kind));
+        return waitForKind(kind, 60000) && settleForGameMs(1500) && snapshot(screenClassName(kind));
     }
     // The confirm button of the question a screen shows.
     static FWidget* confirmOf(PromptScreen& screen) { return screen.ScreenLayout27::m_confirmButton.get(); }
@@ -510,9 +921,15 @@ private:
         framepng::write(pixels, folder / (prefix + name + ".png"));
         return true;
     }
-    static bool settleFor(int ms)
+    // Lets `ms` of the game's own time go by: what an animation or a timer
+    // of the game takes, however fast its clock runs. A game whose clock
+    // stands still (its module gone) is waited for a minute at most.
+    static bool settleForGameMs(uint32_t ms)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        const uint32_t start = gameNowMs();
+        const auto cap = Clock::now() + std::chrono::seconds(60);
+        while (gameMsSince(start) < ms && Clock::now() < cap)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return true;
     }
 
@@ -595,38 +1012,42 @@ private:
                       std::to_string(ZibboUserInterface::getInstance()->currentKind());
             return false;
         }
+        // A press lasts about 40 ms of game time (a find needs its release
+        // within 300 ms), a frame or two when the clock runs fast.
         playthrough::pushPointer(SDL_MOUSEMOTION, *point);
         playthrough::pushPointer(SDL_MOUSEBUTTONDOWN, *point);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<uint32_t>(1, 40 / m_clockRate)));
         playthrough::pushPointer(SDL_MOUSEBUTTONUP, *point);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        settleForGameMs(60);
         return true;
     }
 
     template <class Screen, class Find> bool clickOnce(Find find)
     {
         if (!pressAt(centreOf<Screen>(find))) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
+        return settleForGameMs(300);
     }
     // Clicks the widget until the screen `from` gives way to `to`.
-    // (or until `done` holds, when given).
+    // (or until `done` holds, when given): again after each 4 s of game time
+    // without the effect, five times at least and for as long as the
+    // patience lasts.
     template <class Screen, class Find>
     bool clickUntil(int32_t from, int32_t to, Find find, const std::function<bool()>& done = {})
     {
         if (!settle(from)) return false;
-        const auto arrived = [to, &done] {
-            return done ? done() : ZibboUserInterface::getInstance()->currentKind() == to;
-        };
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto arrived = [to, &done] { return done ? done() : currentKind() == to; };
+        const auto patience = Clock::now() + k_patience;
+        for (int attempt = 0; attempt < 5 || Clock::now() < patience; ++attempt) {
             if (const auto point = centreOf<Screen>(find)) pressAt(point);
-            const auto end = Clock::now() + std::chrono::seconds(4);
-            while (Clock::now() < end) {
-                if (arrived()) return settleFor(0);
+            const uint32_t pressed = gameNowMs();
+            while (gameMsSince(pressed) < 4000) {
+                if (arrived()) return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
-        return waitFor("the press's effect on screen kind " + std::to_string(from), 1, arrived);
+        if (arrived()) return true;
+        return fail("pressed in vain on screen kind " + std::to_string(from) + " for it to give way to " +
+                    (done ? std::string("the next step") : "screen kind " + std::to_string(to)));
     }
     // Clicks the widget until the screen `from` gives way to any other.
     template <class Screen, class Find> bool clickUntilGone(int32_t from, Find find)
@@ -643,7 +1064,8 @@ private:
             return true;
         });
     }
-    static bool isQuitAsked()
+    // The current screen asks a question (its confirm button shows).
+    static bool isQuestionAsked()
     {
         return playthrough::onUi([] {
             auto* prompt = dynamic_cast<PromptScreen*>(current());
@@ -670,13 +1092,13 @@ private:
         if (m_beforeTheEnd) m_beforeTheEnd();
         watchTheStop();
         const bool confirmed = confirmTheQuestion(name);
-        m_lastAct = Clock::now();
+        noteTheLastAct();
         return confirmed;
     }
     // Presses the confirm button of the question the current screen shows.
     bool confirmTheQuestion(const std::string& name)
     {
-        settleFor(1000);
+        settleForGameMs(1000);
         snapshot(name);
         return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
     }
@@ -718,42 +1140,7 @@ private:
     // chooser (or the scroll of the quest it reminds of); the chooser's
     // middle button opens the next quest's scroll, whose play button starts
     // the quest.
-    bool startAQuestOfTheFirstWorld()
-    {
-        bool opened = false;
-        for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-            if (!pressAt(worldNodePoint(0))) return false;
-            opened = waitFor("the first world's chooser", 3000, [] {
-                const int mode = worldMapMode();
-                return mode == WorldMapScreen::k_modeQuestChooser ||
-                       mode == WorldMapScreen::k_modeQuestScroll;
-            });
-        }
-        if (!opened) return false;
-        settleFor(1000);
-        snapshot("world-map-chooser");
-        if (worldMapMode() == WorldMapScreen::k_modeQuestChooser) {
-            const auto button = playthrough::onUi([]() -> std::optional<FPointI> {
-                auto* map = dynamic_cast<WorldMapScreen*>(current());
-                if (map == nullptr) return std::nullopt;
-                for (int32_t y = 2; y < k_windowHeight; y += 4)
-                    for (int32_t x = 2; x < k_windowWidth; x += 4)
-                        if (map->hitsQuestButton(1, {x, y})) return FPointI{x, y};
-                return std::nullopt;
-            });
-            if (!pressAt(button) || !waitFor("the quest's scroll", 5000, [] {
-                    return playthrough::onUi([] {
-                        auto* map = dynamic_cast<WorldMapScreen*>(current());
-                        return map != nullptr && map->questScrollShown();
-                    });
-                }))
-                return false;
-        }
-        settleFor(800);
-        snapshot("world-map-scroll");
-        return clickUntilGone<WorldMapScreen>(k_worldMapScreen,
-                                              [](WorldMapScreen& s) { return s.m_playButton.get(); });
-    }
+    bool startAQuestOfTheFirstWorld() { return startAQuestOf(0, {}).has_value(); }
     // Waits until the level is set up and has settled.
     bool waitForLevel(const std::string& name)
     {
@@ -765,30 +1152,34 @@ private:
                 });
             }))
             return false;
-        settleFor(1500);
+        settleForGameMs(1500);
         return snapshot(name + "-start");
     }
     // Gives the screen watch time to judge the strip of a level the route
-    // leaves at once: until an entry shows (or a while), then long enough
-    // for an entry that shows nothing to count as a fault.
+    // leaves at once: until an entry shows with its picture read (or a
+    // while), then long enough in game time for an entry that shows nothing
+    // to count as a fault.
     bool lookAtTheStrip()
     {
-        const auto end = Clock::now() + std::chrono::seconds(8);
+        const auto end = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < end && !playthrough::onUi([] {
                    auto* screen = dynamic_cast<StoryModeScreen*>(current());
                    HudPanel* panel = screen != nullptr ? screen->hudPanel() : nullptr;
                    if (panel == nullptr || !isShown(*panel)) return false;
+                   bool any = false;
                    for (int32_t i = 0; i < panel->entryCount(); ++i)
                        if (const FRefT<HudPanelEntry> entry = panel->entryAt(i);
-                           !entry.isNull() && isShown(*entry))
-                           return true;
-                   return false;
+                           !entry.isNull() && isShown(*entry)) {
+                           any = true;
+                           std::string why;
+                           bool loading = false;
+                           entryShows(*entry, why, loading);
+                           if (loading) return false;
+                       }
+                   return any;
                }))
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return settleFor(
-            int(std::chrono::duration_cast<std::chrono::milliseconds>(ScreenWatch::k_emptyEntryLimit)
-                    .count()) +
-            600);
+        return settleForGameMs(ScreenWatch::k_emptyEntryLimitMs + 600);
     }
     // Escape opens the pause overlay; its quit-to-map button asks, and the
     // confirmed question leaves the level.
@@ -805,10 +1196,10 @@ private:
                 });
             }))
             return false;
-        settleFor(500);
+        settleForGameMs(500);
         snapshot("pause");
         return clickOnce<StoryModeScreen>(quitButton) &&
-               waitFor("the quit-to-map question", 10000, [] { return isQuitAsked(); }) &&
+               waitFor("the quit-to-map question", 10000, [] { return isQuestionAsked(); }) &&
                confirmTheQuestion("pause-quit-to-map") && waitForKind(k_worldMapScreen, 60000);
     }
     // Closes the window as a player would and answers the quit question
@@ -829,7 +1220,7 @@ private:
         close.window.event = SDL_WINDOWEVENT_CLOSE;
         close.window.windowID = window;
         SDL_PushEvent(&close);
-        m_lastAct = Clock::now();
+        noteTheLastAct();
         if (!asks) return true;
         if (!waitFor("the quit question", 10000, [] {
                 return playthrough::onUi([] {
@@ -838,10 +1229,10 @@ private:
                 });
             }))
             return false;
-        settleFor(1000);
+        settleForGameMs(1000);
         snapshot("quit-question");
         const bool confirmed = clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
-        m_lastAct = Clock::now();
+        noteTheLastAct();
         return confirmed;
     }
 
@@ -854,7 +1245,9 @@ private:
     };
 
     // Tells a step that stands still with nothing on the screen saying that
-    // a press goes on. Fed one look at a time; answers whether the player
+    // a press goes on. Fed one look at a time, with whether the screen gives
+    // the player something to do or to watch (then the game waits on the
+    // player, whose pace is the machine's); answers whether the player
     // should press the play field to go on. The first stillness of a part
     // of the route longer than the limit is a fault; after it the player
     // presses on after a short stillness, noting each such press.
@@ -870,42 +1263,47 @@ private:
             if (m_pressedOn > 0)
                 m_player.m_pressedOn.push_back(m_stage + ": pressed on " + std::to_string(m_pressedOn) +
                                                " more times after " +
-                                               std::to_string(k_pressOnAfter.count() / 1000.0).substr(0, 3) +
+                                               std::to_string(k_pressOnAfterMs / 1000.0).substr(0, 3) +
                                                " s standing still with no prompt");
         }
-        bool note(const Standing& standing, bool prompted)
+        bool note(const Standing& standing, bool busy)
         {
-            const Clock::time_point now = Clock::now();
-            if (standing.key != m_key || prompted) {
+            const uint32_t now = gameNowMs();
+            if (standing.key != m_key || busy) {
                 m_key = standing.key;
                 m_stillSince = now;
                 return false;
             }
-            const auto still = now - m_stillSince;
+            const uint32_t still = now - m_stillSince;
             if (!m_overrun) {
-                if (still <= k_unpromptedWaitLimit) return false;
+                if (still <= k_unpromptedWaitLimitMs) return false;
                 m_overrun = true;
                 m_stillSince = now;
                 char seconds[16];
-                std::snprintf(seconds, sizeof seconds, "%.1f", std::chrono::duration<double>(still).count());
+                std::snprintf(seconds, sizeof seconds, "%.1f", still / 1000.0);
                 m_player.m_stalls.push_back(m_stage + ": stood still for " + seconds +
-                                            " s with no prompt on the screen (no continue caption, no "
-                                            "button) and nothing the player pressed moving it on: " +
+                                            " s of game time with nothing to press, no prompt on the "
+                                            "screen (no continue caption, no button), no voice line and "
+                                            "nothing presented, and nothing the player pressed moving it "
+                                            "on: " +
                                             standing.text);
                 return true;
             }
-            if (still <= k_pressOnAfter) return false;
+            if (still <= k_pressOnAfterMs) return false;
             ++m_pressedOn;
             m_player.m_pressedOnAt.push_back(m_stage + ": " + standing.text);
             m_stillSince = now;
             return true;
         }
+        // The level stood still past the limit at least once.
+        bool overrun() const { return m_overrun; }
+        int pressedOn() const { return m_pressedOn; }
 
     private:
         ScriptedPlayer& m_player;
         std::string m_stage;
         std::string m_key;
-        Clock::time_point m_stillSince = Clock::now();
+        uint32_t m_stillSince = gameNowMs();
         bool m_overrun = false;
         int m_pressedOn = 0;
     };
@@ -960,6 +1358,17 @@ private:
             }
             if (FWidget* button = story->m_awardsFailureButton.get(); button != nullptr && isShown(*button))
                 if (const auto point = shownCentre(*button)) return Prompt{*point, "the awards' button"};
+            // A message the game shows over the level (a save that failed)
+            // waits for its confirm button.
+            if (FWidget* confirm = confirmOf(*story); confirm != nullptr && isShown(*confirm))
+                if (const auto point = shownCentre(*confirm)) return Prompt{*point, "the message's button"};
+            // An overlay animation over the whole map plays until a press
+            // ends it: the press goes on it.
+            if (FContainer* overlay = story->m_overlayContainer.get();
+                overlay != nullptr && isShown(*overlay))
+                if (auto* clip = dynamic_cast<VideoSprite*>(story->m_overlayVideo.get());
+                    clip != nullptr && isShown(*clip) && clip->isPlaying())
+                    return Prompt{middleOf(*overlay), "the overlay animation"};
             return std::nullopt;
         }
         if (auto* prologue = dynamic_cast<GameModeScreen*>(screen))
@@ -980,8 +1389,9 @@ private:
             Standing standing;
             std::optional<Prompt> prompt;
         };
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < end) {
+        const uint32_t start = gameNowMs();
+        const auto patience = Clock::now() + k_patience;
+        while (gameMsSince(start) < 60000 || Clock::now() < patience) {
             const Look look = playthrough::onUi([]() -> Look {
                 ZibboUserInterface* ui = ZibboUserInterface::getInstance();
                 Look seen;
@@ -1011,7 +1421,7 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         }
-        return waitFor("the end of the prologue", 1, [] { return false; });
+        return fail("the prologue did not end");
     }
 
     // The widget a press at the window point goes to: the topmost shown
@@ -1045,7 +1455,42 @@ private:
         // Where the level stands, and what says that a press goes on.
         Standing standing;
         std::string prompt;
+        TaskState task;
+        // A voice line plays: the game speaks to the player, who listens.
+        bool speaking = false;
+        // A presentation the player watches plays: the pictures' swap, the
+        // awards ceremony before it waits for a press. Some of it runs by
+        // frames, not by time, and so lasts longer in game time when the
+        // clock runs fast.
+        bool presenting = false;
     };
+
+    // What the task watch reads of the level.
+    static TaskState taskState(StoryModeScreen& screen)
+    {
+        TaskState state;
+        GameSession* session = screen.getGameSession();
+        Quest* quest = session != nullptr ? session->currentQuest() : nullptr;
+        TaskData* task = quest != nullptr ? quest->getCurrentTask() : nullptr;
+        if (quest != nullptr) {
+            state.questId = quest->questId();
+            state.questType = quest->questType();
+            state.questFinished = quest->isFinished();
+        }
+        if (task != nullptr) {
+            state.index = task->index();
+            state.type = task->taskType();
+            state.done = task->isDone();
+        }
+        for (const FRefT<SearchableSprite>& sprite : *screen.getTaskSprites()) {
+            if (sprite.get() == nullptr) continue;
+            ++state.sprites;
+            if (sprite->isFound()) ++state.found;
+        }
+        auto* awards = dynamic_cast<AwardsViewport*>(screen.m_awardsViewport.get());
+        state.awards = awards != nullptr && awards->isActive() && isShown(*awards);
+        return state;
+    }
 
     // Where the level stands: its task, the items found, the strip, the
     // story step, the awards and the interrupt. On the UI thread.
@@ -1111,6 +1556,17 @@ private:
             if (screen == nullptr || !screen->isLevelSetUp()) return {};
             LevelMove move;
             move.standing = levelStanding(*screen);
+            move.task = taskState(*screen);
+            if (auto* swap = dynamic_cast<FadeSwapWidget*>(screen->m_fadeSwap.get()))
+                move.presenting = swap->isRunning() && isShown(*swap);
+            if (auto* awards = dynamic_cast<AwardsViewport*>(screen->m_awardsViewport.get());
+                awards != nullptr && awards->isActive() && isShown(*awards))
+                move.presenting = move.presenting || awards->step() < AwardsViewport::k_waiting;
+            if (ZibboUserInterface* ui = ZibboUserInterface::getInstance();
+                ui != nullptr && ui->sounds() != nullptr) {
+                const SoundChannel& voice = ui->sounds()->voiceChannel();
+                move.speaking = voice.hasSound() && !voice.isEnded();
+            }
             const std::optional<Prompt> prompt = shownPrompt();
             if (prompt) move.prompt = prompt->what;
             MapView* map = screen->mapView();
@@ -1177,22 +1633,58 @@ private:
     }
 
     // Plays the level until it gives way to another screen, or for at most
-    // `limitSeconds`: each move of nextLevelMove. With no move the player
-    // waits; a level that stands still longer than the limit with no prompt
-    // on the screen is a fault (kept in m_stalls), after which the player
-    // presses the play field whenever the level stands still a moment, so
-    // that the run still sees the rest of the route. True once the level
-    // gave way to another screen.
-    bool playLevel(const std::string& name, int limitSeconds)
+    // `limitMs` of game time: each move of nextLevelMove. With no move the
+    // player waits; a level that stands still longer than the limit with no
+    // prompt on the screen is a fault (kept in m_stalls), after which the
+    // player presses the play field whenever the level stands still a
+    // moment, so that the run still sees the rest of the route. A task that
+    // is over and has no next task (nor the awards) after it within the task
+    // watch's bound is a fault too (kept in m_taskFaults); when pressing on
+    // does not move such a level on either, the player gives it up. True
+    // once the level gave way to another screen.
+    bool playLevel(const std::string& name, uint32_t limitMs)
     {
         if (!waitForLevel(name)) return false;
         StillnessWatch stillness(*this, name);
-        const auto end = Clock::now() + std::chrono::seconds(limitSeconds);
+        TaskWatch tasks(name);
+        const uint32_t start = gameNowMs();
+        const auto patience = Clock::now() + k_patience;
+        // Once the level has a fault (a task with nothing after it, or a
+        // step that stood still with no prompt): where it stood since when.
+        bool faulted = false;
+        uint32_t stuckSince = 0;
+        std::string stuckAt;
         int found = 0;
         int sceneStreak = 0;
-        while (Clock::now() < end && ZibboUserInterface::getInstance()->currentKind() == k_storyModeScreen) {
+        while ((gameMsSince(start) < limitMs || Clock::now() < patience) &&
+               currentKind() == k_storyModeScreen) {
             const LevelMove move = nextLevelMove();
-            const bool pressOn = stillness.note(move.standing, !move.prompt.empty());
+            // The level waits on the player, not the player on the level,
+            // while it shows something to press (an item, a picture over
+            // one, a strip entry), while its view moves on its own, while it
+            // speaks or presents, and while it says that a press goes on.
+            const bool busy =
+                move.kind != LevelMove::k_none || !move.prompt.empty() || move.speaking || move.presenting;
+            const bool pressOn = stillness.note(move.standing, busy);
+            if (move.task.index >= 0)
+                if (std::optional<std::string> fault =
+                        tasks.note(move.task, !move.prompt.empty() || move.speaking)) {
+                    m_taskFaults.push_back(*fault + ": " + move.standing.text);
+                    snapshot(name + "-task-fault");
+                }
+            // Given up: after a fault, the level stayed where it stood while
+            // the player pressed on.
+            if (!faulted && (tasks.faulted() || stillness.overrun())) {
+                if (stillness.overrun()) snapshot(name + "-stood-still");
+                faulted = true;
+                stuckSince = gameNowMs();
+                stuckAt = move.standing.key;
+            }
+            if (faulted && move.standing.key != stuckAt) {
+                stuckSince = gameNowMs();
+                stuckAt = move.standing.key;
+            }
+            if (faulted && gameMsSince(stuckSince) > k_giveUpAfterMs) break;
             switch (move.kind) {
             case LevelMove::k_item:
                 pressAt(move.point);
@@ -1239,54 +1731,102 @@ private:
             }
         }
         m_itemsFound += found;
+        m_levelLogs.push_back(tasks.log());
+        if (tasks.awardsCame()) m_awardsSeen.push_back(name);
         snapshot(name + "-end");
-        if (ZibboUserInterface::getInstance()->currentKind() != k_storyModeScreen) return true;
+        if (currentKind() != k_storyModeScreen) return true;
+        m_levelGivenUp = faulted;
         // Where a stalled level stood, for the report.
         const LevelMove last = nextLevelMove();
-        failure = name + " did not end within " + std::to_string(limitSeconds) +
-                  " s: " + std::to_string(found) + " items found; the next move would be of kind " +
-                  std::to_string(int(last.kind)) + " at (" + std::to_string(last.point.x) + ", " +
-                  std::to_string(last.point.y) + "); " + last.standing.text;
-        return false;
+        return fail(name +
+                    (faulted ? " was given up"
+                             : " did not end within " + std::to_string(limitMs / 1000) + " s of game time") +
+                    ": " + std::to_string(found) + " items found; the next move would be of kind " +
+                    std::to_string(int(last.kind)) + " at (" + std::to_string(last.point.x) + ", " +
+                    std::to_string(last.point.y) + "); " + last.standing.text);
     }
 
     // Waits on the world map until its phases (the award, a new map piece,
     // the reminders) have run and the player may browse; a picture of each
     // phase as it begins. The phases begun are kept for the checks.
+    // A window point of the world map where a press meets no world and no
+    // button: a press there ends the guide's line, and only that (a line
+    // that ends just before the press leaves a press on empty map).
+    static FPointI quietMapPoint()
+    {
+        return playthrough::onUi([]() -> FPointI {
+            const FPointI middle{k_windowWidth / 2, k_windowHeight / 2};
+            auto* map = dynamic_cast<WorldMapScreen*>(current());
+            if (map == nullptr) return middle;
+            for (int32_t y = k_windowHeight / 2; y < k_windowHeight; y += 20)
+                for (int32_t x = k_windowWidth / 2; x < k_windowWidth; x += 20) {
+                    const FPointI local = map->mapContainerWidget()->toChildSpace({x, y}, map);
+                    bool onWorld = false;
+                    for (const FRefT<WorldMapNode>& node : map->worldNodes())
+                        onWorld = onWorld || node->containsPoint(local.x, local.y);
+                    if (!onWorld && isInside(pressedWidget({x, y}, nullptr), map->mapContainerWidget()))
+                        return {x, y};
+                }
+            return middle;
+        });
+    }
+
+    // The game's ending, which the world map plays after the last story
+    // quest, leaves the map for its texts, its clip and the legal screen,
+    // and comes back to the map: each is pressed on as a player does.
     bool throughTheWorldMapsPhases()
     {
         if (!waitForKind(k_worldMapScreen, 60000)) return false;
         std::size_t pictured = 0;
-        Clock::time_point lastPress{};
-        const bool browsing = waitFor("the world map's phases to end", 90000, [this, &pictured, &lastPress] {
-            struct MapState
-            {
-                int mode = -1;
-                std::vector<int32_t> phases;
-                bool speaking = false;
-            };
-            const MapState state = playthrough::onUi([]() -> MapState {
-                auto* map = dynamic_cast<WorldMapScreen*>(current());
-                if (map == nullptr) return {};
-                return {map->mode(), map->phaseLog(), map->isVoicePlaying()};
+        std::optional<uint32_t> lastPress;
+        int32_t lastKind = k_worldMapScreen;
+        const bool browsing =
+            waitFor("the world map's phases to end", 90000, [this, &pictured, &lastPress, &lastKind] {
+                const int32_t kind = currentKind();
+                if (kind != lastKind) {
+                    lastKind = kind;
+                    pictured = 0;
+                    if (kind != k_loadingScreen && kind != k_noScreen) snapshot(screenClassName(kind));
+                }
+                if (kind == k_textSequenceScreen || kind == k_animationScreen || kind == k_legalScreen) {
+                    if (!lastPress || gameMsSince(*lastPress) > k_endingPressGapMs) {
+                        pressAt(FPointI{k_windowWidth / 2, k_windowHeight / 2});
+                        lastPress = gameNowMs();
+                    }
+                    return false;
+                }
+                struct MapState
+                {
+                    int mode = -1;
+                    std::vector<int32_t> phases;
+                    bool speaking = false;
+                };
+                const MapState state = playthrough::onUi([]() -> MapState {
+                    auto* map = dynamic_cast<WorldMapScreen*>(current());
+                    if (map == nullptr) return {};
+                    return {map->mode(), map->phaseLog(), map->isVoicePlaying()};
+                });
+                for (; pictured < state.phases.size(); ++pictured)
+                    snapshot("world-map-phase-" + std::to_string(state.phases[pictured]));
+                // Browsing, or (a press on a line that had just ended having
+                // met a world) a world's quests open: the phases are over.
+                if (state.mode == WorldMapScreen::k_modeBrowse ||
+                    state.mode == WorldMapScreen::k_modeQuestChooser ||
+                    state.mode == WorldMapScreen::k_modeQuestScroll) {
+                    m_mapPhases.push_back(state.phases);
+                    return true;
+                }
+                // The guide's lines are pressed through as a person does: a
+                // press ends the line that plays.
+                if (state.mode == WorldMapScreen::k_modePhases && state.speaking &&
+                    (!lastPress || gameMsSince(*lastPress) > k_linePressGapMs)) {
+                    pressAt(quietMapPoint());
+                    ++m_linePresses;
+                    lastPress = gameNowMs();
+                }
+                return false;
             });
-            for (; pictured < state.phases.size(); ++pictured)
-                snapshot("world-map-phase-" + std::to_string(state.phases[pictured]));
-            if (state.mode == WorldMapScreen::k_modeBrowse) {
-                m_mapPhases.push_back(state.phases);
-                return true;
-            }
-            // The guide's lines are pressed through as a person does: a
-            // press ends the line that plays.
-            if (state.mode == WorldMapScreen::k_modePhases && state.speaking &&
-                Clock::now() - lastPress > std::chrono::milliseconds(k_linePressGapMs)) {
-                pressAt(FPointI{k_windowWidth / 2, k_windowHeight / 2});
-                ++m_linePresses;
-                lastPress = Clock::now();
-            }
-            return false;
-        });
-        return browsing && settleFor(500) && snapshot("world-map");
+        return browsing && settleForGameMs(500) && snapshot("world-map");
     }
 
 public:
@@ -1297,6 +1837,15 @@ public:
     // When the player's last act (the window closed, the quit confirmed)
     // was done.
     Clock::time_point m_lastAct{};
+    double m_lastActCpuSeconds = 0;
+    void noteTheLastAct()
+    {
+        m_lastAct = Clock::now();
+        m_lastActCpuSeconds = processCpuSeconds();
+    }
+    // How many times faster than real time the game's clock runs while the
+    // player plays (set as the game starts).
+    uint32_t m_clockRate = 1;
     // Presses that ended a line of the world map's guide.
     int m_linePresses = 0;
     int m_itemPresses = 0;
@@ -1312,6 +1861,12 @@ public:
     // The steps that stood still past the limit with no prompt, and the
     // presses that moved the route on after that.
     std::vector<std::string> m_stalls;
+    // The tasks that were over with nothing after them in time.
+    std::vector<std::string> m_taskFaults;
+    // Each level's tasks as the task watch saw them give way, and the
+    // levels whose awards came.
+    std::vector<std::vector<std::string>> m_levelLogs;
+    std::vector<std::string> m_awardsSeen;
     std::vector<std::string> m_pressedOn;
     std::vector<std::string> m_pressedOnAt;
     // The world map's phases of each visit, in order.
@@ -1341,6 +1896,24 @@ inline void expectStopOrder(const StopOrderProbe& probe)
         EXPECT_GE(stops[i - 1].priority, stops[i].priority) << stopOrder;
 }
 
+// A profile named "BOB" in slot 0, made and written by the game's own
+// profile and save code, shaped by `shape` (its progress) before it is
+// saved: what a player who played before leaves on the disk.
+inline void saveAProfileInSlot0(const std::function<void(PlayerProfile&)>& shape)
+{
+    SaveManager saves;
+    saves.attachDefaultFileSystem();
+    ProfileManager profiles(saves);
+    ASSERT_TRUE(profiles.createInitialFiles());
+    ASSERT_TRUE(
+        profiles.addProfile(FString("BOB"), static_cast<uint16_t>(FLocalizedMessages::language()), 0));
+    PlayerProfile* profile = profiles.getProfile(0);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_NO_FATAL_FAILURE(shape(*profile));
+    profile->setChanged();
+    ASSERT_TRUE(profiles.saveProfile(0));
+}
+
 // How one run of the game went.
 struct GameRun
 {
@@ -1348,8 +1921,12 @@ struct GameRun
     int status = -1;       // the program's exit status (-2: it threw)
     std::string errors;    // what was written on standard error
     long long seconds = 0;
-    // From the player's last act to the end of the program (its stop).
+    // The processor time of the whole run (all threads of the process).
+    double cpuSeconds = 0;
+    // From the player's last act to the end of the program (its stop), in
+    // real time and in processor time.
     double stopSeconds = 0;
+    double stopCpuSeconds = 0;
 };
 
 // Runs the game on this thread as the program does, while `play` drives it
@@ -1362,6 +1939,14 @@ inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem
     GameRun run;
     std::thread watcher([&player] { player.watchKinds(); });
     std::thread script([&run, &play, &player] {
+        const std::atomic<bool> never{false};
+        waitForTheGameBuilt(never);
+        if (player.m_clockRate != 1) {
+            // As soon as the game's main loop runs.
+            const auto give = Clock::now() + std::chrono::seconds(60);
+            while (!setGameClockRate(player.m_clockRate) && Clock::now() < give)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         player.m_watch.start();
         run.finished = play();
         player.m_watch.stop();
@@ -1372,6 +1957,7 @@ inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem
         }
     });
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = processCpuSeconds();
     {
         CapturedErrors captured(errorsFile.string());
         try {
@@ -1383,10 +1969,14 @@ inline GameRun runGameWhilePlaying(ScriptedPlayer& player, const std::filesystem
         run.errors = captured.restore();
     }
     const Clock::time_point end = Clock::now();
+    const double cpuEnd = processCpuSeconds();
     run.seconds = std::chrono::duration_cast<std::chrono::seconds>(end - begin).count();
+    run.cpuSeconds = cpuEnd - cpuBegin;
     script.join();
-    if (player.m_lastAct != Clock::time_point{})
+    if (player.m_lastAct != Clock::time_point{}) {
         run.stopSeconds = std::chrono::duration<double>(end - player.m_lastAct).count();
+        run.stopCpuSeconds = cpuEnd - player.m_lastActCpuSeconds;
+    }
     player.stopWatching();
     watcher.join();
     return run;
@@ -1420,17 +2010,22 @@ inline std::string kindList(const std::vector<int32_t>& kinds)
 // What every played-through run must end with: the route went to its end,
 // the program ended with status 0 and took its application object with it,
 // nothing was reported on standard error (where every channel's failures and
-// the process log go), within the run's bound, and soon after the player's
-// last act (no frames left for the rasterizer to draw when the window goes).
+// the process log go), and it spent little processor time ending after the
+// player's last act (no frames left for the rasterizer to draw when the
+// window goes). Processor time, not the wall clock: a loaded machine
+// stretches the one and not the other.
 inline void expectTheRunEndedCleanly(const GameRun& run, const ScriptedPlayer& player)
 {
-    EXPECT_TRUE(run.finished) << player.failure << "\nvisited: " << kindList(player.kinds()) << "\n"
+    EXPECT_TRUE(run.finished) << "the route stopped: " << player.failure
+                              << "\nvisited: " << kindList(player.kinds()) << "\n"
                               << run.errors;
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(FApplication::instance(), nullptr);
     EXPECT_EQ(run.errors, "");
-    EXPECT_LT(run.seconds, 180);
-    EXPECT_LT(run.stopSeconds, k_stopBoundSeconds);
+    std::printf("the run: %lld s, %.1f s of processor time; its end after the player's last act: %.1f s, "
+                "%.2f s of processor time\n",
+                run.seconds, run.cpuSeconds, run.stopSeconds, run.stopCpuSeconds);
+    EXPECT_LT(run.stopCpuSeconds, k_stopBoundCpuSeconds);
 }
 
 // What the player met on its way reads and leads on: every caption it saw
@@ -1458,6 +2053,8 @@ inline void expectWhatThePlayerMetReads(const ScriptedPlayer& player)
     EXPECT_TRUE(strip.empty()) << strip.size() << " strip faults:" << lines(strip);
     EXPECT_TRUE(player.m_stalls.empty())
         << player.m_stalls.size() << " steps stood still with no prompt:" << lines(player.m_stalls);
+    EXPECT_TRUE(player.m_taskFaults.empty())
+        << player.m_taskFaults.size() << " tasks had nothing after them:" << lines(player.m_taskFaults);
 }
 
 // The screen kinds of `route` came in this order (others may come between,

@@ -4,6 +4,7 @@
 #include "engine/platform/gl/GlRenderSupport.h"
 #include "support/DemoKit.h"
 #include "support/FramePng.h"
+#include "support/LabelFit.h"
 #include "support/ScratchFileModules.h"
 
 #include "game/GameDataTestSupport.h"
@@ -101,6 +102,18 @@ TEST_F(WorldMapRenderTest, TheMapHandedToThePlayerDrawsWithItsChooserAndScroll)
             EXPECT_FALSE(meet(onScreen(*widget), onScreen(*otherWidget))) << button << " meets " << other;
         }
     }
+    // Every quest's description of every world, wrapped in the scroll's
+    // label, keeps its lines inside the label.
+    FLabel& description = *map.m_scrollDescription;
+    const FString shown = description.text();
+    for (std::size_t quest = 0; quest < map.questDescriptions().size(); ++quest)
+        for (const FRef& text : map.questDescriptions()[quest]) {
+            ASSERT_NE(text.as<FString>(), nullptr);
+            description.setText(*text.as<FString>());
+            for (const std::string& fault : labelfit::faults(description, true))
+                ADD_FAILURE() << "quest " << quest << ": " << fault;
+        }
+    description.setText(shown);
 
     // The menu button leaves for the main menu through the loading screen.
     map.onCloseScrollClicked(*map.m_closeScrollButton);

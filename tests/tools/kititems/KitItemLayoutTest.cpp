@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -29,6 +31,25 @@ std::string manifestEmoji(const std::string& file, const std::string& member)
     if (emoji == std::string::npos) return "";
     const std::size_t start = emoji + tag.size();
     return all.substr(start, all.find('"', start) - start);
+}
+
+// The rect (left, top, width, height) of a widget in a screen manifest: the
+// `rect = { ... }` of the line that names the member.
+std::array<double, 4> manifestRect(const std::string& file, const std::string& member)
+{
+    std::ifstream in(std::string(SCREEN_MANIFESTS) + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    std::array<double, 4> rect{};
+    const std::size_t at = all.find("member = \"" + member + "\"");
+    if (at == std::string::npos) return rect;
+    const std::size_t open = all.find("rect = {", at);
+    if (open == std::string::npos) return rect;
+    std::istringstream numbers(all.substr(open + 8, all.find('}', open) - open - 8));
+    char comma = 0;
+    numbers >> rect[0] >> comma >> rect[1] >> comma >> rect[2] >> comma >> rect[3];
+    return rect;
 }
 
 ManifestAsset imageAsset(int32_t id, const std::string& table, const std::string& key)
@@ -295,5 +316,65 @@ TEST(KitItemLayoutTest, EveryPictureOfACharacterShowsTheSameThing)
         EXPECT_EQ(emoji, seen->second) << row.character << " in " << row.manifest << " " << row.member;
         const auto [owner, fresh] = characterOf.emplace(emoji, row.character);
         EXPECT_EQ(owner->second, row.character) << emoji << " stands for two characters";
+    }
+}
+
+// The spot-the-differences quest shows the scene's top-left corner through
+// the story layout's map area, at full size for the Kids and zoomed out
+// (0.75) otherwise, and nothing scrolls it: a difference placed anywhere
+// else cannot be found. Every difference lies wholly inside that corner,
+// above the level timer bar's markers, apart from the others; the other
+// tables still spread over the whole scene.
+TEST(KitItemLayoutTest, EveryDifferenceLiesWhereTheDifferenceViewsShowTheScene)
+{
+    const std::array<double, 4> view = manifestRect("029.lua", "mapArea");
+    const std::array<double, 4> markers = manifestRect("029.lua", "timerMarkers");
+    ASSERT_GT(view[2], 0);
+    ASSERT_GT(markers[1], 0);
+    // At full size a scene pixel is a window pixel, from the corner on.
+    const double right = view[0] + view[2];
+    const double bottom = std::min(view[1] + view[3], markers[1]);
+    for (const int32_t world : {1, 5, 12}) {
+        ScreenManifest manifest = worldWithCharacters(world);
+        int32_t id = 30000;
+        for (int item = 1; item <= 18; ++item) {
+            char key[64];
+            std::snprintf(key, sizeof key, "World%02dDifferences%02d", world, item);
+            manifest.assets.push_back(imageAsset(id++, "Difference", key));
+        }
+        const KitItemLayout layout(manifest);
+        struct Box
+        {
+            double left, top, right, bottom;
+        };
+        std::vector<Box> boxes;
+        for (int item = 1; item <= 18; ++item) {
+            char key[64];
+            std::snprintf(key, sizeof key, "World%02dDifferences%02d", world, item);
+            const KitItemLayout::Place* place = layout.find(key);
+            ASSERT_NE(place, nullptr) << key;
+            // The turned glyph's box.
+            const double turn =
+                std::abs(std::cos(place->angle * M_PI / 180)) + std::abs(std::sin(place->angle * M_PI / 180));
+            const double half = place->size * turn / 2;
+            const Box box{place->x - half, place->y - half, place->x + half, place->y + half};
+            EXPECT_GE(box.left, view[0]) << key;
+            EXPECT_GE(box.top, view[1]) << key;
+            EXPECT_LE(box.right, right) << key;
+            EXPECT_LE(box.bottom, bottom) << key;
+            EXPECT_GE(place->size, 30) << key << " is too small to see";
+            for (const Box& other : boxes)
+                EXPECT_FALSE(box.left < other.right && other.left < box.right && box.top < other.bottom &&
+                             other.top < box.bottom)
+                    << key << " covers another difference";
+            boxes.push_back(box);
+        }
+        double farthest = 0;
+        for (int item = 1; item <= 60; ++item) {
+            char key[64];
+            std::snprintf(key, sizeof key, "World%02dPicture%02d", world, item);
+            if (const KitItemLayout::Place* place = layout.find(key)) farthest = std::max(farthest, place->x);
+        }
+        EXPECT_GT(farthest, 2000) << "the pictures of world " << world << " keep to a corner";
     }
 }
