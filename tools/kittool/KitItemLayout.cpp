@@ -59,15 +59,17 @@ std::string itemOf(const std::string& key)
     return multiple == std::string::npos ? key : key.substr(0, multiple);
 }
 
-// The characters' tables: the strip shows each character's own picture
-// (content/screens/006.lua and 029.lua), not the item's, so every item of
-// such a table is drawn as that picture, and no other item of the world
-// takes its glyph.
-const std::map<std::string, std::string>& characterGlyphs()
+// The tables whose items are one named thing, each drawn as that thing, and
+// no other item of the world takes its glyph. For a character the strip
+// shows the character's own picture (content/screens/006.lua and 029.lua),
+// not the item's; the scroll's strip entry is its own item's panel picture
+// under "Find the scroll", and a bone is a bone.
+const std::map<std::string, std::string>& namedThingGlyphs()
 {
     static const std::map<std::string, std::string> k_glyphs = {
         {"SpecialZibbo", "fox"},     {"SpecialVessa", "owl"},    {"SpecialStarmantle", "star"},
-        {"SpecialTuff", "hedgehog"}, {"SpecialDrabb", "camera"},
+        {"SpecialTuff", "hedgehog"}, {"SpecialDrabb", "camera"}, {"SpecialScroll", "scroll"},
+        {"SpecialBone", "bone"},
     };
     return k_glyphs;
 }
@@ -101,16 +103,16 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
     std::map<std::string, std::string> emojiOf;
     for (std::size_t i = 0; i < items.size(); ++i)
         emojiOf[items[i]] = glyphs[i % glyphs.size()];
-    // The characters' items take their pictures; another item that drew one
-    // of those takes a glyph no item drew, and the rest keep theirs.
+    // The named things' items take their pictures; another item that drew
+    // one of those takes a glyph no item drew, and the rest keep theirs.
     std::set<std::string> reserved;
-    std::set<std::string> characterItems;
-    for (const auto& [table, glyph] : characterGlyphs()) {
+    std::set<std::string> namedItems;
+    for (const auto& [table, glyph] : namedThingGlyphs()) {
         reserved.insert(glyph);
         if (const auto keys = keysByTable.find(table); keys != keysByTable.end())
             for (const std::string& key : keys->second) {
                 emojiOf[itemOf(key)] = glyph;
-                characterItems.insert(itemOf(key));
+                namedItems.insert(itemOf(key));
             }
     }
     std::set<std::string> drawn;
@@ -121,7 +123,7 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
         if (!drawn.contains(glyph) && !reserved.contains(glyph)) spare.push_back(glyph);
     std::size_t next = 0;
     for (const std::string& item : items)
-        if (reserved.contains(emojiOf[item]) && !characterItems.contains(item) && !spare.empty())
+        if (reserved.contains(emojiOf[item]) && !namedItems.contains(item) && !spare.empty())
             emojiOf[item] = spare[next++ % spare.size()];
 
     for (const auto& [table, keys] : keysByTable) {

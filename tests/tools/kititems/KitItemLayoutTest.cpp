@@ -286,6 +286,38 @@ TEST(KitItemLayoutTest, ACharactersItemsShowTheCharactersStripPictureAndNoOtherI
     }
 }
 
+// The scroll's strip entry is its own item's panel picture, under the words
+// "Find the scroll": in every world of the kit, the items of a table that
+// names one thing (the scroll, the bone) show that thing, and no other item
+// of the world shows it, or the player is sent after a scroll while a
+// strawberry is the answer.
+TEST(KitItemLayoutTest, EveryWorldsScrollAndBoneShowWhatTheirNamesSay)
+{
+    const std::map<std::string, std::string> named = {{"SpecialScroll", "scroll"}, {"SpecialBone", "bone"}};
+    std::map<std::string, int32_t> seen;
+    for (int32_t world = 1; world <= 12; ++world) {
+        char file[64];
+        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
+        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+        const KitItemLayout layout(manifest);
+        for (const ManifestAsset& a : manifest.assets) {
+            const KitItemLayout::Place* place = layout.find(a.member);
+            if (place == nullptr) continue;
+            const auto wanted = named.find(a.table);
+            if (wanted != named.end()) {
+                ++seen[a.table];
+                EXPECT_EQ(place->emoji, wanted->second) << a.member << " of world " << manifest.world;
+            } else {
+                for (const auto& [table, glyph] : named)
+                    EXPECT_NE(place->emoji, glyph)
+                        << a.member << " of world " << manifest.world << " looks like the " << glyph;
+            }
+        }
+    }
+    EXPECT_EQ(seen["SpecialScroll"], 12) << "every world hides one scroll";
+    EXPECT_GT(seen["SpecialBone"], 0) << "a world hides bones";
+}
+
 // Each character looks the same wherever the game shows it: in the strip,
 // its find and the clip that cheers the find, in the level's talking clips
 // and on the world map's guide panels, whose name plates say who speaks.
