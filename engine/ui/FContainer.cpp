@@ -54,7 +54,7 @@ void FContainer::removeChild(FWidget* child)
     }
 }
 
-void FContainer::moveChildToEnd(FWidget* child)
+void FContainer::bringChildToFront(FWidget* child)
 {
     const auto found = std::find(m_children.begin(), m_children.end(), child);
     if (found == m_children.end()) return;
@@ -63,7 +63,16 @@ void FContainer::moveChildToEnd(FWidget* child)
     requestRedraw();
 }
 
-void FContainer::placeChildBefore(FWidget* child, FWidget* sibling)
+void FContainer::sendChildToBack(FWidget* child)
+{
+    const auto found = std::find(m_children.begin(), m_children.end(), child);
+    if (found == m_children.end()) return;
+    m_children.erase(found);
+    m_children.insert(m_children.begin(), child);
+    requestRedraw();
+}
+
+void FContainer::placeChildBelow(FWidget* child, FWidget* sibling)
 {
     const auto found = std::find(m_children.begin(), m_children.end(), child);
     if (found == m_children.end() || child == sibling) return;

@@ -57,8 +57,11 @@ public:
     // Children in draw order (the last is drawn on top and hit first).
     const std::vector<FWidget*>& children() const { return m_children; }
     void removeChild(FWidget* child);
-    void moveChildToEnd(FWidget* child);
-    void placeChildBefore(FWidget* child, FWidget* sibling);
+    // Draw-order moves; a widget that is not a child is left where it is.
+    // A sibling that is not a child puts the child at the end.
+    void bringChildToFront(FWidget* child);
+    void sendChildToBack(FWidget* child);
+    void placeChildBelow(FWidget* child, FWidget* sibling);
     FWidget* hovered(int32_t pointer) const { return m_hovered[pointer & 3]; }
 
     // Transform.

@@ -237,12 +237,12 @@ void FWidget::setWidgetAlpha(uint8_t alpha)
 
 void FWidget::bringToFront()
 {
-    if (m_parent != nullptr) m_parent->moveChildToEnd(this);
+    if (m_parent != nullptr) m_parent->bringChildToFront(this);
 }
 
 void FWidget::placeBelow(FWidget& sibling)
 {
-    if (m_parent != nullptr) m_parent->placeChildBefore(this, &sibling);
+    if (m_parent != nullptr) m_parent->placeChildBelow(this, &sibling);
 }
 
 void FWidget::capturePointer(int32_t pointer)

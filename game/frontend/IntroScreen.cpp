@@ -36,7 +36,7 @@ void IntroScreen::onPictureAShown()
 {
     m_pictureB->setVisible(true);
     m_pictureB->setWidgetAlpha(0);
-    if (FContainer* parent = m_pictureB->parent()) parent->moveChildToEnd(m_pictureB.get());
+    if (FContainer* parent = m_pictureB->parent()) parent->bringChildToFront(m_pictureB.get());
     FTween::Completion* shown = makeMemberDelegate(this, &IntroScreen::onPictureBShown);
     m_pictureBFade.setCompletion(shown);
     engineFree(shown);

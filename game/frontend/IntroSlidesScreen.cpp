@@ -26,7 +26,7 @@ void IntroSlidesScreen::onActivate()
     m_slideSprite->setVisible(true);
     m_slideSprite->setImage(FRefT<FImage>(m_slideImage), false);
     m_slideSprite->setWidgetAlpha(0);
-    if (FContainer* parent = m_slideSprite->parent()) parent->moveChildToEnd(m_slideSprite);
+    if (FContainer* parent = m_slideSprite->parent()) parent->bringChildToFront(m_slideSprite);
     FTween::Completion* shown = makeMemberDelegate(this, &IntroSlidesScreen::onSlideShown);
     m_slideFade.setCompletion(shown);
     engineFree(shown);

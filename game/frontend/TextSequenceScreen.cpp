@@ -54,7 +54,7 @@ void TextSequenceScreen::onActivate()
     engineFree(played);
     m_picture->setWidgetAlpha(0);
     centrePicture();
-    if (FContainer* parent = m_picture->parent()) parent->moveChildToEnd(m_picture);
+    if (FContainer* parent = m_picture->parent()) parent->bringChildToFront(m_picture);
     FTween::Completion* voiceDone = makeMemberDelegate(this, &TextSequenceScreen::onVoiceDone);
     m_voiceGraceTimer.setCompletion(voiceDone);
     engineFree(voiceDone);
@@ -248,6 +248,6 @@ void TextSequenceScreen::finishSequence()
 void TextSequenceScreen::onFlashDone(FlashSprite&)
 {
     // The black stays over everything until the switch.
-    if (FContainer* parent = m_flash->parent()) parent->moveChildToEnd(m_flash);
+    if (FContainer* parent = m_flash->parent()) parent->bringChildToFront(m_flash);
     m_flashDone = true;
 }

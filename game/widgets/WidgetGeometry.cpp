@@ -14,8 +14,5 @@ void setWidgetRight(FWidget& widget, int32_t x)
 
 void sendToBack(FWidget& widget)
 {
-    FContainer* parent = widget.parent();
-    if (parent == nullptr || parent->children().empty()) return;
-    if (parent->children().front() == &widget) return;
-    parent->placeChildBefore(&widget, parent->children().front());
+    if (FContainer* parent = widget.parent()) parent->sendChildToBack(&widget);
 }

@@ -209,6 +209,20 @@ TEST(ContainerTest, ChildOrderOperations)
     EXPECT_EQ(panel.children(), (std::vector<FWidget*>{&a, &b, &c}));
     c.placeBelow(a);
     EXPECT_EQ(panel.children(), (std::vector<FWidget*>{&c, &a, &b}));
+
+    // The container's own moves; a sibling elsewhere puts the child last,
+    // and a widget elsewhere is not taken in.
+    FContainer elsewhere;
+    LoggingWidget stranger(&elsewhere, "stranger", log, {});
+    panel.sendChildToBack(&b);
+    EXPECT_EQ(panel.children(), (std::vector<FWidget*>{&b, &c, &a}));
+    panel.bringChildToFront(&b);
+    EXPECT_EQ(panel.children(), (std::vector<FWidget*>{&c, &a, &b}));
+    panel.placeChildBelow(&c, &stranger);
+    EXPECT_EQ(panel.children(), (std::vector<FWidget*>{&a, &b, &c}));
+    panel.sendChildToBack(&stranger);
+    panel.bringChildToFront(&stranger);
+    EXPECT_EQ(panel.children(), (std::vector<FWidget*>{&a, &b, &c}));
 }
 
 class ContainerLoadTest : public ::testing::Test
