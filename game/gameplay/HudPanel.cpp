@@ -397,6 +397,12 @@ void HudPanel::selectEntryOfSprite(SearchableSprite* sprite)
     }
 }
 
+void HudPanel::forgetSprite(const SearchableSprite* sprite)
+{
+    for (const FRefT<HudPanelEntry>& entry : m_entries)
+        entry->forgetSprite(sprite);
+}
+
 void HudPanel::deselectPictureEntries()
 {
     for (const FRefT<HudPanelEntry>& entry : m_entries) {

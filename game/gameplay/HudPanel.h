@@ -75,6 +75,8 @@ public:
     void snapToEntry(HudPanelEntry* entry);
     void selectEntryOfSprite(SearchableSprite* sprite);
     void deselectPictureEntries();
+    // No entry keeps a pointer to a sprite that is about to be freed.
+    void forgetSprite(const SearchableSprite* sprite);
     void setMarkerShown(bool on);
     void centreEntries(int32_t count, int32_t extra);
     void holdAtRest();

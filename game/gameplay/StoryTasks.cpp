@@ -11,6 +11,7 @@
 #include "game/core/TaskData.h"
 #include "game/core/TaskData_StoryLines.h"
 #include "game/core/TaskType.h"
+#include "game/gameplay/HudPanel.h"
 #include "game/gameplay/StoryAudio.h"
 #include "game/gameplay/StoryModeScreen.h"
 #include "game/gameplay/StoryScript.h"
@@ -107,7 +108,11 @@ void StoryTasks::blockFirstTaskItem()
 
 void StoryTasks::releaseTaskItems()
 {
+    // The strip's entries of the task may still be sliding out when its
+    // sprites go; they must not point at them afterwards.
+    HudPanel* panel = m_screen.hudPanel();
     for (const FRefT<SearchableSprite>& sprite : m_screen.m_taskSprites) {
+        if (panel != nullptr) panel->forgetSprite(sprite.get());
         sprite->setVisible(false);
         if (FContainer* parent = sprite->parent()) {
             parent->removeChild(sprite.get());

@@ -17,6 +17,7 @@
 #include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -163,6 +164,15 @@ void HudPanelEntry::captionForTaskType(FRefT<FString>& text, int32_t taskType)
 {
     const int32_t id = hudEntryCaptionText(taskType);
     if (id >= 0 && m_screen != nullptr) text = m_screen->hudText(id);
+}
+
+void HudPanelEntry::forgetSprite(const SearchableSprite* sprite)
+{
+    m_sprites.erase(std::remove(m_sprites.begin(), m_sprites.end(), sprite), m_sprites.end());
+    const auto point = m_spritePoints.find(const_cast<SearchableSprite*>(sprite));
+    if (point == m_spritePoints.end()) return;
+    if (m_pointCursor == point) ++m_pointCursor;
+    m_spritePoints.erase(point);
 }
 
 SearchableSprite* HudPanelEntry::findFindableSprite() const

@@ -105,6 +105,9 @@ public:
 
     const std::deque<SearchableObject*>& items() const { return m_items; }
     const std::deque<SearchableSprite*>& sprites() const { return m_sprites; }
+    // The task's sprites are about to be freed while this entry may still
+    // show (sliding out): it keeps no pointer to them.
+    void forgetSprite(const SearchableSprite* sprite);
     int32_t groupKey() const { return m_groupKey; }
     bool isCompleted() const { return m_completed; }
     bool isFeedbackSent() const { return m_feedbackSent; }
