@@ -6,6 +6,8 @@
 // drivers, and no dialog for a failure report.
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +99,28 @@ inline bool catchesSignal(pid_t pid, int signal, int limitMs)
             if (line.rfind("SigCgt:", 0) == 0 &&
                 ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0)
                 return true;
+        }
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// True once the process's connection to 127.0.0.1:`port` waits for its
+// answer (SYN_SENT in the TCP table the process sees); false when it is
+// gone or the time ran out first.
+inline bool connectWaitsOn(pid_t pid, uint16_t port, int limitMs)
+{
+    char remote[16];
+    std::snprintf(remote, sizeof(remote), "0100007F:%04X", port);
+    const std::string folder = "/proc/" + std::to_string(pid);
+    for (int waited = 0; waited < limitMs; waited += 10) {
+        std::ifstream table(folder + "/net/tcp");
+        if (!table) return false;
+        for (std::string line; std::getline(table, line);) {
+            std::istringstream fields(line);
+            std::string slot, local, peer, state;
+            fields >> slot >> local >> peer >> state;
+            if (peer == remote && state == "02") return true;
         }
         ::usleep(10000);
     }

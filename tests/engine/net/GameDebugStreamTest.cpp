@@ -13,12 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,27 +53,6 @@ bool waitForText(const std::string& name, const std::string& text, int limitMs)
 bool catchesTerm(pid_t pid, int limitMs)
 {
     return gameprocess::catchesSignal(pid, SIGTERM, limitMs);
-}
-
-// True once a connection from this machine to 127.0.0.1:`port` waits for
-// its answer (SYN_SENT in the kernel's table of TCP sockets, which a process
-// sees for its network namespace); false when the time ran out first.
-bool connectWaitsOn(pid_t pid, uint16_t port, int limitMs)
-{
-    char remote[16];
-    std::snprintf(remote, sizeof(remote), "0100007F:%04X", port);
-    for (int waited = 0; waited < limitMs; waited += 10) {
-        std::ifstream table("/proc/" + std::to_string(pid) + "/net/tcp");
-        std::string line;
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, peer, state;
-            fields >> slot >> local >> peer >> state;
-            if (peer == remote && state == "02") return true;
-        }
-        ::usleep(10000);
-    }
-    return false;
 }
 
 // An orderly end: the quit that SIGTERM asks for (0), or the game's own
@@ -170,7 +146,7 @@ TEST(GameDebugStreamTest, AHostThatTakesNoConnectionHoldsUpNeitherTheStartNorASt
         // The game handles SIGTERM from its first moments; the stop is
         // asked for once its debug channel waits on the host.
         const bool closable = catchesTerm(game, 20000);
-        const bool connecting = connectWaitsOn(game, host.port(), 20000);
+        const bool connecting = gameprocess::connectWaitsOn(game, host.port(), 20000);
         bool toldSoon = true;
         if (!stopAtOnce) {
             toldSoon = waitForText(
