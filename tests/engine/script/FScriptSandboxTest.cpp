@@ -527,6 +527,18 @@ TEST_F(FScriptSandboxTest, CheckedCallsKeepTheLibrarysResults)
          "end)()",
          "true"},
         {"(function() local r = math.random() return r >= 0 and r < 1 end)()", "true"},
+        // Both ends of an interval come up, and nothing outside it.
+        {"(function() math.randomseed(7) local seen = {} for i = 1, 600 do seen[math.random(2, 4)] = true "
+         "end "
+         "return seen[1], seen[2], seen[3], seen[4], seen[5] end)()",
+         "nil true true true nil"},
+        {"(function() math.randomseed(7) local seen = {} for i = 1, 600 do seen[math.random(-1, 0)] = true "
+         "end "
+         "return seen[-2], seen[-1], seen[0], seen[1] end)()",
+         "nil true true nil"},
+        {"(function() math.randomseed(7) local seen = {} for i = 1, 600 do seen[math.random(3)] = true end "
+         "return seen[0], seen[1], seen[2], seen[3], seen[4] end)()",
+         "nil true true true nil"},
         {"xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)",
          "false handled boom"},
         {"xpcall(function() return 1, 2 end, print)", "true 1 2"},
