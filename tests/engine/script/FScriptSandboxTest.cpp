@@ -474,6 +474,22 @@ TEST_F(FScriptSandboxTest, ExtremeArgumentsAreRefusedWithAScriptError)
         {"string.rep('x', 2^31)",
          "1: string.rep: a result of 2147483648 bytes is past the script's memory limit"},
         {"math.random(2^31)", "1: bad argument #1 to 'random' (number out of range)"},
+        // A date's fields are ints in the library, and os.time{year = 2^40}
+        // gave a time in the year 0.
+        {"os.time{year = 2^40, month = 1, day = 1}", "1: field 'year' is out-of-bound"},
+        {"os.time{year = -2^31 + 1899, month = 1, day = 1}", "1: field 'year' is out-of-bound"},
+        {"os.time{year = 2000, month = 2^31, day = 1}", "1: field 'month' is out-of-bound"},
+        {"os.time{year = 2000, month = -2^31, day = 1}", "1: field 'month' is out-of-bound"},
+        {"os.time{year = 2000, month = 1, day = 0/0}", "1: field 'day' is out-of-bound"},
+        {"os.time{year = 2000, month = 1, day = 1, hour = -1/0}", "1: field 'hour' is out-of-bound"},
+        {"os.time{year = 2000, month = 1, day = 1, min = 2^31}", "1: field 'min' is out-of-bound"},
+        {"os.time{year = 2000, month = 1, day = 1, sec = '1e300'}", "1: field 'sec' is out-of-bound"},
+        {"os.time{year = 2000, month = 1}", "1: field 'day' missing in date table"},
+        {"os.time(1)", "1: bad argument #1 to 'time' (table expected, got number)"},
+        {"os.date('!%Y', 2^60)", "1: bad argument #2 to 'date' (number out of range)"},
+        {"os.date('*t', 0/0)", "1: bad argument #2 to 'date' (number out of range)"},
+        {"os.date('*t', -1e300)", "1: bad argument #2 to 'date' (number out of range)"},
+        {"os.date({})", "1: bad argument #1 to 'date' (string expected, got table)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -539,6 +555,16 @@ TEST_F(FScriptSandboxTest, CheckedCallsKeepTheLibrarysResults)
         {"(function() math.randomseed(7) local seen = {} for i = 1, 600 do seen[math.random(3)] = true end "
          "return seen[0], seen[1], seen[2], seen[3], seen[4] end)()",
          "nil true true true nil"},
+        {"os.date('!%Y-%m-%d %H:%M:%S', 0)", "1970-01-01 00:00:00"},
+        {"os.date('!%Y-%m-%d %H:%M:%S', 86399.9)", "1970-01-01 23:59:59"},
+        {"os.date('!*t', 2^53).year > 285000000, os.date('!*t', -2^53).year < -285000000", "true true"},
+        {"os.time(os.date('*t', 1e9))", "1000000000"},
+        {"os.time{year = '2000', month = 1.9, day = 1, hour = 0} == os.time{year = 2000, month = 1, day = 1, "
+         "hour = 0, isdst = os.date('*t', os.time{year = 2000, month = 1, day = 1}).isdst}",
+         "true"},
+        // The widest fields are taken (mktime may find no time for them).
+        {"select('#', os.time{year = 2^31 - 1, month = 2^31 - 1, day = 2^31 - 1, hour = 2^31 - 1})", "1"},
+        {"select('#', os.time{year = -2^31 + 1900, month = -2^31 + 1, day = -2^31, sec = -2^31})", "1"},
         {"xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)",
          "false handled boom"},
         {"xpcall(function() return 1, 2 end, print)", "true 1 2"},
