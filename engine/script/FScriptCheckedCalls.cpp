@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace {
@@ -158,16 +159,19 @@ int loggedPrint(lua_State* state)
     if (left < 0) {
         return 0;
     }
-    const auto room = static_cast<std::size_t>(left);
+    // The line's end counts too, so that empty lines cannot go on for ever:
+    // the text takes at most all but one of the bytes left.
+    const std::size_t room = left > 0 ? static_cast<std::size_t>(left) - 1 : 0;
     const int count = lua_gettop(state);
-    std::string line;
     std::size_t whereLength = 0;
     luaL_where(state, 1);
     const char* where = lua_tolstring(state, -1, &whereLength);
-    // A chunk's name is the script's to choose (loadstring).
-    bool whole = appendEscaped(line, where, whereLength, room);
-    const std::string place = line;
+    // A chunk's name is the script's to choose (loadstring); Lua shortens it.
+    std::string place;
+    appendEscaped(place, where, whereLength, std::numeric_limits<std::size_t>::max());
     lua_pop(state, 1);
+    bool whole = left > 0 && place.size() <= room;
+    std::string line = whole ? place : std::string();
     lua_getglobal(state, "tostring");
     for (int i = 1; i <= count && whole; ++i) {
         lua_pushvalue(state, -1);
@@ -181,9 +185,9 @@ int loggedPrint(lua_State* state)
         whole = (i == 1 || appendEscaped(line, "\t", 1, room)) && appendEscaped(line, text, length, room);
         lua_pop(state, 1);
     }
-    // The line's end counts too, so that empty lines cannot go on for ever.
-    whole = whole && line.size() < room;
-    ZIBBO_LOG_PLAIN(k_logRelease, false) << line;
+    if (whole || !line.empty()) {
+        ZIBBO_LOG_PLAIN(k_logRelease, false) << line;
+    }
     if (!whole) {
         ZIBBO_LOG_PLAIN(k_logRelease, false)
             << place << "the script printed more than " << std::to_string(FScriptCheckedCalls::k_printBytes)

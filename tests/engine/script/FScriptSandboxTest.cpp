@@ -718,6 +718,53 @@ TEST_F(FScriptSandboxTest, PrintWritesEscapedLinesToTheLogWithinItsBound)
     EXPECT_TRUE(m_handler.texts.empty());
 }
 
+// print's bound holds to the byte, line ends counted: lines that take all of
+// it are printed whole; one byte more and the line is cut where its end no
+// longer fits, and the script is told once.
+TEST_F(FScriptSandboxTest, PrintTakesItsBoundToTheByte)
+{
+    const std::string place = "Scripts/edge.lua:1: ";
+    const std::size_t line = place.size() + 1; // a line's place and its end
+    const std::size_t bound = FScriptCheckedCalls::k_printBytes;
+    const struct
+    {
+        const char* name;
+        std::vector<std::size_t> lengths; // of the texts printed, in order
+        bool whole;
+    } cases[] = {
+        {"one line at the bound", {bound - line}, true},
+        {"one line a byte over", {bound - line + 1}, false},
+        {"two lines at the bound", {100, bound - 2 * line - 100}, true},
+        {"two lines a byte over", {100, bound - 2 * line - 99}, false},
+        {"an empty line after the bound", {bound - line, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLogListener log(m_application);
+        std::string text;
+        for (const std::size_t length : c.lengths)
+            text += "print(string.rep('x', " + std::to_string(length) + ")) ";
+        auto script = run("edge.lua", text + "\nx = 1\n");
+        EXPECT_EQ(script->getInteger("x"), 1);
+        std::vector<std::string> lines;
+        for (const RecordingLogListener::Line& logged : log.lines())
+            if (logged.first == "Release") lines.push_back(logged.second);
+        std::vector<std::string> expected;
+        std::size_t left = bound;
+        for (const std::size_t length : c.lengths) {
+            if (left == 0) break;
+            const std::size_t shown = std::min(place.size() + length, left - 1);
+            expected.push_back((place + std::string(length, 'x')).substr(0, shown));
+            left -= shown + 1;
+        }
+        if (!c.whole)
+            expected.push_back(place + "the script printed more than " + std::to_string(bound) +
+                               " bytes; the rest is dropped");
+        EXPECT_EQ(lines, expected);
+        EXPECT_TRUE(m_handler.texts.empty());
+    }
+}
+
 // Once the script has run, its collector stays stopped: nothing the engine's
 // reads allocate may start a collection step (no code of the script's may
 // run under the reads' allowance). The script leaves garbage and a
