@@ -13,10 +13,13 @@
 
 namespace {
 
+// Saturated as the four-lane step does: NaN fails every comparison, and
+// there it gives the upper bound (minps answers its second operand), so
+// only a value in range reaches the conversion.
 int16_t toSample(float value)
 {
     value *= 32767.0f;
-    if (value > 32767.0f) value = 32767.0f;
+    if (!(value <= 32767.0f)) value = 32767.0f;
     if (value < -32768.0f) value = -32768.0f;
     return static_cast<int16_t>(value); // truncates toward zero
 }

@@ -43,7 +43,8 @@ std::unique_ptr<std::filebuf> FFileStreambuf::open(const FString& path, std::ios
     // What is read must be a file: a folder opens but fails its first read,
     // and a pipe would hold the open until someone writes to it.
     if ((mode & std::ios_base::out) == 0 && !isFileOrMissing(path))
-        ZIBBO_FAIL(msgFileCorrupted, "Could not open file " << path << ": it is not a file");
+        ZIBBO_FAIL(msgFileCorrupted,
+                   "Could not open file " << FNativePath::shown(path) << ": it is not a file");
     if (isEngineOpenMode(mode)) {
         try {
             opened = file->open(FNativePath::toNative(path), mode | std::ios_base::binary) != nullptr;
@@ -51,7 +52,7 @@ std::unique_ptr<std::filebuf> FFileStreambuf::open(const FString& path, std::ios
             opened = false;
         }
     }
-    if (!opened) ZIBBO_FAIL(msgFileCorrupted, "Could not open file " << path);
+    if (!opened) ZIBBO_FAIL(msgFileCorrupted, "Could not open file " << FNativePath::shown(path));
     return file;
 }
 

@@ -6,14 +6,20 @@
 
 std::filesystem::path FNativePath::toNative(const FString& enginePath)
 {
-    std::u16string text(enginePath.view());
-    for (char16_t& unit : text)
-        if (unit == u'\\') unit = u'/';
+    const FString text = shown(enginePath);
     try {
-        return std::filesystem::path(text);
+        return std::filesystem::path(std::u16string(text.view()));
     } catch (const std::exception&) {
         throw std::runtime_error("path has no UTF-8 form");
     }
+}
+
+FString FNativePath::shown(const FString& enginePath)
+{
+    std::u16string text(enginePath.view());
+    for (char16_t& unit : text)
+        if (unit == u'\\') unit = u'/';
+    return FString(std::u16string_view(text));
 }
 
 bool FNativePath::toEngine(const std::filesystem::path& nativePath, FString& out)

@@ -14,6 +14,9 @@ public:
     // The real path of an engine path: '\' becomes '/'. Throws
     // std::runtime_error for text that has no UTF-8 form.
     static std::filesystem::path toNative(const FString& enginePath);
+    // The same path as engine text, for what the player and the log are
+    // told: the system's spelling, with '/'.
+    static FString shown(const FString& enginePath);
 
     // The engine text of a real path: '/' becomes '\'. False (and `out`
     // unchanged) for a name that is not valid UTF-8.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 
 namespace {
@@ -157,16 +159,19 @@ int loggedPrint(lua_State* state)
     if (left < 0) {
         return 0;
     }
-    const auto room = static_cast<std::size_t>(left);
+    // The line's end counts too, so that empty lines cannot go on for ever:
+    // the text takes at most all but one of the bytes left.
+    const std::size_t room = left > 0 ? static_cast<std::size_t>(left) - 1 : 0;
     const int count = lua_gettop(state);
-    std::string line;
     std::size_t whereLength = 0;
     luaL_where(state, 1);
     const char* where = lua_tolstring(state, -1, &whereLength);
-    // A chunk's name is the script's to choose (loadstring).
-    bool whole = appendEscaped(line, where, whereLength, room);
-    const std::string place = line;
+    // A chunk's name is the script's to choose (loadstring); Lua shortens it.
+    std::string place;
+    appendEscaped(place, where, whereLength, std::numeric_limits<std::size_t>::max());
     lua_pop(state, 1);
+    bool whole = left > 0 && place.size() <= room;
+    std::string line = whole ? place : std::string();
     lua_getglobal(state, "tostring");
     for (int i = 1; i <= count && whole; ++i) {
         lua_pushvalue(state, -1);
@@ -180,9 +185,9 @@ int loggedPrint(lua_State* state)
         whole = (i == 1 || appendEscaped(line, "\t", 1, room)) && appendEscaped(line, text, length, room);
         lua_pop(state, 1);
     }
-    // The line's end counts too, so that empty lines cannot go on for ever.
-    whole = whole && line.size() < room;
-    ZIBBO_LOG_PLAIN(k_logRelease, false) << line;
+    if (whole || !line.empty()) {
+        ZIBBO_LOG_PLAIN(k_logRelease, false) << line;
+    }
     if (!whole) {
         ZIBBO_LOG_PLAIN(k_logRelease, false)
             << place << "the script printed more than " << std::to_string(FScriptCheckedCalls::k_printBytes)
@@ -439,6 +444,83 @@ int checkedRandom(lua_State* state)
     }
 }
 
+// ---- os library ----
+
+// A field of os.time's date table. The library reads each into an int and
+// takes `offset` from the year and the month (1900, 1); it converted any
+// number unchecked, so os.time{year = 2^40} gave a time in the year 0.
+struct DateField
+{
+    const char* key;
+    lua_Integer offset;
+    bool required;
+};
+
+const DateField k_dateFields[] = {
+    {"sec", 0, false}, {"min", 0, false},  {"hour", 0, false},
+    {"day", 0, true},  {"month", 1, true}, {"year", 1900, true},
+};
+
+// os.time over a copy of its date table whose fields are each an integer
+// that the library's int holds (after the offset), read once. Upvalue: the
+// library's time.
+int checkedTime(lua_State* state)
+{
+    if (!lua_isnoneornil(state, 1)) {
+        luaL_checktype(state, 1, LUA_TTABLE);
+        lua_settop(state, 1);
+        lua_createtable(state, 0, static_cast<int>(std::size(k_dateFields)) + 1);
+        for (const DateField& field : k_dateFields) {
+            lua_getfield(state, 1, field.key);
+            if (lua_isnumber(state, -1) != 0) {
+                const lua_Number number = std::trunc(lua_tonumber(state, -1));
+                // NaN fails both comparisons.
+                if (!(number >= static_cast<lua_Number>(k_intLow + field.offset) &&
+                      number <= static_cast<lua_Number>(k_intHigh))) {
+                    return luaL_error(state, "field '%s' is out-of-bound", field.key);
+                }
+                lua_pop(state, 1);
+                lua_pushnumber(state, number);
+            } else if (field.required) {
+                return luaL_error(state, "field '%s' missing in date table", field.key);
+            }
+            lua_setfield(state, 2, field.key);
+        }
+        lua_getfield(state, 1, "isdst");
+        lua_setfield(state, 2, "isdst");
+        lua_replace(state, 1);
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 1);
+    return 1;
+}
+
+// os.date with its time within 2^53 seconds either way (a year far inside an
+// int), truncated as the library reads it; the library converted any number
+// to a time_t unchecked. Upvalue: the library's date.
+int checkedDate(lua_State* state)
+{
+    luaL_optstring(state, 1, "%c");
+    if (!lua_isnoneornil(state, 2)) {
+        FScriptCheckedCalls::checkInteger(state, 2, -k_widest, k_widest);
+    }
+    lua_settop(state, 2);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, 2, 1);
+    return 1;
+}
+
+// Puts `check` in place of the function `name` of the table on top of the
+// stack, with that function as its upvalue.
+void wrapLibraryFunction(lua_State* state, const char* name, lua_CFunction check)
+{
+    lua_getfield(state, -1, name);
+    lua_pushcclosure(state, check, 1);
+    lua_setfield(state, -2, name);
+}
+
 struct Replacement
 {
     const char* library;
@@ -501,5 +583,8 @@ void FScriptCheckedCalls::install(lua_State* state, const char* name)
         lua_pushcfunction(state, &chargedLessThan);
         lua_pushcclosure(state, &chargedSort, 2);
         lua_setfield(state, -2, "sort");
+    } else if (std::strcmp(name, LUA_OSLIBNAME) == 0) {
+        wrapLibraryFunction(state, "time", &checkedTime);
+        wrapLibraryFunction(state, "date", &checkedDate);
     }
 }

@@ -7,7 +7,9 @@
 //   when they hold no integer of the range the call works in, where the
 //   libraries convert any number to an int unchecked. unpack computes its
 //   count in 64 bits, so a range like -2^31 .. 2^31 - 1 is too many results
-//   instead of a count that overflows past the stack it checked.
+//   instead of a count that overflows past the stack it checked. The same
+//   holds for the fields of os.time's date table ("field 'year' is
+//   out-of-bound") and for os.date's time.
 // - Loops of one call that a script can make as long as it likes without
 //   memory behind them (table.insert and table.remove below the first
 //   element, table.foreachi over a border far past the elements) pay one step

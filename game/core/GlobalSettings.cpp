@@ -2,6 +2,7 @@
 
 #include "core/FLogStream.h"
 #include "core/FXmlSerializer.h"
+#include "game/core/PlayerProfile.h"
 #include "game/core/SaveFileCheck.h"
 #include "game/core/SaveManager.h"
 
@@ -12,6 +13,9 @@ void GlobalSettings::serialize(FSerializer& serializer)
     if (serializer.isLoading()) {
         SaveFileCheck::expectValue(serializer, "lastProfile");
         serializer.readString("lastProfile", m_lastProfile);
+        // It names a profile, and no profile has a longer name.
+        SaveFileCheck::expect(m_lastProfile.length() <= PlayerProfile::k_maxNameLength,
+                              "last profile name too long");
         SaveFileCheck::expectValue(serializer, "fullScreen");
         serializer.readBool("fullScreen", m_fullScreen);
     } else {

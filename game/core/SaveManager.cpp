@@ -241,6 +241,8 @@ FRefT<FInStream> SaveManager::loadData(const FString& name, Load* outcome)
     } else if (read == FDurableStorage::Read::unreadable) {
         result = Load::unreadable;
     } else if (read == FDurableStorage::Read::tooLarge) {
+        ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << name << " is too large (more than "
+                                       << static_cast<uint64_t>(k_maxFileBytes) << " bytes); it is not read.";
         result = Load::damaged;
     } else {
         // The bytes that are judged are the bytes that are parsed.
@@ -418,7 +420,9 @@ bool SaveManager::keepAsBad(const FString& name)
                                        : m_storage.remove(keptBadName(side, 0))) &&
                kept;
     }
-    ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << name << " failed its check; "
-                                   << (kept ? "kept as " : "could not keep it as ") << name << ".bad";
+    // Why the file is not taken was said where that was found (a failed
+    // check, a malformed or too large file).
+    ZIBBO_LOG(k_logRelease, false) << "SaveManager: " << name
+                                   << (kept ? " is kept as " : " could not be kept as ") << name << ".bad";
     return kept;
 }

@@ -83,7 +83,9 @@ public:
     enum class Load {
         loaded,
         missing, // no file system, or no file of that name
-        damaged, // it failed its check (no side file, or one that does not match)
+        // It failed its check (no side file, or one that does not match), or
+        // it is larger than k_maxFileBytes.
+        damaged,
         // It or its side file is there but cannot be read: it is left as it
         // is, as nothing is known of its content.
         unreadable,
@@ -133,12 +135,13 @@ public:
     // The digest of the file in the folder, or an empty buffer with length 0
     // when there is no such file.
     FDigestBytes computeChecksum(const FString& name);
-    // Keeps a file that failed its check, and its side file, as "<name>.bad"
-    // and "<name>.crc.bad", so that replacing it does not destroy it. The
-    // copies kept before move one place older ("<name>.bad.1" and
-    // "<name>.crc.bad.1", then ".2", ...); of k_keptBadCopies, the oldest
-    // goes first. False when nothing could be kept; the file is then left
-    // where it is, and no kept copy is lost.
+    // Keeps a file that is not taken (it failed its check, or is malformed or
+    // too large), and its side file, as "<name>.bad" and "<name>.crc.bad",
+    // so that replacing it does not destroy it. The copies kept before move
+    // one place older ("<name>.bad.1" and "<name>.crc.bad.1", then ".2",
+    // ...); of k_keptBadCopies, the oldest goes first. False when nothing
+    // could be kept; the file is then left where it is, and no kept copy is
+    // lost.
     bool keepAsBad(const FString& name);
     // The name of a kept copy of `name`: "<name>.bad" (age 0, the newest),
     // "<name>.bad.1", ...

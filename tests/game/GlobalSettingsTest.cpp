@@ -81,7 +81,9 @@ TEST_F(GlobalSettingsTest, AFileThatFailsItsCheckOrIsMalformedIsKeptAsideAndRebu
     // A valid side file over content this program never writes.
     for (const char* text :
          {"<root><lastProfile>Ann</lastProfile></root>", "<root><fullScreen>1</fullScreen>",
-          "<root><lastProfile>\xff</lastProfile><fullScreen>1</fullScreen></root>"}) {
+          "<root><lastProfile>\xff</lastProfile><fullScreen>1</fullScreen></root>",
+          // One unit past the longest profile name.
+          "<root><lastProfile>ABCDEFGHIJKLM</lastProfile><fullScreen>1</fullScreen></root>"}) {
         SCOPED_TRACE(text);
         writeFile("globalsDL.dat", text);
         ASSERT_TRUE(m_manager.writeChecksum(FString("globalsDL.dat")));
@@ -99,6 +101,15 @@ TEST_F(GlobalSettingsTest, AFileThatFailsItsCheckOrIsMalformedIsKeptAsideAndRebu
     EXPECT_TRUE(numeric.load());
     EXPECT_EQ(numeric.lastProfile(), FString("Di"));
     EXPECT_TRUE(numeric.fullScreen());
+    // The longest name a profile can have.
+    writeFile("globalsDL.dat",
+              "<root><lastProfile>ABCDEFGHIJKL</lastProfile><fullScreen>false</fullScreen></root>");
+    ASSERT_TRUE(m_manager.writeChecksum(FString("globalsDL.dat")));
+    GlobalSettings longest(m_manager);
+    EXPECT_TRUE(longest.load());
+    EXPECT_FALSE(longest.replacedDamagedFile());
+    EXPECT_EQ(longest.lastProfile(), FString("ABCDEFGHIJKL"));
+    EXPECT_FALSE(longest.fullScreen());
 }
 
 TEST_F(GlobalSettingsTest, WithSavesDisabledNothingTouchesTheDisk)

@@ -1,6 +1,7 @@
 #include "game/core/ProfileManager.h"
 
 #include "SaveFolder.h"
+#include "engine/core/RuntimeTestSupport.h"
 #include "game/core/GlobalSettings.h"
 
 #include <filesystem>
@@ -150,6 +151,36 @@ TEST_F(ProfileManagerTest, ABadFileIsKeptAsideAndReplaced)
     EXPECT_EQ(readFile(fileOf(2) + ".bad"), "<root><name>Bo</name></root>");
     EXPECT_TRUE(exists(fileOf(1) + ".crc.bad"));
     EXPECT_TRUE(m_manager.verifyChecksum(FString(fileOf(1).c_str())));
+}
+
+// A saved file is read only up to the size bound: at the bound it is judged
+// (here it fails its check); one byte over it is said to be too large, not to
+// have failed its check. Either way it is kept aside and replaced.
+TEST_F(ProfileManagerTest, AFileOverTheSizeBoundIsSaidToBeTooLarge)
+{
+    FApplication application;
+    RecordingLogListener log(application);
+    started();
+    const std::string name = fileOf(1);
+    const std::string tooLarge = "SaveManager: " + name + " is too large (more than " +
+                                 std::to_string(SaveManager::k_maxFileBytes) + " bytes); it is not read.";
+    for (const std::size_t size : {SaveManager::k_maxFileBytes, SaveManager::k_maxFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        writeFile(name, std::string(size, ' '));
+        writeFile(name + ".crc", std::string(20, 'x'));
+        const std::size_t from = log.lines().size();
+        ProfileManager& profiles = started();
+        EXPECT_EQ(profiles.replacedFiles(), 1);
+        EXPECT_EQ(readFile(name + ".bad").size(), size);
+        std::string said;
+        const std::vector<RecordingLogListener::Line> lines = log.lines();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            said += lines[i].second + "\n";
+        EXPECT_EQ(said.find(tooLarge) != std::string::npos, size > SaveManager::k_maxFileBytes) << said;
+        EXPECT_EQ(said.find("its check"), std::string::npos) << said;
+        EXPECT_NE(said.find("SaveManager: " + name + " is kept as " + name + ".bad"), std::string::npos)
+            << said;
+    }
 }
 
 TEST_F(ProfileManagerTest, AFolderThatCannotBeMadeFailsTheFirstRun)

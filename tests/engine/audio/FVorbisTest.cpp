@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,31 +164,48 @@ TEST(FVorbisTest, LoopCommentsGiveTheLoopOrFailTheLoad)
 
 // The conversion of decoded floats: times 32767, saturated, truncated toward
 // zero, channels interleaved, for every count of frames around the blocks the
-// conversion takes at once.
+// conversion takes at once, so that each value goes through the four- and
+// eight-frame steps and through the frames left over after them. A decoder
+// fed damaged data can give NaN and infinities: every step saturates them
+// alike (NaN as the largest sample), with no conversion of a value an int
+// cannot hold.
 TEST(FVorbisTest, FloatSamplesConvertSaturatedAndTruncated)
 {
-    const float edges[] = {0.0f,    1.0f,       -1.0f,     1.5f,      -1.5f,      0.99999f, -0.99999f,
-                           1e-5f,   -1e-5f,     3.0e-5f,   -3.0e-5f,  0.5f,       -0.5f,    100.0f,
-                           -100.0f, 1.0000001f, -1.00003f, 0.123456f, -0.654321f, 2e30f,    -2e30f};
-    const int16_t expected[] = {0,      32767, -32767, 32767, -32768, 32766,  -32766,
-                                0,      0,     0,      0,     16383,  -16383, 32767,
-                                -32768, 32767, -32767, 4045,  -21440, 32767,  -32768};
-    constexpr int k_count = static_cast<int>(sizeof(edges) / sizeof(edges[0]));
-    static_assert(sizeof(expected) / sizeof(expected[0]) == k_count);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float value;
+        int16_t sample;
+    } cases[] = {
+        {0.0f, 0},           {1.0f, 32767},     {-1.0f, -32767},      {nan, 32767},
+        {-nan, 32767},       {infinity, 32767}, {-infinity, -32768},  {1.5f, 32767},
+        {-1.5f, -32768},     {0.99999f, 32766}, {-0.99999f, -32766},  {1e-5f, 0},
+        {-1e-5f, 0},         {3.0e-5f, 0},      {-3.0e-5f, 0},        {0.5f, 16383},
+        {-0.5f, -16383},     {100.0f, 32767},   {-100.0f, -32768},    {1.0000001f, 32767},
+        {-1.00003f, -32767}, {0.123456f, 4045}, {-0.654321f, -21440}, {2e30f, 32767},
+        {-2e30f, -32768},    {3e38f, 32767},    {-3e38f, -32768},     {-1.0000306f, -32768},
+    };
+    constexpr int k_count = static_cast<int>(std::size(cases));
+    std::vector<float> values;
+    for (const auto& c : cases)
+        values.push_back(c.value);
     for (const int channels : {1, 2}) {
         for (int frames = 0; frames <= k_count; ++frames) {
             // The right channel runs through the values backwards.
-            std::vector<float> left(edges, edges + frames);
+            std::vector<float> left(values.begin(), values.begin() + frames);
             std::vector<float> right(left.rbegin(), left.rend());
             const float* pcm[2] = {left.data(), right.data()};
             std::vector<int16_t> out(static_cast<std::size_t>(frames) * channels + 1, 7);
             FVorbisDecoder::interleave(pcm, channels, frames, out.data());
             for (int i = 0; i < frames; ++i) {
-                EXPECT_EQ(out[i * channels], expected[i])
-                    << channels << " channels, " << frames << " frames, " << i;
+                EXPECT_EQ(out[i * channels], cases[i].sample)
+                    << channels << " channels, " << frames << " frames, " << i << " (" << cases[i].value
+                    << ")";
                 if (channels == 2) {
-                    EXPECT_EQ(out[i * 2 + 1], expected[frames - 1 - i])
-                        << "right, " << frames << " frames, " << i;
+                    EXPECT_EQ(out[i * 2 + 1], cases[frames - 1 - i].sample)
+                        << "right, " << frames << " frames, " << i << " (" << cases[frames - 1 - i].value
+                        << ")";
                 }
             }
             EXPECT_EQ(out.back(), 7) << "written past " << frames << " frames";

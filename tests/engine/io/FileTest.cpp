@@ -161,10 +161,16 @@ TEST_F(FileTest, SeeksAndThePutbackAfterASeek)
     }
 }
 
+// The failures name the file as the system spells it, whatever the engine's
+// path separators.
 TEST_F(FileTest, MissingFileFailsToOpenForReading)
 {
-    const std::string failure = failureOf([&] { openFile("missing.bin"); });
-    EXPECT_NE(failure.find("Could not open file missing.bin"), std::string::npos);
+    std::filesystem::create_directories("sub");
+    for (const auto& [name, shown] :
+         {std::pair{"missing.bin", "missing.bin"}, {"sub\\missing.bin", "sub/missing.bin"}}) {
+        const std::string failure = failureOf([&] { openFile(name); });
+        EXPECT_NE(failure.find(std::string("Could not open file ") + shown), std::string::npos) << failure;
+    }
 }
 
 // A folder opens, and then fails its first read; a pipe would hold the open
@@ -172,13 +178,16 @@ TEST_F(FileTest, MissingFileFailsToOpenForReading)
 TEST_F(FileTest, WhatIsNotAFileFailsToOpenForReading)
 {
     std::filesystem::create_directories("folder.bin/inside");
+    std::filesystem::create_directories("sub/folder.bin");
     ASSERT_EQ(::mkfifo("pipe.bin", 0600), 0);
-    for (const char* name : {"folder.bin", "pipe.bin"}) {
+    for (const auto& [name, shown] : {std::pair{"folder.bin", "folder.bin"},
+                                      {"pipe.bin", "pipe.bin"},
+                                      {"sub\\folder.bin", "sub/folder.bin"}}) {
         SCOPED_TRACE(name);
         const std::string failure = failureOf([&] { openFile(name); });
         EXPECT_NE(failure.find("A file required by the application is corrupted"), std::string::npos)
             << failure;
-        EXPECT_NE(failure.find(std::string("Could not open file ") + name + ": it is not a file"),
+        EXPECT_NE(failure.find(std::string("Could not open file ") + shown + ": it is not a file"),
                   std::string::npos)
             << failure;
     }

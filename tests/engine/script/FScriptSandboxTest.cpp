@@ -474,6 +474,22 @@ TEST_F(FScriptSandboxTest, ExtremeArgumentsAreRefusedWithAScriptError)
         {"string.rep('x', 2^31)",
          "1: string.rep: a result of 2147483648 bytes is past the script's memory limit"},
         {"math.random(2^31)", "1: bad argument #1 to 'random' (number out of range)"},
+        // A date's fields are ints in the library, and os.time{year = 2^40}
+        // gave a time in the year 0.
+        {"os.time{year = 2^40, month = 1, day = 1}", "1: field 'year' is out-of-bound"},
+        {"os.time{year = -2^31 + 1899, month = 1, day = 1}", "1: field 'year' is out-of-bound"},
+        {"os.time{year = 2000, month = 2^31, day = 1}", "1: field 'month' is out-of-bound"},
+        {"os.time{year = 2000, month = -2^31, day = 1}", "1: field 'month' is out-of-bound"},
+        {"os.time{year = 2000, month = 1, day = 0/0}", "1: field 'day' is out-of-bound"},
+        {"os.time{year = 2000, month = 1, day = 1, hour = -1/0}", "1: field 'hour' is out-of-bound"},
+        {"os.time{year = 2000, month = 1, day = 1, min = 2^31}", "1: field 'min' is out-of-bound"},
+        {"os.time{year = 2000, month = 1, day = 1, sec = '1e300'}", "1: field 'sec' is out-of-bound"},
+        {"os.time{year = 2000, month = 1}", "1: field 'day' missing in date table"},
+        {"os.time(1)", "1: bad argument #1 to 'time' (table expected, got number)"},
+        {"os.date('!%Y', 2^60)", "1: bad argument #2 to 'date' (number out of range)"},
+        {"os.date('*t', 0/0)", "1: bad argument #2 to 'date' (number out of range)"},
+        {"os.date('*t', -1e300)", "1: bad argument #2 to 'date' (number out of range)"},
+        {"os.date({})", "1: bad argument #1 to 'date' (string expected, got table)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -527,6 +543,28 @@ TEST_F(FScriptSandboxTest, CheckedCallsKeepTheLibrarysResults)
          "end)()",
          "true"},
         {"(function() local r = math.random() return r >= 0 and r < 1 end)()", "true"},
+        // Both ends of an interval come up, and nothing outside it.
+        {"(function() math.randomseed(7) local seen = {} for i = 1, 600 do seen[math.random(2, 4)] = true "
+         "end "
+         "return seen[1], seen[2], seen[3], seen[4], seen[5] end)()",
+         "nil true true true nil"},
+        {"(function() math.randomseed(7) local seen = {} for i = 1, 600 do seen[math.random(-1, 0)] = true "
+         "end "
+         "return seen[-2], seen[-1], seen[0], seen[1] end)()",
+         "nil true true nil"},
+        {"(function() math.randomseed(7) local seen = {} for i = 1, 600 do seen[math.random(3)] = true end "
+         "return seen[0], seen[1], seen[2], seen[3], seen[4] end)()",
+         "nil true true true nil"},
+        {"os.date('!%Y-%m-%d %H:%M:%S', 0)", "1970-01-01 00:00:00"},
+        {"os.date('!%Y-%m-%d %H:%M:%S', 86399.9)", "1970-01-01 23:59:59"},
+        {"os.date('!*t', 2^53).year > 285000000, os.date('!*t', -2^53).year < -285000000", "true true"},
+        {"os.time(os.date('*t', 1e9))", "1000000000"},
+        {"os.time{year = '2000', month = 1.9, day = 1, hour = 0} == os.time{year = 2000, month = 1, day = 1, "
+         "hour = 0, isdst = os.date('*t', os.time{year = 2000, month = 1, day = 1}).isdst}",
+         "true"},
+        // The widest fields are taken (mktime may find no time for them).
+        {"select('#', os.time{year = 2^31 - 1, month = 2^31 - 1, day = 2^31 - 1, hour = 2^31 - 1})", "1"},
+        {"select('#', os.time{year = -2^31 + 1900, month = -2^31 + 1, day = -2^31, sec = -2^31})", "1"},
         {"xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)",
          "false handled boom"},
         {"xpcall(function() return 1, 2 end, print)", "true 1 2"},
@@ -678,6 +716,53 @@ TEST_F(FScriptSandboxTest, PrintWritesEscapedLinesToTheLogWithinItsBound)
     EXPECT_LE(bytes, FScriptCheckedCalls::k_printBytes + lines.back().size() + 2);
     EXPECT_GT(bytes, FScriptCheckedCalls::k_printBytes - 200);
     EXPECT_TRUE(m_handler.texts.empty());
+}
+
+// print's bound holds to the byte, line ends counted: lines that take all of
+// it are printed whole; one byte more and the line is cut where its end no
+// longer fits, and the script is told once.
+TEST_F(FScriptSandboxTest, PrintTakesItsBoundToTheByte)
+{
+    const std::string place = "Scripts/edge.lua:1: ";
+    const std::size_t line = place.size() + 1; // a line's place and its end
+    const std::size_t bound = FScriptCheckedCalls::k_printBytes;
+    const struct
+    {
+        const char* name;
+        std::vector<std::size_t> lengths; // of the texts printed, in order
+        bool whole;
+    } cases[] = {
+        {"one line at the bound", {bound - line}, true},
+        {"one line a byte over", {bound - line + 1}, false},
+        {"two lines at the bound", {100, bound - 2 * line - 100}, true},
+        {"two lines a byte over", {100, bound - 2 * line - 99}, false},
+        {"an empty line after the bound", {bound - line, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLogListener log(m_application);
+        std::string text;
+        for (const std::size_t length : c.lengths)
+            text += "print(string.rep('x', " + std::to_string(length) + ")) ";
+        auto script = run("edge.lua", text + "\nx = 1\n");
+        EXPECT_EQ(script->getInteger("x"), 1);
+        std::vector<std::string> lines;
+        for (const RecordingLogListener::Line& logged : log.lines())
+            if (logged.first == "Release") lines.push_back(logged.second);
+        std::vector<std::string> expected;
+        std::size_t left = bound;
+        for (const std::size_t length : c.lengths) {
+            if (left == 0) break;
+            const std::size_t shown = std::min(place.size() + length, left - 1);
+            expected.push_back((place + std::string(length, 'x')).substr(0, shown));
+            left -= shown + 1;
+        }
+        if (!c.whole)
+            expected.push_back(place + "the script printed more than " + std::to_string(bound) +
+                               " bytes; the rest is dropped");
+        EXPECT_EQ(lines, expected);
+        EXPECT_TRUE(m_handler.texts.empty());
+    }
 }
 
 // Once the script has run, its collector stays stopped: nothing the engine's

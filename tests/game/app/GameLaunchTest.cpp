@@ -175,7 +175,7 @@ TEST(GameLaunchTest, EachMissingPieceIsSaidInOneMessageAndTheGameGoesOnWhereItCa
          {},
          {},
          1,
-         {"A file required by the application is corrupted", "Zibbo.zip: it is not a file"}},
+         {"A file required by the application is corrupted", "/Zibbo.zip: it is not a file"}},
         {"saves folder cannot be made",
          k_startUp,
          {"XDG_DATA_HOME=@/blocker/data"},

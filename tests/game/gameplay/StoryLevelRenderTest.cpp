@@ -46,12 +46,14 @@
 #include "game/widgets/ParticleRecord.h"
 #include "game/widgets/QueuedVideoSprite.h"
 #include "game/widgets/SearchableSprite.h"
+#include "game/widgets/VideoSprite.h"
 #include "graphics/FDrawContext.h"
 #include "image/FJpegLoader.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FFontModule.h"
 #include "ui/FImageWidget.h"
 #include "ui/FLabel.h"
+#include "video/FVideo.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
@@ -512,6 +514,24 @@ TEST_F(StoryLevelRenderTest, AFoundItemPopsInTheMiddleOfTheMapAboveTheStrip)
         for (int32_t t = 0; t < 3000 && pop->isRunning(); t += 20)
             s.update(20);
     }
+}
+
+// The found marker takes its clip's size at the set-up: shown at a find, it
+// draws the clip's picture (at 0 x 0 it would draw nothing).
+TEST_F(StoryLevelRenderTest, TheFoundMarkerTakesItsClipsSizeAndDrawsItsPicture)
+{
+    start({k_taskPictureSearch, k_taskAwards});
+    RenderStoryScreen& s = screen();
+    const auto* clip = s.m_foundMarkerClip.as<FVideo>();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_GT(clip->width(), 0);
+    VideoSprite& marker = *s.m_foundMarkers[0];
+    EXPECT_EQ(marker.width(), clip->width());
+    EXPECT_EQ(marker.height(), clip->height());
+    std::vector<uint8_t> with, without;
+    const glrender::Ink ink = glrender::inkOf(
+        graph, readBack, marker, [&](FDrawContext& context) { s.draw(context); }, with, without);
+    EXPECT_FALSE(ink.empty()) << "the marker draws nothing";
 }
 
 // A group of copies shows the item's picture with the count in a corner;

@@ -66,15 +66,24 @@ public:
     void checkInterruptTimeout() override { calls.push_back("timeout"); }
     void endTask() override { calls.push_back("endTask"); }
     // The level is set up at the first activation: the found marker's clip
-    // as that leaves it.
+    // as it was before and as the set-up leaves it.
     void onActivate() override
     {
+        auto* clip = m_foundMarkerClip.as<FAsset>();
+        if (clip != nullptr && markerClipAtSetUp < 0) {
+            markerClipBeforeSetUp = clip->state();
+            if (unloadMarkerClipWhenUnused)
+                clip->setEntryFlags(clip->entryFlags() | FAsset::k_flagUnloadWhenUnused);
+        }
         StoryModeScreen::onActivate();
-        if (const auto* clip = m_foundMarkerClip.as<FAsset>(); clip != nullptr && markerClipAtSetUp < 0)
-            markerClipAtSetUp = clip->state();
+        if (clip != nullptr && markerClipAtSetUp < 0) markerClipAtSetUp = clip->state();
     }
 
+    // The next screen's found marker clip is marked, as a kit may mark it, to
+    // be unloaded once nothing shows it.
+    static inline bool unloadMarkerClipWhenUnused = false;
     std::vector<std::string> calls;
+    int32_t markerClipBeforeSetUp = -1;
     int32_t markerClipAtSetUp = -1;
 };
 
@@ -190,6 +199,30 @@ TEST_F(StoryModeScreenTest, SetUpPlacesTilesPiecesCharacterAndItems)
     EXPECT_EQ(s.getTaskSprites()->size(), listed.size());
     for (const auto& sprite : *s.getTaskSprites())
         EXPECT_EQ(sprite->parent(), map.content());
+}
+
+// The set-up decodes the found marker's clip itself, so that the first find
+// shows the marker at once. The marker takes the clip while it is still
+// shown, which loads it as well; but when the kit marks the clip to be
+// unloaded once unused, hiding the marker unloads it again, and only the
+// set-up's own load leaves it decoded. Nothing loaded it before the set-up.
+TEST_F(StoryModeScreenTest, TheSetUpDecodesTheFoundMarkersClipAlsoWhenItIsUnloadedOnceUnused)
+{
+    TestStoryScreen::unloadMarkerClipWhenUnused = true;
+    start({0});
+    TestStoryScreen::unloadMarkerClipWhenUnused = false;
+    TestStoryScreen& s = screen();
+    const auto* clip = s.m_foundMarkerClip.as<FAsset>();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE((clip->entryFlags() & FAsset::k_flagUnloadWhenUnused) != 0);
+    EXPECT_NE(s.markerClipBeforeSetUp, FAsset::k_loaded);
+    EXPECT_EQ(s.markerClipAtSetUp, FAsset::k_loaded);
+    // Hidden, so nothing uses it; an eighth of the map's height above where
+    // it was made.
+    const VideoSprite& marker = *s.m_foundMarkers[0];
+    EXPECT_FALSE(marker.isVisible());
+    EXPECT_EQ(clip->users(), 0);
+    EXPECT_EQ(marker.rect().top, -(s.mapView()->height() / 8));
 }
 
 TEST_F(StoryModeScreenTest, DuringAVoiceTaskOnlyTheFirstReleaseOutsideThePanelsEndsIt)
