@@ -330,6 +330,7 @@ int64_t FAsset::wholeReadBound() const
 void FAsset::readScreenEntry(int32_t folder, FInStream& reader, const FAssetCandidates* index)
 {
     m_id = reader.readInt16();
+    m_folder = folder;
     FScreenFormat::skipName(reader);
     reportName();
     const int16_t entries = reader.readInt16();

@@ -124,6 +124,8 @@ public:
     int32_t pins() const { return m_pins.load(); }
     int32_t id() const { return m_id; }
     void setId(int32_t id) { m_id = id; }
+    // The folder whose screen file made the asset; -1 for any other asset.
+    int32_t folder() const { return m_folder; }
     uint8_t entryFlags() const;
     void setEntryFlags(uint8_t flags);
     int32_t loadMode() const { return m_loadMode; }
@@ -168,6 +170,7 @@ private:
     std::atomic<int32_t> m_pins{0};
     std::atomic<bool> m_unloadPending{false};
     int32_t m_id = 0;
+    int32_t m_folder = -1;
     bool m_loadOnUse = false;
     bool m_unloadWhenUnused = false;
     bool m_keepSource = false;

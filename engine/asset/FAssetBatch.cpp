@@ -1,7 +1,9 @@
 #include "asset/FAssetBatch.h"
 
 #include "asset/FAsset.h"
+#include "core/FDebug.h"
 #include "core/FThreadTask.h"
+#include "core/FUtilPlatform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,11 +19,23 @@ struct Shared
 
     const std::vector<FAsset*> assets;
     std::atomic<std::size_t> next{0};
+    // The run's end left assets that no thread took.
+    std::atomic<bool> cutShort{false};
 
+    // Each asset may take seconds to decode, and the run may end meanwhile:
+    // the stop is looked at before each one, so that it waits at most for
+    // the assets in hand.
     void drain()
     {
-        for (std::size_t at = next++; at < assets.size(); at = next++)
+        for (;;) {
+            if (FUtilPlatform::runEnding()) {
+                if (next.exchange(assets.size()) < assets.size()) cutShort = true;
+                return;
+            }
+            const std::size_t at = next++;
+            if (at >= assets.size()) return;
             if (FAsset* asset = assets[at]) asset->complete();
+        }
     }
 };
 
@@ -58,10 +72,13 @@ public:
 
     // The calling thread takes what is left, then waits for the helpers (a
     // helper that got no worker never ran; the others end with the last asset).
+    // A batch that the run's end cut short unwinds its caller, as a wait
+    // does: the assets it left must not be decoded one by one afterwards.
     void finish()
     {
         m_shared.drain();
         waitForHelpers();
+        if (m_shared.cutShort) throw FDebug::TreatedException();
     }
 
     // Leaves what no thread has taken yet and waits for the assets under

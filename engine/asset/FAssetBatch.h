@@ -11,7 +11,8 @@ class FAsset;
 // the calling thread, so that the cores share the decoding; on a loaded
 // machine each thread gets its own share of the processor. An asset's own
 // lock keeps two threads from decoding it twice; a failed decode leaves the
-// asset failed, as a complete on the calling thread would.
+// asset failed, as a complete on the calling thread would. Once the run is
+// ending (FUtilPlatform::runEnding) no thread takes a further asset.
 namespace FAssetBatch {
 
 // The workers taken for `count` assets shared with the calling thread: one
@@ -32,6 +33,8 @@ public:
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
 
+    // Unwinds (FDebug::TreatedException) once the workers are done when the
+    // run's end left assets undecoded.
     void finish();
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "asset/FPictureTally.h"
 #include "core/FMutex.h"
 #include "core/FRef.h"
 
@@ -35,6 +36,9 @@ public:
     std::size_t textCount() const;
     void clear();
 
+    // What the folders' pictures take decoded (the image loaders charge it).
+    FPictureTally& pictureTally() { return m_pictureTally; }
+
 private:
     FRef find(const std::map<int32_t, FRef>& map, int32_t id) const;
 
@@ -42,4 +46,5 @@ private:
     std::map<int32_t, FRef> m_first;
     std::map<int32_t, FRef> m_second;
     std::map<int32_t, FRef> m_third;
+    FPictureTally m_pictureTally;
 };

@@ -174,6 +174,19 @@ bool FUtilPlatform::unwindWaits()
     return true;
 }
 
+bool FUtilPlatform::runEnding()
+{
+    if (FApplication::stopAsked()) return true;
+    const FApplication* application = FApplication::instance();
+    const FUtilPlatform* utilities = application != nullptr ? application->platformUtilities() : nullptr;
+    return utilities != nullptr && utilities->runState() == k_stopping;
+}
+
+void FUtilPlatform::unwindIfEnding()
+{
+    if (runEnding()) throw FDebug::TreatedException();
+}
+
 bool FUtilPlatform::showFatalMessage(const char* utf8Text)
 {
     return showFatalMessage(FString(utf8Text));

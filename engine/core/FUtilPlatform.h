@@ -59,6 +59,14 @@ public:
     // fatal message is shown or was).
     bool unwindWaits();
 
+    // True once the run is ending: a stop was asked from outside the
+    // program's flow (FApplication::askToStop), or every wait unwinds. Work
+    // that runs long without waiting (a batch of decodes, one large decode)
+    // looks at it between its steps, as a wait looks at the run state.
+    static bool runEnding();
+    // Unwinds (FDebug::TreatedException) once the run is ending.
+    static void unwindIfEnding();
+
     // Shows the first fatal failure of the run; true when this call handled
     // it, false when one had already been handled (nothing is shown then).
     // The program's window, when it is in front, is hidden first.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class FPictureTally;
+
 // The largest picture the decoders take. A picture is drawn as one texture,
 // so no side may be longer than the largest texture the drawing device takes,
 // nor longer than FContentBounds::k_pictureSide (a picture of 64 MB), which is
@@ -17,6 +19,31 @@ public:
     // opened, and 0 when it lets the device go.
     static void setDeviceSide(int32_t side);
     // Fails with the "corrupted" report when a side is past largestSide():
-    // "<format>: picture (<width> x <height>) within <side> x <side>".
+    // "<format>: picture (<width> x <height>) within <side> x <side>". Then
+    // charges the picture to the innermost Charge of the calling thread.
     static void check(const char* format, int64_t width, int64_t height);
+
+    // While it lives, every picture whose header the calling thread checks
+    // (the picture of one decode, and those it is made of, such as a JPEG32's
+    // alpha) counts, at four bytes a pixel, as picture `id` of `folder` in
+    // `tally` (FPictureTally), which refuses a folder whose pictures together
+    // pass their bound. Nothing counts without a tally or for folder -1.
+    class Charge
+    {
+    public:
+        Charge(FPictureTally* tally, int32_t folder, int32_t id);
+        ~Charge();
+        Charge(const Charge&) = delete;
+        Charge& operator=(const Charge&) = delete;
+
+    private:
+        friend class FPictureBound;
+        void add(int64_t bytes);
+
+        FPictureTally* m_tally;
+        int32_t m_folder;
+        int32_t m_id;
+        int64_t m_bytes = 0;
+        Charge* m_outer;
+    };
 };

@@ -4,6 +4,7 @@
 #include "core/FLogStream.h"
 #include "core/FMemory.h"
 #include "core/FTimedLogStream.h"
+#include "core/FUtilPlatform.h"
 #include "image/FImage.h"
 #include "image/FPictureBound.h"
 #include "image/FPlacementTrailer.h"
@@ -415,6 +416,8 @@ struct PngFile
         // Data after another chunk is not read: the first run holds the picture.
         const bool keep = !m_dataDone;
         for (uint32_t left = length; left > 0;) {
+            // Gathering the data of a large picture takes a while too.
+            FUtilPlatform::unwindIfEnding();
             const uint32_t n = std::min(left, k_dataBlock);
             if (keep) {
                 readData(m_data.grow(n), n);
@@ -622,6 +625,8 @@ void decodeRows(const Header& header, const RowConverter& converter, uint8_t* da
         const std::size_t rowBytes = header.rowBytes(pass.width);
         const uint8_t* prior = zeros.m_bytes;
         for (uint32_t y = 0; y < pass.height; ++y) {
+            // A large picture takes seconds; the run's end does not wait for it.
+            FUtilPlatform::unwindIfEnding();
             uint8_t* row = data + 1;
             if (!FPngRowFilter::unfilter(data[0], row, prior, rowBytes, bpp))
                 fail("bad adaptive filter value");
@@ -668,6 +673,11 @@ void FPngLoader::load(FInStream& stream, FImage& image)
     if (filtered > file.m_data.m_size * k_inflateRatio + k_inflateRatio) fail("Not enough image data");
     Block inflated;
     inflated.allocate(k_memData, static_cast<std::size_t>(filtered));
+    // The run's end cuts the gathering and the rows short, but not the
+    // inflate: it is one call of the fast inflater (a second of a large
+    // picture), which a streaming inflate in slices would make slower for
+    // every picture.
+    FUtilPlatform::unwindIfEnding();
     inflateData(file.m_data, inflated.m_bytes, inflated.m_size);
 
     const auto width = static_cast<int32_t>(header.width);

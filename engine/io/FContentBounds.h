@@ -1,11 +1,11 @@
 #pragma once
 
 // The most that the engine takes into memory from one file of a kit, kind by
-// kind. A kit is content anyone can replace, and a zip member says how large
-// it is before a byte is inflated: a megabyte of deflated zeros declares a
-// gigabyte. A member past the bound of its kind is damaged, and its read
-// fails with the "corrupted" report before a block of the declared size is
-// allocated.
+// kind, and from the pictures of one screen folder together. A kit is content
+// anyone can replace, and a zip member says how large it is before a byte is
+// inflated: a megabyte of deflated zeros declares a gigabyte. A member past
+// the bound of its kind is damaged, and its read fails with the "corrupted"
+// report before a block of the declared size is allocated.
 //
 // | what is taken whole                         | bound       | the demo kit's largest |
 // | a script, the tuning values                 | 1 MB        | 2 KB                   |
@@ -23,6 +23,10 @@
 // |                                             | device takes|                        |
 // |                                             | no larger   |                        |
 // |                                             | texture     |                        |
+// | the pictures of one screen folder together, | 128 MB      | 41 MB (a world; with   |
+// |   decoded (4 bytes a pixel, counted from    |             | the folders a level    |
+// |   each header before its pixels are         |             | binds beside it, 47 MB)|
+// |   allocated)                                |             |                        |
 //
 // The save files are the game's own (its save manager bounds them at 1 MB).
 
@@ -38,6 +42,7 @@ inline constexpr std::int64_t k_videoBytes = std::int64_t{64} << 20;
 inline constexpr std::int64_t k_memberBytes = std::int64_t{64} << 20;
 inline constexpr std::int64_t k_decodedSoundBytes = std::int64_t{10} * 60 * 48000 * 2 * 2;
 inline constexpr std::int32_t k_pictureSide = 4096;
+inline constexpr std::int64_t k_folderPictureBytes = std::int64_t{128} << 20;
 
 // Fails with the "corrupted" report when `declared` bytes of `what` are past
 // `bound`: "<what> (<declared> bytes) <= <bound>".

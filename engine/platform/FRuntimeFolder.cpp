@@ -108,9 +108,8 @@ std::string FRuntimeFolder::prepare()
     if (current != nullptr && isUsable(current)) return {};
     const std::string standIn = fallback();
     if (standIn.empty()) return {};
-    setenv("XDG_RUNTIME_DIR", standIn.c_str(), 1);
     return std::string("XDG_RUNTIME_DIR ") + (current == nullptr ? "is not set" : "names no private folder") +
-           "; using " + standIn;
+           "; the game keeps its lock and socket in " + standIn;
 }
 
 namespace {

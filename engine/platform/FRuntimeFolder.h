@@ -6,8 +6,10 @@
 // lock and the hand-over socket live, and where the libraries under SDL look
 // for theirs. Only this user may write there, so no other user can take the
 // game's names first. Without a usable one, a private folder in the user's
-// cache folder stands in: the same one in every copy of the game and in each
-// copy before and after prepare, so that every copy finds the others' names.
+// cache folder stands in for the game's own names: the same one in every copy
+// of the game, so that every copy finds the others' names. The environment is
+// never changed: the libraries under SDL find the session's sockets where the
+// session put them, and other threads may read the environment at any time.
 class FRuntimeFolder
 {
 public:
@@ -23,10 +25,9 @@ public:
     // may change (and so could put another entry in its place).
     static std::string fallback();
 
-    // Keeps a usable XDG_RUNTIME_DIR; otherwise points the variable at the
-    // stand-in, so that the libraries under SDL do not complain in words of
-    // their own. Returns what to report: empty when the variable was fine or
-    // no stand-in could be had (then the variable is left as it was).
+    // Makes the stand-in when XDG_RUNTIME_DIR names no usable folder, and
+    // returns what to report: where the game's lock and socket are then;
+    // empty when the variable is fine or no stand-in could be had.
     static std::string prepare();
 
     // prepare, once per process.

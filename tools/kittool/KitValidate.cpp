@@ -12,7 +12,8 @@
 // "Scripts/" runs through the game's script host within its bounds; the game
 // data and the worlds' search data read as the game reads them. Members are
 // read as the game reads them, and no more of one than its kind may hold
-// (FContentBounds).
+// (FContentBounds), nor more of a folder's pictures together than the game
+// takes.
 #include "game/core/GameDataAssets.h"
 #include "game/core/GameSession.h"
 #include "game/core/SearchListGenerator.h"
@@ -24,6 +25,7 @@
 #include "tools/kittool/KitSession.h"
 
 #include "asset/FAssetKits.h"
+#include "asset/FPictureTally.h"
 #include "audio/FAudioGWSampleModule.h"
 #include "audio/FAudioVorbisModule.h"
 #include "audio/FSample.h"
@@ -32,6 +34,7 @@
 #include "core/FXmlSerializer.h"
 #include "image/FImage.h"
 #include "image/FImageLoaderModule.h"
+#include "image/FPictureBound.h"
 #include "image/FPngLoader.h"
 #include "io/FContentBounds.h"
 #include "io/FFile.h"
@@ -187,6 +190,8 @@ struct Tally
 {
     std::map<std::string, std::size_t> decoded; // by extension
     std::map<std::string, std::size_t> noMedia; // by kind and extension
+    // What each folder's pictures take decoded, counted as the game counts it.
+    FPictureTally pictures;
 };
 
 // Decodes one asset's member; answers the picture's logical size for images.
@@ -216,7 +221,12 @@ std::pair<int32_t, int32_t> checkAsset(const KitMembers& members, const ScreenMa
         if (!manifestKindTakes(a.kindCode, extension))
             throw std::runtime_error("no " + a.kind + " asset loads a " + extension + " file");
         FImage image;
-        if (kitLoadImage(name, *member, image)) {
+        bool picture = false;
+        {
+            const FPictureBound::Charge charge(&tally.pictures, m.folder, a.id);
+            picture = kitLoadImage(name, *member, image);
+        }
+        if (picture) {
             if (image.width() <= 0 || image.height() <= 0) throw std::runtime_error("the picture is empty");
             ++tally.decoded[extension];
             return {image.width(), image.height()};

@@ -2,13 +2,17 @@
 
 #include "asset/FAssetBatch.h"
 #include "core/FApplication.h"
+#include "core/FDebug.h"
+#include "core/FThreadAlert.h"
 #include "core/FThreadPoolModule.h"
+#include "core/FUtilPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,6 +30,7 @@ class MeetingLoader : public CountingLoader
 public:
     void load(FAsset& asset) override
     {
+        if (std::this_thread::get_id() == caller && onCallerLoad) onCallerLoad();
         {
             std::unique_lock lock(m_mutex);
             threads.insert(std::this_thread::get_id());
@@ -58,6 +63,8 @@ public:
     }
 
     bool meet = false;
+    // Runs as a decode on the calling thread begins.
+    std::function<void()> onCallerLoad;
     std::set<std::thread::id> threads;
     // Decodes on threads other than `caller`.
     std::thread::id caller = std::this_thread::get_id();
@@ -201,5 +208,78 @@ TEST_F(AssetBatchTest, ABatchGivenUpEndsOnlyTheDecodesUnderWay)
     }
     EXPECT_EQ(loaded, helpers);
 }
+
+// How the run ends while a batch decodes, and when: before the calling
+// thread finishes the batch, or while it decodes an asset of its own.
+struct RunEnd
+{
+    const char* what;
+    void (*end)(FApplication& application);
+    bool duringOwnDecode;
+};
+
+void PrintTo(const RunEnd& end, std::ostream* out)
+{
+    *out << end.what;
+}
+
+void askToStop(FApplication&)
+{
+    FApplication::askToStop();
+}
+
+void unwindWaits(FApplication& application)
+{
+    application.platformUtilities()->unwindWaits();
+}
+
+class AssetBatchEndTest : public AssetBatchTest, public ::testing::WithParamInterface<RunEnd>
+{
+protected:
+    void TearDown() override
+    {
+        FApplication::forgetStopRequest();
+        FThreadAlert::current()->dropQueuedCalls();
+    }
+};
+
+// A decode may take seconds, and a screen's batch holds dozens: once the run
+// ends, the batch ends with the assets in hand (the workers' and the calling
+// thread's), no thread takes another, and finishing it unwinds as a wait
+// would, rather than leaving its caller to decode the rest one by one.
+TEST_P(AssetBatchEndTest, TheRunsEndLeavesEveryAssetNotInHand)
+{
+    const RunEnd& c = GetParam();
+    const int helpers = FAssetBatch::helpersFor(7);
+    std::vector<FAsset*> assets = make(std::vector<std::string>(6, "tile"));
+    // Each worker holds its first asset until the run has ended.
+    loader.holdWorkers(true);
+    auto endRun = [&] {
+        c.end(application);
+        loader.holdWorkers(false);
+    };
+    if (c.duringOwnDecode) loader.onCallerLoad = endRun;
+    FAssetBatch::Background batch(handles);
+    loader.awaitHeld(helpers);
+    ASSERT_EQ(loader.held, helpers);
+    if (!c.duringOwnDecode) endRun();
+    EXPECT_THROW(batch.finish(), FDebug::TreatedException);
+
+    // The assets in hand are done with (once every wait unwinds, their own
+    // waits unwind too and leave them failed); the others are as they were.
+    const int inHand = helpers + (c.duringOwnDecode ? 1 : 0);
+    EXPECT_EQ(loader.loads, inHand);
+    int done = 0;
+    for (FAsset* asset : assets)
+        done += asset->isLoaded() || asset->hasFailed() ? 1 : 0;
+    EXPECT_EQ(done, inHand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, AssetBatchEndTest,
+    ::testing::Values(RunEnd{"a stop asked before the batch is finished", &askToStop, false},
+                      RunEnd{"a stop asked during the caller's own decode", &askToStop, true},
+                      RunEnd{"every wait unwound", &unwindWaits, false}),
+    [](const ::testing::TestParamInfo<RunEnd>& info) { return std::to_string(info.index); });
 
 } // namespace

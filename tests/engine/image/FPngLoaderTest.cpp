@@ -1,6 +1,8 @@
 #include "image/FPngLoader.h"
 
 #include "DecoderTestSupport.h"
+#include "core/FApplication.h"
+#include "io/FInStreambuf.h"
 
 #include "tools/imagewriters/ContainerWriters.h"
 #include "tools/imagewriters/PngWriter.h"
@@ -302,6 +304,67 @@ TEST(FPngLoader, BrokenFilesFail)
         for (const char* part : c.expected)
             EXPECT_NE(text.find(part), std::string::npos) << c.name << ": " << text;
         EXPECT_EQ(image.pixels(), nullptr) << c.name;
+    }
+}
+
+// Serves its bytes in blocks of 4 KB, and asks the run to stop as it serves
+// the block that holds byte `stopAt`.
+class StoppingStreambuf : public FInStreambuf
+{
+public:
+    StoppingStreambuf(Bytes bytes, std::size_t stopAt)
+        : FInStreambuf(static_cast<int64_t>(bytes.size())), m_bytes(std::move(bytes)), m_stopAt(stopAt)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        const std::size_t from = static_cast<std::size_t>(position());
+        if (from >= m_bytes.size()) return traits_type::eof();
+        const std::size_t to = std::min(from + 4096, m_bytes.size());
+        if (from <= m_stopAt && m_stopAt < to) FApplication::askToStop();
+        char* block = reinterpret_cast<char*>(m_bytes.data());
+        m_currentEback = 0;
+        setg(block, block + from, block + to);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    Bytes m_bytes;
+    std::size_t m_stopAt;
+};
+
+// A large picture takes seconds to decode, and the run's end must not wait
+// for it: the decode unwinds as a wait does, leaves the image empty, and
+// reads no more of a stream that is still being read.
+TEST(FPngLoader, TheRunsEndCutsADecodeShort)
+{
+    // 256 x 256 pixels of noise: far more data than one block of the stream.
+    std::vector<uint8_t> noise(256 * 256 * 4);
+    uint32_t seed = 12345;
+    for (uint8_t& sample : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<uint8_t>(seed >> 24);
+    }
+    const Bytes png = writePng(PngPicture::rgba(256, 256, noise));
+    const struct
+    {
+        const char* what;
+        std::size_t stopAt;
+    } cases[] = {
+        {"asked before the decode", 0},
+        {"asked while the picture's data is read", png.size() / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* buffer = engineNew<StoppingStreambuf>(k_memStream, png, c.stopAt);
+        FInStream stream(buffer);
+        FImage image;
+        EXPECT_THROW(FPngLoader::load(stream, image), FDebug::TreatedException);
+        EXPECT_EQ(image.pixels(), nullptr);
+        EXPECT_LT(stream.position(), static_cast<int64_t>(png.size()) * 3 / 4);
+        FApplication::forgetStopRequest();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/KernelTestSupport.h"
 
 #include "io/FArchiveKeys.h"
+#include "tools/imagewriters/PngWriter.h"
 #include "tools/kittool/KittoolRunSupport.h"
 #include "tools/zipwriter/ZipWriter.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -420,6 +422,63 @@ TEST_F(KittoolTest, ValidateDecodesEveryAssetAndNamesWhatIsBroken)
     const ToolRun stale = kittool("validate out/Zibbo.zip demo");
     EXPECT_EQ(stale.exitCode, 1);
     EXPECT_NE(stale.err.find("folder 12, asset 6642"), std::string::npos) << stale.err;
+}
+
+// A kit is replaceable content: a folder of pictures each within the bound
+// of one picture may still add up to more than a screen may take. Validate
+// counts each folder's pictures as the game does and refuses the folder with
+// the game's report at the picture that passes the bound.
+TEST_F(KittoolTest, ValidateRefusesAFolderWhosePicturesTogetherPassTheirBound)
+{
+    spill("demo/GWTarget.txt", "Demo\n");
+    spill("demo/screens/012.lua", "return { folder = 12, hint = 10, class = \"LayoutPart12\",\n"
+                                  "  assets = {\n"
+                                  "    { id = 6650, kind = \"raw\", member = \"gameData\" },\n"
+                                  "    { id = 6641, kind = \"image\", member = \"first\" },\n"
+                                  "    { id = 6642, kind = \"image\", member = \"second\" },\n"
+                                  "    { id = 6643, kind = \"image\", member = \"third\" },\n"
+                                  "  },\n}\n");
+    ASSERT_EQ(kittool("build demo out").exitCode, 0);
+    const std::string screen = kittool("cat out/Zibbo.zip 012/GWScreen").out;
+    const std::string data = kittool("cat out/Zibbo.zip 012/006650_0.dat").out;
+    const std::string target = kittool("cat out/Zibbo.zip GWTarget").out;
+    // Pictures of one colour: up to 64 MB decoded, a few kilobytes deflated.
+    auto picture = [](int32_t height) {
+        return writePng(
+            PngPicture::rgba(4096, height, std::vector<uint8_t>(std::size_t{4096} * height * 4, 0x40)));
+    };
+    const std::map<int32_t, std::vector<uint8_t>> pictures = {
+        {4096, picture(4096)}, {4000, picture(4000)}, {1, picture(1)}};
+    struct Case
+    {
+        int32_t heights[3];  // of the three pictures, 4096 wide
+        const char* refusal; // null: the kit is valid
+    };
+    const Case cases[] = {
+        // 64 MB, 62.5 MB and 16 KB: within the 128 MB.
+        {{4096, 4000, 1}, nullptr},
+        // Two of the largest fill the bound, and the third passes it.
+        {{4096, 4096, 4096}, "pictures of folder 012 together (201326592 bytes) <= 134217728"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heights[1]);
+        ZipWriter kit;
+        kit.add("012/GWScreen", std::vector<uint8_t>(screen.begin(), screen.end()));
+        kit.add("012/006650_0.dat", std::vector<uint8_t>(data.begin(), data.end()));
+        kit.add("GWTarget", std::vector<uint8_t>(target.begin(), target.end()));
+        for (int i = 0; i < 3; ++i)
+            kit.add(std::string("012/00664") + char('1' + i) + "_0.png", pictures.at(c.heights[i]));
+        spill("pictures.zip", kit.build());
+        const ToolRun run = kittool("validate pictures.zip demo");
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NE(run.out.find("decoded .png: 3"), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("folder 12, asset 6643, key 'third'"), std::string::npos) << run.err;
+    }
 }
 
 // A kit is replaceable content: validate catches what would stop the game at
