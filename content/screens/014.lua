@@ -424,10 +424,11 @@ set(0x040a902e, { type = k_image, member = "scrollBand", parent = PANEL, rect = 
 set(0xd9165de2, { type = k_image, member = "scrollCover", parent = PANEL, rect = { 10, 20, 400, 380 }, image = 0x117E,
                   visible = false })
 set(0xfee4c246, { type = k_image, member = "scrollTitle", parent = CONTENT, rect = { 60, 50, 300, 60 } })
--- The description wraps to its label's width and is drawn from the label's left edge (origin 0), so that no line
--- runs past the label's right edge (an automatic origin starts the lines inside the edge).
+-- The description wraps to its label's width and is drawn from the label's top-left corner (origin 0, 0), so that
+-- no line runs past the label's right edge (an automatic origin starts the lines inside the edge); its lines hang
+-- from the top, since a first base line on the label's top edge would lift the line into the title plate above.
 set(0x9c110ce9, { type = k_label, member = "scrollDescription", parent = CONTENT, rect = { 66, 130, 304, 180 },
-                  text = 0x132, font = 0x117D, origin = { 0, 0 } })
+                  text = 0x132, font = 0x117D, origin = { 0, 0 }, valign = "top" })
 
 -- The panels that the map building, the chooser and the scroll move are placed on the screen; the rest wait hidden.
 local roles = {

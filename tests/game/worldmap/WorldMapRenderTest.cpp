@@ -103,15 +103,25 @@ TEST_F(WorldMapRenderTest, TheMapHandedToThePlayerDrawsWithItsChooserAndScroll)
         }
     }
     // Every quest's description of every world, wrapped in the scroll's
-    // label, keeps its lines inside the label.
+    // label, keeps its lines inside the label, and its first line stands
+    // whole below the title plate: the line's box (the font's full height,
+    // on the screen) starts no higher than the plate's drawn bottom.
     FLabel& description = *map.m_scrollDescription;
     const FString shown = description.text();
+    const int32_t plateBottom = onScreen(*map.m_scrollTitle).bottom;
+    const FPointI labelAt = description.getAbsolutePosition();
     for (std::size_t quest = 0; quest < map.questDescriptions().size(); ++quest)
         for (const FRef& text : map.questDescriptions()[quest]) {
             ASSERT_NE(text.as<FString>(), nullptr);
             description.setText(*text.as<FString>());
             for (const std::string& fault : labelfit::faults(description, true))
                 ADD_FAILURE() << "quest " << quest << ": " << fault;
+            ASSERT_FALSE(description.runs().empty())
+                << "quest " << quest << ": the description is not laid out";
+            const int32_t firstLineTop = labelAt.y + description.caretRect(0).top - description.rect().top;
+            EXPECT_GE(firstLineTop, plateBottom)
+                << "quest " << quest << ": \"" << description.getLine(0).toUtf8() << "\" starts at "
+                << firstLineTop << ", under the title plate that ends at " << plateBottom;
         }
     description.setText(shown);
 
