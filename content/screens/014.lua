@@ -201,8 +201,11 @@ local named = {
                           sparkles = 120, label = "All 180 stars!", seed = 41 } },
   [0x1184] = { kind = "sample", member = "endingSound", role = "the ending's fanfare",
                recipe = { kind = "effect", effect = "fanfare", pitch = 0.8 } },
+  -- Its words stand in a band above the quest's icon and the stars that the map lays over it, and say what the
+  -- panel is once the stars have gone and before it fades.
   [0x10CB] = { kind = "image", member = "awardPanelPicture", role = "the panel of the stars just earned", chosen = true,
-               recipe = { kind = "panel", w = 340, h = 100, palette = "menu", label = "" } },
+               recipe = { kind = "panel", w = 340, h = 124, palette = "menu", label = "Quest complete!", label_y = 0.2,
+                          label_size = 22 } },
   [0x10CC] = { kind = "image", member = "awardMarkerPicture", role = "marks the world just played", chosen = true,
                recipe = { kind = "item_panel", emoji = "flag", icon = 40 } },
   [0x10CD] = { kind = "image", member = "speakerFramePicture", role = "the frame around a guide", chosen = true,
@@ -374,14 +377,14 @@ set(0x261f90dc, { type = k_image, member = "speakerAName", parent = 0, rect = { 
 set(0xfb5e320b, { type = k_video, member = "speakerB", parent = 0, rect = { 20, 330, 180, 200 } })
 set(0x42bd6f75, { type = k_image, member = "speakerBFrame", parent = 0, rect = { 10, 320, 200, 220 }, image = 0x10CD })
 set(0xc2c76287, { type = k_image, member = "speakerBName", parent = 0, rect = { 20, 534, 180, 30 }, image = 0x10CF })
--- The stars just earned: a panel at the top with the quest type's icon and five stars.
-set(0x33d63bec, { type = k_image, member = "awardPanel", parent = 0, rect = { 230, 12, 340, 100 }, image = 0x10CB,
+-- The stars just earned: a panel at the top with its words, and below them the quest type's icon and five stars.
+set(0x33d63bec, { type = k_image, member = "awardPanel", parent = 0, rect = { 230, 8, 340, 124 }, image = 0x10CB,
                   visible = false })
-set(0x79032327, { type = k_image, member = "awardIcon", parent = 0, rect = { 246, 34, 56, 56 }, image = 0x10B3,
+set(0x79032327, { type = k_image, member = "awardIcon", parent = 0, rect = { 246, 56, 56, 56 }, image = 0x10B3,
                   visible = false })
 for i = 0, 4 do
   set(order[8 + i], { type = k_image, member = string.format("awardStar%d", i), parent = 0,
-                      rect = { 318 + 48 * i, 40, 44, 44 }, image = 0x10DD, visible = false })
+                      rect = { 318 + 48 * i, 62, 44, 44 }, image = 0x10DD, visible = false })
 end
 set(0xb4e5db57, { type = k_image, member = "awardMarker", parent = MAP, rect = { 0, 0, 40, 40 }, image = 0x10CC,
                   visible = false })
