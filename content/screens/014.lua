@@ -388,8 +388,11 @@ for i = 0, 4 do
 end
 set(0xb4e5db57, { type = k_image, member = "awardMarker", parent = MAP, rect = { 0, 0, 40, 40 }, image = 0x10CC,
                   visible = false })
--- The long trip: two curtain halves, the dark cover and the far place.
-set(0x61208374, { type = k_image, member = "tripArrival", parent = 0, rect = { 0, 0, 800, 600 }, image = 0x10D2 })
+-- The long trip: two curtain halves, the dark cover and the far place. The far place lies in the map's overlay, which
+-- stays still on the screen and which the trip brings over the worlds; the trip's world's name, tag and quest icon
+-- come over the overlay in turn, so that they show on the far place as what to press.
+set(0x61208374, { type = k_image, member = "tripArrival", parent = 0x929062c4, rect = { 0, 0, 800, 600 },
+                  image = 0x10D2 })
 set(0x1f339fad, { type = k_image, member = "tripPanelLeft", parent = 0, rect = { 0, 0, 400, 600 }, image = 0x10D0 })
 set(0x92f8b060, { type = k_image, member = "tripPanelRight", parent = 0, rect = { 400, 0, 400, 600 }, image = 0x10D0 })
 set(0x4bd0f7ba, { type = k_image, member = "tripCover", parent = 0, rect = { 0, 0, 800, 600 }, image = 0x10D1 })

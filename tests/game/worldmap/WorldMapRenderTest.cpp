@@ -32,12 +32,14 @@
 #include "image/FPngLoader.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FAssetKinds.h"
+#include "ui/FContainer.h"
 #include "ui/FFontModule.h"
 #include "ui/FLabel.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +52,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace GameDataText;
+
+// Whether `a` is drawn after (over) `b`: below the nearest parent they share,
+// a's branch comes later among the children, or `b` is a's parent.
+bool drawnAbove(const FWidget& a, const FWidget& b)
+{
+    const auto path = [](const FWidget& w) {
+        std::vector<const FWidget*> up;
+        for (const FWidget* at = &w; at != nullptr; at = at->parent())
+            up.insert(up.begin(), at);
+        return up;
+    };
+    const std::vector<const FWidget*> pa = path(a), pb = path(b);
+    std::size_t shared = 0;
+    while (shared < pa.size() && shared < pb.size() && pa[shared] == pb[shared])
+        ++shared;
+    if (shared == 0 || shared == pa.size()) return false;
+    if (shared == pb.size()) return true;
+    const auto* parent = dynamic_cast<const FContainer*>(pa[shared - 1]);
+    if (parent == nullptr) return false;
+    const std::vector<FWidget*>& siblings = parent->children();
+    const auto at = [&siblings](const FWidget* w) { return std::find(siblings.begin(), siblings.end(), w); };
+    return at(pa[shared]) > at(pb[shared]);
+}
 
 TEST_F(WorldMapRenderTest, TheMapHandedToThePlayerDrawsWithItsChooserAndScroll)
 {
@@ -207,6 +232,21 @@ TEST_F(WorldMapRenderTest, ThePresentationPhasesDraw)
         drawWorldMapFrame(graph, readBack, map, "trip");
         frames(map, 5000);
         drawWorldMapFrame(graph, readBack, map, "trip2");
+        // Once the far place shows, the trip's world still says where to
+        // press: its name, its tag and its quest's icon stand on the far
+        // place's picture, not under it.
+        ASSERT_EQ(map.m_tripArrival->widgetColour() >> 24, 255u) << "the far place shows";
+        const WorldMapNode& trip = *map.worldNodes()[2];
+        const std::pair<const char*, FWidget*> marks[] = {{"name", trip.m_nameLabel.get()},
+                                                          {"tag", trip.m_tag.get()},
+                                                          {"quest icon", trip.m_questIcon.get()}};
+        for (const auto& [what, widget] : marks) {
+            ASSERT_NE(widget, nullptr) << what;
+            if (!widget->isVisible()) continue;
+            EXPECT_TRUE(drawnAbove(*widget, *map.m_tripArrival))
+                << "the " << what << " is under the far place";
+        }
+        EXPECT_TRUE(trip.m_tag->isVisible());
     }
 }
 
