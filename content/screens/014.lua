@@ -201,8 +201,11 @@ local named = {
                           sparkles = 120, label = "All 180 stars!", seed = 41 } },
   [0x1184] = { kind = "sample", member = "endingSound", role = "the ending's fanfare",
                recipe = { kind = "effect", effect = "fanfare", pitch = 0.8 } },
+  -- Its words stand in a band above the quest's icon and the stars that the map lays over it, and say what the
+  -- panel is once the stars have gone and before it fades.
   [0x10CB] = { kind = "image", member = "awardPanelPicture", role = "the panel of the stars just earned", chosen = true,
-               recipe = { kind = "panel", w = 340, h = 100, palette = "menu", label = "" } },
+               recipe = { kind = "panel", w = 340, h = 124, palette = "menu", label = "Quest complete!", label_y = 0.2,
+                          label_size = 22 } },
   [0x10CC] = { kind = "image", member = "awardMarkerPicture", role = "marks the world just played", chosen = true,
                recipe = { kind = "item_panel", emoji = "flag", icon = 40 } },
   [0x10CD] = { kind = "image", member = "speakerFramePicture", role = "the frame around a guide", chosen = true,
@@ -374,19 +377,22 @@ set(0x261f90dc, { type = k_image, member = "speakerAName", parent = 0, rect = { 
 set(0xfb5e320b, { type = k_video, member = "speakerB", parent = 0, rect = { 20, 330, 180, 200 } })
 set(0x42bd6f75, { type = k_image, member = "speakerBFrame", parent = 0, rect = { 10, 320, 200, 220 }, image = 0x10CD })
 set(0xc2c76287, { type = k_image, member = "speakerBName", parent = 0, rect = { 20, 534, 180, 30 }, image = 0x10CF })
--- The stars just earned: a panel at the top with the quest type's icon and five stars.
-set(0x33d63bec, { type = k_image, member = "awardPanel", parent = 0, rect = { 230, 12, 340, 100 }, image = 0x10CB,
+-- The stars just earned: a panel at the top with its words, and below them the quest type's icon and five stars.
+set(0x33d63bec, { type = k_image, member = "awardPanel", parent = 0, rect = { 230, 8, 340, 124 }, image = 0x10CB,
                   visible = false })
-set(0x79032327, { type = k_image, member = "awardIcon", parent = 0, rect = { 246, 34, 56, 56 }, image = 0x10B3,
+set(0x79032327, { type = k_image, member = "awardIcon", parent = 0, rect = { 246, 56, 56, 56 }, image = 0x10B3,
                   visible = false })
 for i = 0, 4 do
   set(order[8 + i], { type = k_image, member = string.format("awardStar%d", i), parent = 0,
-                      rect = { 318 + 48 * i, 40, 44, 44 }, image = 0x10DD, visible = false })
+                      rect = { 318 + 48 * i, 62, 44, 44 }, image = 0x10DD, visible = false })
 end
 set(0xb4e5db57, { type = k_image, member = "awardMarker", parent = MAP, rect = { 0, 0, 40, 40 }, image = 0x10CC,
                   visible = false })
--- The long trip: two curtain halves, the dark cover and the far place.
-set(0x61208374, { type = k_image, member = "tripArrival", parent = 0, rect = { 0, 0, 800, 600 }, image = 0x10D2 })
+-- The long trip: two curtain halves, the dark cover and the far place. The far place lies in the map's overlay, which
+-- stays still on the screen and which the trip brings over the worlds; the trip's world's name, tag and quest icon
+-- come over the overlay in turn, so that they show on the far place as what to press.
+set(0x61208374, { type = k_image, member = "tripArrival", parent = 0x929062c4, rect = { 0, 0, 800, 600 },
+                  image = 0x10D2 })
 set(0x1f339fad, { type = k_image, member = "tripPanelLeft", parent = 0, rect = { 0, 0, 400, 600 }, image = 0x10D0 })
 set(0x92f8b060, { type = k_image, member = "tripPanelRight", parent = 0, rect = { 400, 0, 400, 600 }, image = 0x10D0 })
 set(0x4bd0f7ba, { type = k_image, member = "tripCover", parent = 0, rect = { 0, 0, 800, 600 }, image = 0x10D1 })
@@ -424,10 +430,11 @@ set(0x040a902e, { type = k_image, member = "scrollBand", parent = PANEL, rect = 
 set(0xd9165de2, { type = k_image, member = "scrollCover", parent = PANEL, rect = { 10, 20, 400, 380 }, image = 0x117E,
                   visible = false })
 set(0xfee4c246, { type = k_image, member = "scrollTitle", parent = CONTENT, rect = { 60, 50, 300, 60 } })
--- The description wraps to its label's width and is drawn from the label's left edge (origin 0), so that no line
--- runs past the label's right edge (an automatic origin starts the lines inside the edge).
+-- The description wraps to its label's width and is drawn from the label's top-left corner (origin 0, 0), so that
+-- no line runs past the label's right edge (an automatic origin starts the lines inside the edge); its lines hang
+-- from the top, since a first base line on the label's top edge would lift the line into the title plate above.
 set(0x9c110ce9, { type = k_label, member = "scrollDescription", parent = CONTENT, rect = { 66, 130, 304, 180 },
-                  text = 0x132, font = 0x117D, origin = { 0, 0 } })
+                  text = 0x132, font = 0x117D, origin = { 0, 0 }, valign = "top" })
 
 -- The panels that the map building, the chooser and the scroll move are placed on the screen; the rest wait hidden.
 local roles = {

@@ -161,7 +161,11 @@ RecipeAsset panel(const Recipe& recipe)
          : tone == "accent" ? p.accent
                             : p.light,
          w, h, std::min(w, h) * corner, border, dark ? &p.accent : nullptr);
-    drawRecipeLabel(canvas.cr(), recipe.text("label", ""), w / 2, h / 2, std::min(h * 0.3, w * 0.12),
+    // `label_y` and `label_size` set the words apart from pictures that a
+    // screen lays over the panel (a caption above a row of icons).
+    const double size =
+        recipe.has("label_size") ? recipe.integer("label_size", 6, 256) : std::min(h * 0.3, w * 0.12);
+    drawRecipeLabel(canvas.cr(), recipe.text("label", ""), w / 2, h * recipeLabelHeight(recipe, 0.5), size,
                     dark ? p.light : p.ink);
     return encodeRecipePicture(recipe, canvas);
 }

@@ -32,12 +32,14 @@
 #include "image/FPngLoader.h"
 #include "tools/imagewriters/PngWriter.h"
 #include "ui/FAssetKinds.h"
+#include "ui/FContainer.h"
 #include "ui/FFontModule.h"
 #include "ui/FLabel.h"
 #include "video/FVideoLoaderModule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +52,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace GameDataText;
+
+// Whether `a` is drawn after (over) `b`: below the nearest parent they share,
+// a's branch comes later among the children, or `b` is a's parent.
+bool drawnAbove(const FWidget& a, const FWidget& b)
+{
+    const auto path = [](const FWidget& w) {
+        std::vector<const FWidget*> up;
+        for (const FWidget* at = &w; at != nullptr; at = at->parent())
+            up.insert(up.begin(), at);
+        return up;
+    };
+    const std::vector<const FWidget*> pa = path(a), pb = path(b);
+    std::size_t shared = 0;
+    while (shared < pa.size() && shared < pb.size() && pa[shared] == pb[shared])
+        ++shared;
+    if (shared == 0 || shared == pa.size()) return false;
+    if (shared == pb.size()) return true;
+    const auto* parent = dynamic_cast<const FContainer*>(pa[shared - 1]);
+    if (parent == nullptr) return false;
+    const std::vector<FWidget*>& siblings = parent->children();
+    const auto at = [&siblings](const FWidget* w) { return std::find(siblings.begin(), siblings.end(), w); };
+    return at(pa[shared]) > at(pb[shared]);
+}
 
 TEST_F(WorldMapRenderTest, TheMapHandedToThePlayerDrawsWithItsChooserAndScroll)
 {
@@ -103,15 +128,25 @@ TEST_F(WorldMapRenderTest, TheMapHandedToThePlayerDrawsWithItsChooserAndScroll)
         }
     }
     // Every quest's description of every world, wrapped in the scroll's
-    // label, keeps its lines inside the label.
+    // label, keeps its lines inside the label, and its first line stands
+    // whole below the title plate: the line's box (the font's full height,
+    // on the screen) starts no higher than the plate's drawn bottom.
     FLabel& description = *map.m_scrollDescription;
     const FString shown = description.text();
+    const int32_t plateBottom = onScreen(*map.m_scrollTitle).bottom;
+    const FPointI labelAt = description.getAbsolutePosition();
     for (std::size_t quest = 0; quest < map.questDescriptions().size(); ++quest)
         for (const FRef& text : map.questDescriptions()[quest]) {
             ASSERT_NE(text.as<FString>(), nullptr);
             description.setText(*text.as<FString>());
             for (const std::string& fault : labelfit::faults(description, true))
                 ADD_FAILURE() << "quest " << quest << ": " << fault;
+            ASSERT_FALSE(description.runs().empty())
+                << "quest " << quest << ": the description is not laid out";
+            const int32_t firstLineTop = labelAt.y + description.caretRect(0).top - description.rect().top;
+            EXPECT_GE(firstLineTop, plateBottom)
+                << "quest " << quest << ": \"" << description.getLine(0).toUtf8() << "\" starts at "
+                << firstLineTop << ", under the title plate that ends at " << plateBottom;
         }
     description.setText(shown);
 
@@ -197,6 +232,21 @@ TEST_F(WorldMapRenderTest, ThePresentationPhasesDraw)
         drawWorldMapFrame(graph, readBack, map, "trip");
         frames(map, 5000);
         drawWorldMapFrame(graph, readBack, map, "trip2");
+        // Once the far place shows, the trip's world still says where to
+        // press: its name, its tag and its quest's icon stand on the far
+        // place's picture, not under it.
+        ASSERT_EQ(map.m_tripArrival->widgetColour() >> 24, 255u) << "the far place shows";
+        const WorldMapNode& trip = *map.worldNodes()[2];
+        const std::pair<const char*, FWidget*> marks[] = {{"name", trip.m_nameLabel.get()},
+                                                          {"tag", trip.m_tag.get()},
+                                                          {"quest icon", trip.m_questIcon.get()}};
+        for (const auto& [what, widget] : marks) {
+            ASSERT_NE(widget, nullptr) << what;
+            if (!widget->isVisible()) continue;
+            EXPECT_TRUE(drawnAbove(*widget, *map.m_tripArrival))
+                << "the " << what << " is under the far place";
+        }
+        EXPECT_TRUE(trip.m_tag->isVisible());
     }
 }
 

@@ -63,28 +63,50 @@ TEST(RecipeLabelTest, ALabelTooWideForItsPictureIsDrawnSmallerWithinIt)
     }
 }
 
-// The recipe of asset `id` in the screen manifest `file` of content/screens.
-Recipe manifestRecipe(const std::string& file, int id)
+// Runs the screen manifest `file` of content/screens and leaves on the stack
+// the entry of its list `list` ("assets", "widgets") whose id is `id`.
+void pushManifestEntry(lua_State* lua, const std::string& file, const char* list, int64_t id)
 {
-    std::unique_ptr<lua_State, void (*)(lua_State*)> state(luaL_newstate(), lua_close);
-    lua_State* lua = state.get();
     luaL_openlibs(lua);
     const std::string path = std::string(SCREEN_MANIFESTS) + "/" + file;
     if (luaL_dofile(lua, path.c_str()) != 0) throw std::runtime_error(lua_tostring(lua, -1));
-    lua_getfield(lua, -1, "assets");
+    lua_getfield(lua, -1, list);
     for (int i = 1;; ++i) {
         lua_rawgeti(lua, -1, i);
         if (lua_isnil(lua, -1)) break;
         lua_getfield(lua, -1, "id");
         const bool found = lua_tointeger(lua, -1) == id;
         lua_pop(lua, 1);
-        if (found) {
-            lua_getfield(lua, -1, "recipe");
-            return recipeFromLua(lua, -1, file + "/" + std::to_string(id));
-        }
+        if (found) return;
         lua_pop(lua, 1);
     }
-    throw std::runtime_error(file + " has no asset " + std::to_string(id));
+    throw std::runtime_error(file + " has no " + list + " entry " + std::to_string(id));
+}
+
+// The recipe of asset `id` in the screen manifest `file` of content/screens.
+Recipe manifestRecipe(const std::string& file, int id)
+{
+    std::unique_ptr<lua_State, void (*)(lua_State*)> state(luaL_newstate(), lua_close);
+    pushManifestEntry(state.get(), file, "assets", id);
+    lua_getfield(state.get(), -1, "recipe");
+    return recipeFromLua(state.get(), -1, file + "/" + std::to_string(id));
+}
+
+// The rectangle {x, y, width, height} of widget `id` in the screen manifest
+// `file`, in its parent's space.
+std::array<int32_t, 4> manifestWidgetRect(const std::string& file, int64_t id)
+{
+    std::unique_ptr<lua_State, void (*)(lua_State*)> state(luaL_newstate(), lua_close);
+    lua_State* lua = state.get();
+    pushManifestEntry(lua, file, "widgets", id);
+    lua_getfield(lua, -1, "rect");
+    std::array<int32_t, 4> rect{};
+    for (int i = 0; i < 4; ++i) {
+        lua_rawgeti(lua, -1, i + 1);
+        rect[static_cast<std::size_t>(i)] = static_cast<int32_t>(lua_tointeger(lua, -1));
+        lua_pop(lua, 1);
+    }
+    return rect;
 }
 
 // A picture as rows of RGBA, the top row first.
@@ -137,6 +159,45 @@ std::vector<Frame> framesOf(const Recipe& r)
     return frames;
 }
 
+// Where a labelled picture differs from the same picture without its label:
+// the box of every changed pixel {left, top, right, bottom} (right and
+// bottom past the last), the pixels inked (changed by more than an
+// antialiased edge) and how well that ink reads on what it covers.
+struct Caption
+{
+    std::array<int32_t, 4> box{};
+    int32_t inked = 0;
+    double contrast = 1;
+};
+
+Caption captionOf(const Frame& with, const Frame& without)
+{
+    Caption caption;
+    caption.box = {with.width, with.height, -1, -1};
+    double text[3] = {0, 0, 0}, ground[3] = {0, 0, 0};
+    for (int32_t y = 0; y < with.height; ++y)
+        for (int32_t x = 0; x < with.width; ++x) {
+            int32_t most = 0;
+            for (int k = 0; k < 3; ++k)
+                most = std::max(most, std::abs(with.at(x, y)[k] - without.at(x, y)[k]));
+            if (most == 0) continue;
+            caption.box = {std::min(caption.box[0], x), std::min(caption.box[1], y),
+                           std::max(caption.box[2], x + 1), std::max(caption.box[3], y + 1)};
+            if (most < 64) continue; // the letters' antialiased edges
+            ++caption.inked;
+            for (int k = 0; k < 3; ++k) {
+                text[k] += with.at(x, y)[k];
+                ground[k] += without.at(x, y)[k];
+            }
+        }
+    if (caption.inked > 0) {
+        const double n = caption.inked;
+        caption.contrast = contrast::ratio(contrast::luminance(text[0] / n, text[1] / n, text[2] / n),
+                                           contrast::luminance(ground[0] / n, ground[1] / n, ground[2] / n));
+    }
+    return caption;
+}
+
 // The intro's slide and its animation carry the game's words in the scene
 // itself: each stands on open sky (nothing of the scene, no lighthouse, no
 // boat, behind any of its letters, on the first frame and the last of a
@@ -169,27 +230,9 @@ TEST(RecipeLabelTest, TheIntroCaptionsStandOnOpenSkyAndReadOnIt)
             SCOPED_TRACE("frame " + std::to_string(f));
             const Frame& a = with[f];
             const Frame& b = without[f];
-            int32_t left = a.width, top = a.height, right = -1, bottom = -1;
-            double text[3] = {0, 0, 0}, ground[3] = {0, 0, 0};
-            int32_t inked = 0;
-            for (int32_t y = 0; y < a.height; ++y)
-                for (int32_t x = 0; x < a.width; ++x) {
-                    int32_t most = 0;
-                    for (int k = 0; k < 3; ++k)
-                        most = std::max(most, std::abs(a.at(x, y)[k] - b.at(x, y)[k]));
-                    if (most == 0) continue;
-                    left = std::min(left, x);
-                    top = std::min(top, y);
-                    right = std::max(right, x + 1);
-                    bottom = std::max(bottom, y + 1);
-                    if (most < 64) continue; // the letters' antialiased edges
-                    ++inked;
-                    for (int k = 0; k < 3; ++k) {
-                        text[k] += a.at(x, y)[k];
-                        ground[k] += b.at(x, y)[k];
-                    }
-                }
-            ASSERT_GT(inked, 100) << "the caption shows";
+            const Caption caption = captionOf(a, b);
+            const auto [left, top, right, bottom] = caption.box;
+            ASSERT_GT(caption.inked, 100) << "the caption shows";
             // Around the letters, a few pixels out, every row of the scene
             // is the sky's one colour.
             const int32_t margin = 4;
@@ -205,11 +248,7 @@ TEST(RecipeLabelTest, TheIntroCaptionsStandOnOpenSkyAndReadOnIt)
                         << "something of the scene behind the caption on row " << y << " (caption " << left
                         << "," << top << ".." << right << "," << bottom << ")";
             }
-            EXPECT_GE(
-                contrast::ratio(contrast::luminance(text[0] / inked, text[1] / inked, text[2] / inked),
-                                contrast::luminance(ground[0] / inked, ground[1] / inked, ground[2] / inked)),
-                4.5)
-                << "the caption reads";
+            EXPECT_GE(caption.contrast, 4.5) << "the caption reads";
         }
     }
 }
@@ -272,6 +311,41 @@ TEST(RecipeLabelTest, ALabelWithLineBreaksStandsAsLinesInsideThePicture)
                 EXPECT_TRUE(std::equal(with.at(x, y), with.at(x, y) + 4, without.at(x, y)))
                     << "ink at the edge, row " << y;
             }
+    }
+}
+
+// The world map's award panel says in words what it stands for: its
+// picture carries a caption that reads on the panel's face, in the band the
+// layout leaves clear above the quest's icon and the stars it lays over the
+// panel (the stars go before the panel fades, and the icon alone would not
+// say what the panel is).
+TEST(RecipeLabelTest, TheWorldMapsAwardPanelSaysWhatItStandsForAboveItsIconAndStars)
+{
+    const Recipe labelled = manifestRecipe("014.lua", 0x10CB);
+    ASSERT_FALSE(labelled.text("label", "").empty()) << "the award panel's picture has no words";
+    Recipe plain(labelled.name());
+    for (const auto& [key, value] : labelled.values())
+        if (key != "label") plain.set(key, value);
+    const Frame with = framesOf(labelled).front();
+    const Caption caption = captionOf(with, framesOf(plain).front());
+    ASSERT_GT(caption.inked, 100) << "the caption shows";
+    EXPECT_GE(caption.contrast, 4.5) << "the caption reads";
+
+    // The panel is drawn stretched over its widget; the icon and the five
+    // stars are its siblings, in the same space.
+    const std::array<int32_t, 4> panel = manifestWidgetRect("014.lua", 0x33d63bec);
+    const auto onScreen = [&](int32_t row) { return panel[1] + row * panel[3] / with.height; };
+    const int32_t captionTop = onScreen(caption.box[1]), captionBottom = onScreen(caption.box[3]);
+    const std::pair<const char*, int64_t> below[] = {{"icon", 0x79032327},   {"star 0", 0x204b1649},
+                                                     {"star 1", 0xb94247f3}, {"star 2", 0xce457765},
+                                                     {"star 3", 0x5021e2c6}, {"star 4", 0x2726d250}};
+    for (const auto& [what, id] : below) {
+        const std::array<int32_t, 4> r = manifestWidgetRect("014.lua", id);
+        EXPECT_LE(captionBottom, r[1]) << "the caption (rows " << captionTop << ".." << captionBottom
+                                       << ") runs into the " << what << " at row " << r[1];
+        EXPECT_GE(r[0], panel[0]) << what;
+        EXPECT_LE(r[0] + r[2], panel[0] + panel[2]) << what;
+        EXPECT_LE(r[1] + r[3], panel[1] + panel[3]) << what << " hangs below the panel";
     }
 }
 
