@@ -18,11 +18,18 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -141,6 +148,66 @@ TEST(GameLaunchTest, ASecondStartHandsItsCommandLineOverAndEnds)
     EXPECT_EQ(::waitpid(first, &status, WNOHANG), 0) << readFile("first.txt");
     ::kill(first, SIGTERM);
     EXPECT_EQ(gameprocess::waitForExit(first, 20000), 0) << readFile("first.txt");
+}
+
+// A running copy that holds the lock but takes no connection (its queue is
+// full: stuck before it could accept) holds a second start no longer than
+// the connect's bound, and a termination signal ends the wait at once;
+// either way the second start says that the command line could not be
+// handed over, and ends with the hand-over's failure.
+TEST(GameLaunchTest, ASecondStartThatCannotConnectEndsAtTheBoundOrWhenSignalled)
+{
+    constexpr int k_handOverFailed = 2;
+    const std::string failed =
+        "Another copy of the game is running, but the command line could not be handed to it: ";
+    const struct
+    {
+        int signal; // 0: none
+        const char* why;
+    } cases[] = {
+        {0, "the running copy did not take the connection within 5 s"},
+        {SIGTERM, "the game was asked to stop while it waited for the running copy"},
+        {SIGINT, "the game was asked to stop while it waited for the running copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal == 0 ? "no signal" : strsignal(c.signal));
+        ScratchFolder scratch;
+        const std::filesystem::path run = scratch.path() / "run";
+        std::filesystem::create_directory(run);
+        std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+        // The names the game takes from its instance (the helpers add the
+        // test's process id to it).
+        const std::string stem = (run / ("zibbo-stuck-" + std::to_string(::getpid()))).string();
+        const int lock = ::open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = stem + ".socket";
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 0), 0);
+        const int queued = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_EQ(::connect(queued, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+        const pid_t second = gameprocess::start(ZIBBO_GAME_BINARY, {"/level:3"}, "stuck", "second.txt",
+                                                {"XDG_RUNTIME_DIR=" + run.string()});
+        ASSERT_GT(second, 0);
+        const bool waits = gameprocess::waitsInSystemCall(second, SYS_connect, 20000);
+        if (c.signal != 0) ::kill(second, c.signal);
+        const int exitCode =
+            gameprocess::waitForExit(second, static_cast<int>(30000 * gameprocess::k_slowdown));
+        ::close(queued);
+        ::close(listener);
+        ::close(lock);
+        const std::string said = readFile("second.txt");
+        EXPECT_TRUE(waits) << said;
+        // -1: still waiting (then killed); 128 and a signal's number: ended by it.
+        EXPECT_EQ(exitCode, k_handOverFailed) << said;
+        EXPECT_EQ(said, failed + c.why + "\n");
+    }
 }
 
 // What the player is told when the installation or the machine lacks
