@@ -2,6 +2,7 @@
 
 #include "core/FApplication.h"
 #include "core/FLogStream.h"
+#include "core/FThreadAlert.h"
 #include "net/FDebugChannelModule.h"
 #include "platform/FSocketPosix.h"
 #include "support/DebugViewer.h"
@@ -9,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <future>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <netdb.h>
 #include <pthread.h>
 #include <sstream>
 #include <thread>
@@ -231,6 +235,95 @@ TEST(DebugChannelTest, AHostThatTakesNoConnectionIsGivenUpAfterTheConnectTimeOut
                                        " (it did not answer in time); running without it."),
         1u)
         << errors.text();
+}
+
+// A name server that never answers: each look-up waits until the test lets
+// it go (when it ends), and counts that it began.
+class SilentResolver
+{
+public:
+    SilentResolver()
+        : m_gate(std::make_shared<Gate>()), m_sockets([gate = m_gate](const std::string&) {
+              std::unique_lock<std::mutex> guard(gate->lock);
+              ++gate->begun;
+              gate->changed.notify_all();
+              gate->changed.wait(guard, [&] { return gate->open; });
+              return FSocketPosix::LookUpAnswer{EAI_AGAIN, 0, 0};
+          })
+    {
+    }
+    ~SilentResolver() { letGo(); }
+    SilentResolver(const SilentResolver&) = delete;
+    SilentResolver& operator=(const SilentResolver&) = delete;
+
+    FSocketPosix& sockets() { return m_sockets; }
+    // True once a look-up has begun; false when the time ran out first.
+    bool waitForLookUp()
+    {
+        std::unique_lock<std::mutex> guard(m_gate->lock);
+        return m_gate->changed.wait_for(guard, std::chrono::seconds(20), [&] { return m_gate->begun > 0; });
+    }
+    // Every look-up answers that the name server failed.
+    void letGo()
+    {
+        const std::lock_guard<std::mutex> guard(m_gate->lock);
+        m_gate->open = true;
+        m_gate->changed.notify_all();
+    }
+
+private:
+    // Shared with the look-ups, which may outlive this object.
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        int begun = 0;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> m_gate;
+    FSocketPosix m_sockets;
+};
+
+// A name server that never answers holds the start no longer than the
+// connect's bound, and a stop asked meanwhile ends the look-up at once; the
+// game then runs without the viewer and the log says so once.
+TEST(DebugChannelTest, ALookUpThatNeverAnswersIsGivenUpAtTheBoundOrAtAStop)
+{
+    const struct
+    {
+        const char* what;
+        bool stop;
+        int32_t boundMs;
+        const char* why;
+    } cases[] = {
+        {"the bound runs out", false, 300, " (its name was not found in time); running without it."},
+        {"a stop is asked", true, 60000, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SilentResolver resolver;
+        FApplication application;
+        CapturedErrors errors;
+        auto made = std::async(std::launch::async, [&] {
+            return std::make_unique<FDebugChannelModule>(resolver.sockets(), line("/debug:viewer.example"),
+                                                         FDebugChannelModule::k_sendTimeoutMs, c.boundMs);
+        });
+        const bool lookedUp = resolver.waitForLookUp();
+        if (c.stop) FApplication::askToStop();
+        const bool ended = made.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        // A look-up still waited for ends once the name server answers.
+        if (!ended) resolver.letGo();
+        const std::unique_ptr<FDebugChannelModule> module = made.get();
+        FApplication::forgetStopRequest();
+        // The stop was told to this thread too; there is no start here to end.
+        FThreadAlert::current()->dropQueuedCalls();
+        EXPECT_TRUE(lookedUp);
+        EXPECT_TRUE(ended) << "the look-up held the start up";
+        EXPECT_FALSE(module->isConnected());
+        const std::string said =
+            "Debug channel: no viewer at viewer.example:" + std::to_string(FDebugChannelModule::viewerPort());
+        EXPECT_EQ(occurrences(errors.text(), said + c.why), 1u) << errors.text();
+    }
 }
 
 namespace {
