@@ -330,43 +330,54 @@ namespace {
 void ignoreSignal(int) {}
 } // namespace
 
-// A stop asked for meanwhile (SIGTERM, which the platform layer handles)
-// ends the wait for the host at once, however long the connect may take.
-TEST(DebugChannelTest, ASignalEndsTheWaitForAHostThatTakesNoConnection)
+// A stop asked for meanwhile ends the wait for the host at once, however
+// long the connect may take: a signal that reaches the waiting thread
+// (SIGTERM, which the platform layer handles), or the stop that the signal
+// asks for, whichever thread the signal reached.
+TEST(DebugChannelTest, AStopEndsTheWaitForAHostThatTakesNoConnection)
 {
-    DroppingHost host;
-    ASSERT_TRUE(host.isDropping());
-    FApplication application;
-    struct sigaction handled
-    {
-    };
-    handled.sa_handler = &ignoreSignal;
-    struct sigaction previous
-    {
-    };
-    ASSERT_EQ(sigaction(SIGTERM, &handled, &previous), 0);
-    std::promise<pthread_t> connecting;
-    std::promise<void> done;
-    std::unique_ptr<FDebugChannelModule> module;
-    std::thread maker([&] {
-        connecting.set_value(pthread_self());
-        module = std::make_unique<FDebugChannelModule>(FSocketPosix::instance(), line("/debug:127.0.0.1"),
-                                                       FDebugChannelModule::k_sendTimeoutMs, 60000);
-        done.set_value();
-    });
-    const pthread_t thread = connecting.get_future().get();
-    std::future<void> finished = done.get_future();
-    EXPECT_EQ(finished.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    const auto signalled = std::chrono::steady_clock::now();
-    pthread_kill(thread, SIGTERM);
-    const bool ended = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    const auto took = std::chrono::steady_clock::now() - signalled;
-    if (!ended) host.close();
-    maker.join();
-    sigaction(SIGTERM, &previous, nullptr);
-    ASSERT_TRUE(ended) << "the signal did not end the connect";
-    EXPECT_LT(took, std::chrono::seconds(2));
-    EXPECT_FALSE(module->isConnected());
+    for (const bool signalTheThread : {true, false}) {
+        SCOPED_TRACE(signalTheThread ? "a signal to the waiting thread" : "a stop asked from another thread");
+        DroppingHost host;
+        ASSERT_TRUE(host.isDropping());
+        FApplication application;
+        struct sigaction handled
+        {
+        };
+        handled.sa_handler = &ignoreSignal;
+        struct sigaction previous
+        {
+        };
+        ASSERT_EQ(sigaction(SIGTERM, &handled, &previous), 0);
+        std::promise<pthread_t> connecting;
+        std::promise<void> done;
+        std::unique_ptr<FDebugChannelModule> module;
+        std::thread maker([&] {
+            connecting.set_value(pthread_self());
+            module = std::make_unique<FDebugChannelModule>(FSocketPosix::instance(), line("/debug:127.0.0.1"),
+                                                           FDebugChannelModule::k_sendTimeoutMs, 60000);
+            done.set_value();
+        });
+        const pthread_t thread = connecting.get_future().get();
+        std::future<void> finished = done.get_future();
+        EXPECT_EQ(finished.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        const auto signalled = std::chrono::steady_clock::now();
+        if (signalTheThread)
+            pthread_kill(thread, SIGTERM);
+        else
+            FApplication::askToStop();
+        const bool ended = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        if (!ended) host.close();
+        maker.join();
+        sigaction(SIGTERM, &previous, nullptr);
+        FApplication::forgetStopRequest();
+        // The stop was told to this thread too; there is no start here to end.
+        FThreadAlert::current()->dropQueuedCalls();
+        EXPECT_TRUE(ended) << "the connect waited for the host";
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_FALSE(module->isConnected());
+    }
 }
 
 } // namespace
