@@ -413,41 +413,49 @@ TEST(GameLaunchTest, TuningValuesPastTheirBoundsEndTheGameWithAReport)
 // limit of ten seconds would end) ends the script at once, and the game soon
 // after with its normal result; it ended nine seconds later. The script
 // says (through the log) when it runs, so that the signal comes while it
-// does, and not during a slower step of a loaded machine's start.
+// does, and not during a slower step of a loaded machine's start. Both
+// termination signals ask for that stop; the window's own handling of
+// SIGINT would only quit once the script had run to its limit.
 TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
 {
     constexpr int k_limitMs = static_cast<int>(4000 * gameprocess::k_slowdown);
-    ScratchFolder scratch;
-    ZipWriter kit;
-    kit.add("GWTarget", writeTarget("Launch"));
-    kit.add("Scripts/params.lua", "print('the slow script runs')\nlocal s = string.rep('x', 2^22)\n"
-                                  "for i = 1, 1e6 do local c = s .. 'y' end\n" +
-                                      readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
-    kit.writeTo("Zibbo.zip");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchFolder scratch;
+        ZipWriter kit;
+        kit.add("GWTarget", writeTarget("Launch"));
+        kit.add("Scripts/params.lua", "print('the slow script runs')\nlocal s = string.rep('x', 2^22)\n"
+                                      "for i = 1, 1e6 do local c = s .. 'y' end\n" +
+                                          readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
+        kit.writeTo("Zibbo.zip");
 
-    const pid_t pid = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-slow-script", "stderr.txt");
-    ASSERT_GT(pid, 0);
-    const auto started = std::chrono::steady_clock::now();
-    while (readFile("stderr.txt").find("the slow script runs") == std::string::npos) {
-        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) {
+        const pid_t pid = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-slow-script", "stderr.txt");
+        ASSERT_GT(pid, 0);
+        const auto started = std::chrono::steady_clock::now();
+        bool runs = true;
+        while (runs && readFile("stderr.txt").find("the slow script runs") == std::string::npos) {
+            runs = std::chrono::steady_clock::now() - started < std::chrono::seconds(30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!runs) {
             ::kill(pid, SIGKILL);
             gameprocess::waitForExit(pid, 5000);
-            FAIL() << "the script never said that it runs\n" << readFile("stderr.txt");
+            ADD_FAILURE() << "the script never said that it runs\n" << readFile("stderr.txt");
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid, signal);
+        const int exitCode = gameprocess::waitForExit(pid, 30000);
+        const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - signalled)
+                                .count();
+        const std::string errors = readFile("stderr.txt");
+        EXPECT_EQ(exitCode, 0) << errors;
+        EXPECT_LT(stopMs, k_limitMs) << errors;
+        // Stopped, not failed: no report of the script's.
+        EXPECT_EQ(errors.find("Error while executing"), std::string::npos) << errors;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const auto signalled = std::chrono::steady_clock::now();
-    ::kill(pid, SIGTERM);
-    const int exitCode = gameprocess::waitForExit(pid, 30000);
-    const auto stopMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled)
-            .count();
-    const std::string errors = readFile("stderr.txt");
-    EXPECT_EQ(exitCode, 0) << errors;
-    EXPECT_LT(stopMs, k_limitMs) << errors;
-    // Stopped, not failed: no report of the script's.
-    EXPECT_EQ(errors.find("Error while executing"), std::string::npos) << errors;
 }
 
 } // namespace
