@@ -86,6 +86,25 @@ inline pid_t start(const std::string& program, const std::vector<std::string>& a
     return spawned == 0 ? pid : -1;
 }
 
+// The whole file (a game's standard error), or empty text.
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// True once the file holds `text`; false when the time ran out first.
+inline bool waitForText(const std::string& path, const std::string& text, int limitMs)
+{
+    for (int waited = 0; waited < limitMs; waited += 10) {
+        if (readFile(path).find(text) != std::string::npos) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
 // True once the game handles `signal` itself (the platform layer turns
 // SIGTERM into its quit event); false when it ended or the time ran out
 // first.

@@ -7,34 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// True once the file holds `text`; false when the time ran out first.
-bool waitForText(const std::string& path, const std::string& text, int limitMs)
-{
-    for (int waited = 0; waited < limitMs; waited += 10) {
-        if (readFile(path).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 TEST(FTerminationSignals, ASecondSignalEndsAStopThatWaitsForAStuckTask)
 {
@@ -54,15 +34,15 @@ TEST(FTerminationSignals, ASecondSignalEndsAStopThatWaitsForAStuckTask)
         SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
         const pid_t helper = gameprocess::start(ZIBBO_INSTANCE_HELPER, {"stuck-stop"}, "signals", output);
         ASSERT_GT(helper, 0);
-        const bool running = waitForText(output, "running", 20000);
+        const bool running = gameprocess::waitForText(output, "running", 20000);
         ::kill(helper, c.first);
-        const bool stopping = waitForText(output, "stopping", 20000);
+        const bool stopping = gameprocess::waitForText(output, "stopping", 20000);
         // The first signal does not end it: its stop waits for the task.
         int status = 0;
         const bool aliveAfterFirst = ::waitpid(helper, &status, WNOHANG) == 0;
         ::kill(helper, c.second);
         const int ended = gameprocess::waitForExit(helper, 20000);
-        const std::string said = readFile(output);
+        const std::string said = gameprocess::readFile(output);
         std::remove(output.c_str());
         EXPECT_TRUE(running) << said;
         EXPECT_TRUE(stopping) << said;

@@ -34,13 +34,7 @@
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using gameprocess::readFile;
 
 TEST(GameLaunchTest, AKitWithoutTheIntroFolderEndsTheGameWithTheMissingFileReport)
 {
