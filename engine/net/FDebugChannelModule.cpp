@@ -54,11 +54,15 @@ void FDebugChannelModule::connect(FSocketSystem& sockets, const FString& host, i
                                   int32_t connectTimeoutMs)
 {
     const int port = viewerPort();
-    const FNetworkAddress address(sockets, makeSharedStringCopy(host), port);
+    // The look-up has the connect's bound: a name server that never answers
+    // holds the start no longer than a host that never answers.
+    const FNetworkAddress address(sockets, makeSharedStringCopy(host), port, connectTimeoutMs);
     auto endPoint = std::make_unique<FNetworkEndPoint>(sockets);
     endPoint->setConnectTimeout(connectTimeoutMs);
     if (!address.isValid() || !endPoint->connect(address)) {
-        const char* why = !address.isValid()                                ? "the host was not found"
+        const char* why = !address.isValid() && address.lastError() == k_netTimedOut
+                              ? "its name was not found in time"
+                          : !address.isValid()                              ? "the host was not found"
                           : endPoint->lastError() == k_netTimedOut          ? "it did not answer in time"
                           : endPoint->lastError() == k_netConnectionRefused ? "nothing listens there"
                                                                             : "the connection failed";

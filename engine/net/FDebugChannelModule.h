@@ -8,8 +8,9 @@
 // whichever port is free while another program (a viewer) holds 11111.
 //
 // The connection is made while the modules are built, before the game
-// shows anything: a host that drops it (or never answers) is given up after
-// the connect time-out, or at once when a stop is asked meanwhile (a signal),
+// shows anything: a host whose name is not found within the connect
+// time-out, or that drops the connection (or never answers), is given up
+// after that time-out, or at once when a stop is asked meanwhile (a signal),
 // and the game runs without the viewer; the log says so once.
 //
 // Log lines arrive under the log lock, so a viewer that stops reading must

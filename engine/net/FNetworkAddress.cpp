@@ -8,13 +8,14 @@
 
 FNetworkAddress::FNetworkAddress(FSocketSystem& sockets) : m_sockets(&sockets) {}
 
-FNetworkAddress::FNetworkAddress(FSocketSystem& sockets, const FRefT<FString>& host, int port)
+FNetworkAddress::FNetworkAddress(FSocketSystem& sockets, const FRefT<FString>& host, int port,
+                                 int lookUpTimeoutMs)
     : m_sockets(&sockets)
 {
-    resolve(host, port);
+    resolve(host, port, lookUpTimeoutMs);
 }
 
-bool FNetworkAddress::resolve(const FRefT<FString>& host, int port)
+bool FNetworkAddress::resolve(const FRefT<FString>& host, int port, int lookUpTimeoutMs)
 {
     m_valid = false;
     if (host.get() == nullptr) return false;
@@ -26,7 +27,7 @@ bool FNetworkAddress::resolve(const FRefT<FString>& host, int port)
     } else {
         ZIBBO_LOG(k_logNetworkSmartRaw, true) << "Resolving host name " << text;
         FSocketFailure failure;
-        if (!m_sockets->resolveHost(text.c_str(), address, failure)) {
+        if (!m_sockets->resolveHost(text.c_str(), address, lookUpTimeoutMs, failure)) {
             m_lastError = logSocketError(failure);
             ZIBBO_LOG(k_logNetworkSmartRaw, true)
                 << "Host name couldn't be resolved: given hostname is invalid.";

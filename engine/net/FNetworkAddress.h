@@ -20,12 +20,14 @@ public:
     // An empty address, valid only once setFromSocketAddress fills it.
     explicit FNetworkAddress(FSocketSystem& sockets);
     // Resolves `host` (an empty handle leaves the address invalid, silently).
-    FNetworkAddress(FSocketSystem& sockets, const FRefT<FString>& host, int port);
+    FNetworkAddress(FSocketSystem& sockets, const FRefT<FString>& host, int port, int lookUpTimeoutMs = -1);
     virtual ~FNetworkAddress() = default;
     FNetworkAddress(const FNetworkAddress&) = default;
     FNetworkAddress& operator=(const FNetworkAddress&) = default;
 
-    bool resolve(const FRefT<FString>& host, int port);
+    // A name's look-up is given up after `lookUpTimeoutMs` (negative: as long
+    // as the resolver takes), and when a stop is asked (FSocketSystem).
+    bool resolve(const FRefT<FString>& host, int port, int lookUpTimeoutMs = -1);
     // The dotted address and, when asked, the port; false when not valid.
     bool toText(FString& text, int* port) const;
     void setFromSocketAddress(const FSocketSystem::Address& address);

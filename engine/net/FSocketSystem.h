@@ -28,15 +28,19 @@ public:
     // Reads numeric address text the way the classic inet_addr does; false
     // when the text is not one (or is the all-ones broadcast address).
     virtual bool parseNumericHost(const char* text, std::uint32_t& address) = 0;
-    // Looks the name up (first IPv4 result).
-    virtual bool resolveHost(const char* name, std::uint32_t& address, FSocketFailure& failure) = 0;
+    // Looks the name up (first IPv4 result) within `timeoutMs` (negative:
+    // as long as the system's resolver takes); the time running out fails
+    // with k_netTimedOut. A stop asked meanwhile ends the look-up as a
+    // failure too.
+    virtual bool resolveHost(const char* name, std::uint32_t& address, int timeoutMs,
+                             FSocketFailure& failure) = 0;
 
     virtual Handle open(FSocketFailure& failure) = 0;
     virtual bool close(Handle socket, FSocketFailure& failure) = 0;
     // Connects within `timeoutMs` (negative: as long as the system keeps
-    // trying); the time running out fails with k_netTimedOut. A signal that
-    // arrives meanwhile ends the attempt as a failure too: the signals this
-    // program handles are requests to stop.
+    // trying); the time running out fails with k_netTimedOut. A stop asked
+    // meanwhile, or a signal that arrives, ends the attempt as a failure too:
+    // the signals this program handles are requests to stop.
     virtual bool connect(Handle socket, const Address& to, int timeoutMs, FSocketFailure& failure) = 0;
     virtual bool bind(Handle socket, const Address& at, FSocketFailure& failure) = 0;
     virtual bool listen(Handle socket, int backlog, FSocketFailure& failure) = 0;

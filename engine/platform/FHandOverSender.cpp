@@ -6,8 +6,18 @@ FHandOverSender::Result FHandOverSender::send(const std::string& socketPath,
                                               const std::vector<std::uint8_t>& record, std::int32_t& reply,
                                               const FUnixSocket::PeerUserLookup& peerUser)
 {
-    const FUnixSocket socket = FUnixSocket::connectTo(socketPath);
-    if (!socket.isValid()) return Result::nobodyListening;
+    FUnixSocket::Connect connected = FUnixSocket::Connect::nobodyListening;
+    const FUnixSocket socket = FUnixSocket::connectTo(socketPath, k_connectTimeoutMs, &connected);
+    switch (connected) {
+    case FUnixSocket::Connect::connected:
+        break;
+    case FUnixSocket::Connect::nobodyListening:
+        return Result::nobodyListening;
+    case FUnixSocket::Connect::timedOut:
+        return Result::notAccepted;
+    case FUnixSocket::Connect::stopped:
+        return Result::stopped;
+    }
     if (!socket.peerIsSameUser(peerUser)) return Result::foreignListener;
     socket.setTimeout(k_replyTimeoutMs);
     if (socket.writeAll(record.data(), record.size()) != FUnixSocket::Io::ok) return Result::noReply;

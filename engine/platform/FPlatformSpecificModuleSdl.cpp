@@ -389,6 +389,15 @@ bool FPlatformSpecificModuleSdl::findRunningInstance(FRefT<FString> commandLine,
         case FHandOverSender::Result::foreignListener:
             failure = "the hand-over socket belongs to another user";
             return false;
+        case FHandOverSender::Result::notAccepted:
+            failure = "the running copy did not take the connection within " +
+                      std::to_string(FHandOverSender::k_connectTimeoutMs / 1000) + " s";
+            hopeless = true;
+            return false;
+        case FHandOverSender::Result::stopped:
+            failure = "the game was asked to stop while it waited for the running copy";
+            hopeless = true;
+            return false;
         case FHandOverSender::Result::nobodyListening:
             failure = "no running copy answers on the hand-over socket";
             if (pause)

@@ -55,8 +55,9 @@ public:
     // A second copy's side: hands the command line to the running copy.
     // True when a running copy took it; otherwise `failure` says why not, and
     // `hopeless` is set when trying again cannot help (a copy that took the
-    // record and never answered would hold every attempt for the whole reply
-    // time). `pause` stands in for the alertable wait after a look-up that
+    // record and never answered, or never took the connection, would hold
+    // every attempt for the whole time-out; a stop asked wants no more
+    // attempts). `pause` stands in for the alertable wait after a look-up that
     // found no running copy (tests count them); empty waits.
     using LookUpPause = std::function<void(unsigned milliseconds)>;
     static bool findRunningInstance(FRefT<FString> commandLine, std::string& failure, bool& hopeless,

@@ -16,9 +16,11 @@
 // when the instance lock could not be used at all: the game then does not
 // run, as two copies over one save folder would write over each other's
 // progress; the fatal message says why. A copy that takes the record and does
-// not answer is given up after one reply time. Headless (ZIBBO_HEADLESS=1), a
-// delivered hand-over is said on standard error too, as no window comes to
-// the front.
+// not answer is given up after one reply time, one that takes no connection
+// after one connect time-out, and a stop asked while the connect waits (a
+// termination signal) ends it at once, as a failed hand-over. Headless
+// (ZIBBO_HEADLESS=1), a delivered hand-over is said on standard error too, as
+// no window comes to the front.
 //
 // `peerUser` and `lookUpPause` stand in for who is at the other end of the
 // socket and for the pause after each look-up that found no running copy

@@ -1,16 +1,25 @@
 #include "platform/FSocketPosix.h"
 
+#include "platform/FStoppableWait.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -56,6 +65,38 @@ int waitFor(int socket, short events, int timeoutMs, FSocketFailure& failure, FS
     }
 }
 
+// The error a wait that ended reports (a stop reads as the signal that asks
+// for one), or `going` while it goes on.
+int errorOfEnded(FStoppableWait::State state, int going)
+{
+    switch (state) {
+    case FStoppableWait::State::timedOut:
+        return ETIMEDOUT;
+    case FStoppableWait::State::stopped:
+        return EINTR;
+    case FStoppableWait::State::going:
+        break;
+    }
+    return going;
+}
+
+FSocketPosix::LookUpAnswer lookUpWithGetaddrinfo(const std::string& name)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    FSocketPosix::LookUpAnswer answer;
+    answer.result = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
+    answer.systemError = errno;
+    // No entry at all reads as a name not found.
+    if (answer.result == 0 && found == nullptr) answer.result = EAI_NONAME;
+    if (answer.result == 0)
+        answer.address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    if (found != nullptr) ::freeaddrinfo(found);
+    return answer;
+}
+
 } // namespace
 
 FSocketPosix& FSocketPosix::instance()
@@ -63,6 +104,10 @@ FSocketPosix& FSocketPosix::instance()
     static FSocketPosix sockets;
     return sockets;
 }
+
+FSocketPosix::FSocketPosix() : m_lookUp(&lookUpWithGetaddrinfo) {}
+
+FSocketPosix::FSocketPosix(LookUp lookUp) : m_lookUp(std::move(lookUp)) {}
 
 FNetworkError FSocketPosix::codeOfErrno(int error)
 {
@@ -131,21 +176,45 @@ bool FSocketPosix::parseNumericHost(const char* text, std::uint32_t& address)
     return true;
 }
 
-bool FSocketPosix::resolveHost(const char* name, std::uint32_t& address, FSocketFailure& failure)
+bool FSocketPosix::resolveHost(const char* name, std::uint32_t& address, int timeoutMs,
+                               FSocketFailure& failure)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int result = ::getaddrinfo(name, nullptr, &hints, &found);
-    if (result != 0 || found == nullptr) {
-        failure.systemCode = result;
-        failure.code = result == 0 ? k_netHostNotFound : codeOfResolverError(result);
-        if (found != nullptr) ::freeaddrinfo(found);
+    // What the look-up's thread and its caller share; the last of the two to
+    // let go frees it, so a look-up given up on writes into its own copy.
+    struct Pending
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool answered = false;
+        LookUpAnswer answer;
+    };
+    const auto pending = std::make_shared<Pending>();
+    try {
+        std::thread([pending, lookUp = m_lookUp, text = std::string(name)] {
+            const LookUpAnswer answer = lookUp(text);
+            const std::lock_guard<std::mutex> guard(pending->lock);
+            pending->answer = answer;
+            pending->answered = true;
+            pending->done.notify_all();
+        }).detach();
+    } catch (const std::system_error& error) {
+        return failWith(failure, error.code().value());
+    }
+    const FStoppableWait wait(timeoutMs);
+    std::unique_lock<std::mutex> guard(pending->lock);
+    while (!pending->answered) {
+        const int error = errorOfEnded(wait.state(), 0);
+        if (error != 0) return failWith(failure, error);
+        pending->done.wait_for(guard, std::chrono::milliseconds(wait.sliceMs()));
+    }
+    const LookUpAnswer answer = pending->answer;
+    if (answer.result != 0) {
+        failure.systemCode = answer.result;
+        failure.code = answer.result == EAI_SYSTEM ? codeOfErrno(answer.systemError)
+                                                   : codeOfResolverError(answer.result);
         return false;
     }
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-    ::freeaddrinfo(found);
+    address = answer.address;
     return true;
 }
 
@@ -167,22 +236,23 @@ bool FSocketPosix::connect(Handle socket, const Address& to, int timeoutMs, FSoc
 {
     const sockaddr_in address = toSockaddr(to);
     // Without blocking, so that the wait for the outcome has a bound and a
-    // signal ends it.
+    // stop or a signal ends it.
     const int flags = ::fcntl(socket, F_GETFL);
     if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) return failWith(failure, errno);
     int error = 0;
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         error = errno;
-        if (error == EINPROGRESS) {
+        const FStoppableWait wait(timeoutMs);
+        while (error == EINPROGRESS) {
             pollfd entry{socket, POLLOUT, 0};
-            const int ready = ::poll(&entry, 1, timeoutMs < 0 ? -1 : timeoutMs);
+            const int ready = ::poll(&entry, 1, wait.sliceMs());
             socklen_t size = sizeof(error);
             if (ready < 0)
                 error = errno;
-            else if (ready == 0)
-                error = ETIMEDOUT;
-            else if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            else if (ready > 0 && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
                 error = errno;
+            else if (ready == 0)
+                error = errorOfEnded(wait.state(), EINPROGRESS);
         }
     }
     ::fcntl(socket, F_SETFL, flags);

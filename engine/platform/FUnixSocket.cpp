@@ -1,5 +1,8 @@
 #include "platform/FUnixSocket.h"
 
+#include "platform/FStoppableWait.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -145,17 +148,34 @@ FUnixSocket FUnixSocket::listenOn(const std::string& path)
     return socket;
 }
 
-FUnixSocket FUnixSocket::connectTo(const std::string& path)
+FUnixSocket FUnixSocket::connectTo(const std::string& path, int timeoutMs, Connect* outcome)
 {
+    Connect ended = Connect::nobodyListening;
+    FUnixSocket socket;
     const SocketPath where(path);
-    if (!where.isValid()) return FUnixSocket();
-    FUnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket.isValid()) return socket;
-    int rc;
-    do {
-        rc = connect(socket.m_fd, where.address(), where.length());
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) socket.close();
+    if (where.isValid()) socket = FUnixSocket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // A local connect never answers "in progress": without blocking, a full
+    // queue is refused at once, and nothing tells when it has room. Blocking
+    // for one slice at a time (the send time-out bounds it) takes the room as
+    // soon as the listener makes it, and lets the stop be looked at between.
+    const FStoppableWait wait(timeoutMs);
+    while (socket.isValid()) {
+        socket.setTimeout(std::max(wait.sliceMs(), 1));
+        if (connect(socket.m_fd, where.address(), where.length()) == 0) {
+            ended = Connect::connected;
+            break;
+        }
+        const int error = errno;
+        // The signals this program handles are requests to stop.
+        const FStoppableWait::State state = error == EINTR ? FStoppableWait::State::stopped : wait.state();
+        if (error == EAGAIN && state == FStoppableWait::State::going) continue;
+        if (error == EINTR || error == EAGAIN)
+            ended = state == FStoppableWait::State::stopped ? Connect::stopped : Connect::timedOut;
+        socket.close();
+    }
+    // Later transfers wait as long as they need, as before the connect.
+    if (socket.isValid()) socket.setTimeout(0);
+    if (outcome != nullptr) *outcome = ended;
     return socket;
 }
 

@@ -16,6 +16,12 @@ public:
         timedOut,
         failed,
     };
+    enum class Connect {
+        connected,
+        nobodyListening,
+        timedOut, // a listener is there, but its queue stayed full
+        stopped,  // a stop was asked, or a signal caught, meanwhile
+    };
 
     FUnixSocket() = default;
     explicit FUnixSocket(int fd) : m_fd(fd) {}
@@ -28,9 +34,11 @@ public:
     // A listening socket bound to the socket file `path`; invalid when
     // another socket listens there or the file cannot be made.
     static FUnixSocket listenOn(const std::string& path);
-    // A socket connected to the socket file `path`; invalid when nobody
-    // listens there.
-    static FUnixSocket connectTo(const std::string& path);
+    // A socket connected to the socket file `path`, or an invalid one;
+    // `outcome`, when given, says why. A listener that takes no connection
+    // (its queue is full) is waited for at most `timeoutMs`, and a stop
+    // asked meanwhile (FStoppableWait) ends the wait.
+    static FUnixSocket connectTo(const std::string& path, int timeoutMs, Connect* outcome = nullptr);
 
     bool isValid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }

@@ -86,6 +86,25 @@ inline pid_t start(const std::string& program, const std::vector<std::string>& a
     return spawned == 0 ? pid : -1;
 }
 
+// The whole file (a game's standard error), or empty text.
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// True once the file holds `text`; false when the time ran out first.
+inline bool waitForText(const std::string& path, const std::string& text, int limitMs)
+{
+    for (int waited = 0; waited < limitMs; waited += 10) {
+        if (readFile(path).find(text) != std::string::npos) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
 // True once the game handles `signal` itself (the platform layer turns
 // SIGTERM into its quit event); false when it ended or the time ran out
 // first.
@@ -161,13 +180,35 @@ inline bool listensOnUnixSocket(pid_t pid, int limitMs)
     return false;
 }
 
-// The exit status once the game has ended within the time limit (128 when a
-// signal ended it); otherwise the game is killed and -1 returned.
+// True once the process's main thread waits in the system call `number`
+// (SYS_connect, ...); false when it ended or the time ran out first.
+inline bool waitsInSystemCall(pid_t pid, long number, int limitMs)
+{
+    const std::string folder = "/proc/" + std::to_string(pid);
+    for (int waited = 0; waited < limitMs; waited += 10) {
+        std::ifstream status(folder + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return false;
+        }
+        // The call's number, or "running" when the thread is in none.
+        std::ifstream call(folder + "/syscall");
+        std::string first;
+        if (!(call >> first)) return false;
+        if (first != "running" && std::stol(first) == number) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// The exit status once the game has ended within the time limit (128 and the
+// signal's number when a signal ended it, as a shell reports it); otherwise
+// the game is killed and -1 returned.
 inline int waitForExit(pid_t pid, int limitMs)
 {
     int status = 0;
     for (int waited = 0; waited < limitMs; waited += 10) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         ::usleep(10000);
     }
     ::kill(pid, SIGKILL);

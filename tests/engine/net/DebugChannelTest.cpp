@@ -2,6 +2,7 @@
 
 #include "core/FApplication.h"
 #include "core/FLogStream.h"
+#include "core/FThreadAlert.h"
 #include "net/FDebugChannelModule.h"
 #include "platform/FSocketPosix.h"
 #include "support/DebugViewer.h"
@@ -9,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <future>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <netdb.h>
 #include <pthread.h>
 #include <sstream>
 #include <thread>
@@ -233,47 +237,147 @@ TEST(DebugChannelTest, AHostThatTakesNoConnectionIsGivenUpAfterTheConnectTimeOut
         << errors.text();
 }
 
+// A name server that never answers: each look-up waits until the test lets
+// it go (when it ends), and counts that it began.
+class SilentResolver
+{
+public:
+    SilentResolver()
+        : m_gate(std::make_shared<Gate>()), m_sockets([gate = m_gate](const std::string&) {
+              std::unique_lock<std::mutex> guard(gate->lock);
+              ++gate->begun;
+              gate->changed.notify_all();
+              gate->changed.wait(guard, [&] { return gate->open; });
+              return FSocketPosix::LookUpAnswer{EAI_AGAIN, 0, 0};
+          })
+    {
+    }
+    ~SilentResolver() { letGo(); }
+    SilentResolver(const SilentResolver&) = delete;
+    SilentResolver& operator=(const SilentResolver&) = delete;
+
+    FSocketPosix& sockets() { return m_sockets; }
+    // True once a look-up has begun; false when the time ran out first.
+    bool waitForLookUp()
+    {
+        std::unique_lock<std::mutex> guard(m_gate->lock);
+        return m_gate->changed.wait_for(guard, std::chrono::seconds(20), [&] { return m_gate->begun > 0; });
+    }
+    // Every look-up answers that the name server failed.
+    void letGo()
+    {
+        const std::lock_guard<std::mutex> guard(m_gate->lock);
+        m_gate->open = true;
+        m_gate->changed.notify_all();
+    }
+
+private:
+    // Shared with the look-ups, which may outlive this object.
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        int begun = 0;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> m_gate;
+    FSocketPosix m_sockets;
+};
+
+// A name server that never answers holds the start no longer than the
+// connect's bound, and a stop asked meanwhile ends the look-up at once; the
+// game then runs without the viewer and the log says so once.
+TEST(DebugChannelTest, ALookUpThatNeverAnswersIsGivenUpAtTheBoundOrAtAStop)
+{
+    const struct
+    {
+        const char* what;
+        bool stop;
+        int32_t boundMs;
+        const char* why;
+    } cases[] = {
+        {"the bound runs out", false, 300, " (its name was not found in time); running without it."},
+        {"a stop is asked", true, 60000, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SilentResolver resolver;
+        FApplication application;
+        CapturedErrors errors;
+        auto made = std::async(std::launch::async, [&] {
+            return std::make_unique<FDebugChannelModule>(resolver.sockets(), line("/debug:viewer.example"),
+                                                         FDebugChannelModule::k_sendTimeoutMs, c.boundMs);
+        });
+        const bool lookedUp = resolver.waitForLookUp();
+        if (c.stop) FApplication::askToStop();
+        const bool ended = made.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        // A look-up still waited for ends once the name server answers.
+        if (!ended) resolver.letGo();
+        const std::unique_ptr<FDebugChannelModule> module = made.get();
+        FApplication::forgetStopRequest();
+        // The stop was told to this thread too; there is no start here to end.
+        FThreadAlert::current()->dropQueuedCalls();
+        EXPECT_TRUE(lookedUp);
+        EXPECT_TRUE(ended) << "the look-up held the start up";
+        EXPECT_FALSE(module->isConnected());
+        const std::string said =
+            "Debug channel: no viewer at viewer.example:" + std::to_string(FDebugChannelModule::viewerPort());
+        EXPECT_EQ(occurrences(errors.text(), said + c.why), 1u) << errors.text();
+    }
+}
+
 namespace {
 void ignoreSignal(int) {}
 } // namespace
 
-// A stop asked for meanwhile (SIGTERM, which the platform layer handles)
-// ends the wait for the host at once, however long the connect may take.
-TEST(DebugChannelTest, ASignalEndsTheWaitForAHostThatTakesNoConnection)
+// A stop asked for meanwhile ends the wait for the host at once, however
+// long the connect may take: a signal that reaches the waiting thread
+// (SIGTERM, which the platform layer handles), or the stop that the signal
+// asks for, whichever thread the signal reached.
+TEST(DebugChannelTest, AStopEndsTheWaitForAHostThatTakesNoConnection)
 {
-    DroppingHost host;
-    ASSERT_TRUE(host.isDropping());
-    FApplication application;
-    struct sigaction handled
-    {
-    };
-    handled.sa_handler = &ignoreSignal;
-    struct sigaction previous
-    {
-    };
-    ASSERT_EQ(sigaction(SIGTERM, &handled, &previous), 0);
-    std::promise<pthread_t> connecting;
-    std::promise<void> done;
-    std::unique_ptr<FDebugChannelModule> module;
-    std::thread maker([&] {
-        connecting.set_value(pthread_self());
-        module = std::make_unique<FDebugChannelModule>(FSocketPosix::instance(), line("/debug:127.0.0.1"),
-                                                       FDebugChannelModule::k_sendTimeoutMs, 60000);
-        done.set_value();
-    });
-    const pthread_t thread = connecting.get_future().get();
-    std::future<void> finished = done.get_future();
-    EXPECT_EQ(finished.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    const auto signalled = std::chrono::steady_clock::now();
-    pthread_kill(thread, SIGTERM);
-    const bool ended = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    const auto took = std::chrono::steady_clock::now() - signalled;
-    if (!ended) host.close();
-    maker.join();
-    sigaction(SIGTERM, &previous, nullptr);
-    ASSERT_TRUE(ended) << "the signal did not end the connect";
-    EXPECT_LT(took, std::chrono::seconds(2));
-    EXPECT_FALSE(module->isConnected());
+    for (const bool signalTheThread : {true, false}) {
+        SCOPED_TRACE(signalTheThread ? "a signal to the waiting thread" : "a stop asked from another thread");
+        DroppingHost host;
+        ASSERT_TRUE(host.isDropping());
+        FApplication application;
+        struct sigaction handled
+        {
+        };
+        handled.sa_handler = &ignoreSignal;
+        struct sigaction previous
+        {
+        };
+        ASSERT_EQ(sigaction(SIGTERM, &handled, &previous), 0);
+        std::promise<pthread_t> connecting;
+        std::promise<void> done;
+        std::unique_ptr<FDebugChannelModule> module;
+        std::thread maker([&] {
+            connecting.set_value(pthread_self());
+            module = std::make_unique<FDebugChannelModule>(FSocketPosix::instance(), line("/debug:127.0.0.1"),
+                                                           FDebugChannelModule::k_sendTimeoutMs, 60000);
+            done.set_value();
+        });
+        const pthread_t thread = connecting.get_future().get();
+        std::future<void> finished = done.get_future();
+        EXPECT_EQ(finished.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        const auto signalled = std::chrono::steady_clock::now();
+        if (signalTheThread)
+            pthread_kill(thread, SIGTERM);
+        else
+            FApplication::askToStop();
+        const bool ended = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        if (!ended) host.close();
+        maker.join();
+        sigaction(SIGTERM, &previous, nullptr);
+        FApplication::forgetStopRequest();
+        // The stop was told to this thread too; there is no start here to end.
+        FThreadAlert::current()->dropQueuedCalls();
+        EXPECT_TRUE(ended) << "the connect waited for the host";
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_FALSE(module->isConnected());
+    }
 }
 
 } // namespace

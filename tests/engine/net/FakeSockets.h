@@ -45,7 +45,7 @@ public:
         std::memcpy(&address, bytes, 4);
         return true;
     }
-    bool resolveHost(const char* name, uint32_t& address, FSocketFailure& failure) override
+    bool resolveHost(const char* name, uint32_t& address, int, FSocketFailure& failure) override
     {
         ++lookUps;
         for (const auto& [known, value] : names) {

@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -30,22 +28,6 @@ pid_t startGame(const std::string& argument, const std::string& errorFile = std:
     kit.add("GWTarget", writeTarget("Debug Stream"));
     kit.writeTo("Zibbo.zip");
     return gameprocess::start(ZIBBO_GAME_BINARY, {argument}, "net-debug", errorFile);
-}
-
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// True once the file holds `text`; false when the time ran out first.
-bool waitForText(const std::string& name, const std::string& text, int limitMs)
-{
-    for (int waited = 0; waited < limitMs; waited += 20) {
-        if (readFile(name).find(text) != std::string::npos) return true;
-        ::usleep(20000);
-    }
-    return false;
 }
 
 // True once the game handles SIGTERM itself; before that the signal would
@@ -149,15 +131,15 @@ TEST(GameDebugStreamTest, AHostThatTakesNoConnectionHoldsUpNeitherTheStartNorASt
         const bool connecting = gameprocess::connectWaitsOn(game, host.port(), 20000);
         bool toldSoon = true;
         if (!stopAtOnce) {
-            toldSoon = waitForText(
+            toldSoon = gameprocess::waitForText(
                 "game.txt", "Debug channel: no viewer at 127.0.0.1:" + std::to_string(host.port()), 15000);
         }
         ::kill(game, SIGTERM);
         const int exitCode = gameprocess::waitForExit(game, 20000);
         EXPECT_TRUE(closable);
         EXPECT_TRUE(connecting);
-        EXPECT_TRUE(toldSoon) << readFile("game.txt");
-        EXPECT_TRUE(endedInOrder(exitCode)) << exitCode << "\n" << readFile("game.txt");
+        EXPECT_TRUE(toldSoon) << gameprocess::readFile("game.txt");
+        EXPECT_TRUE(endedInOrder(exitCode)) << exitCode << "\n" << gameprocess::readFile("game.txt");
     }
 }
 

@@ -100,6 +100,14 @@ TEST(NetworkAddressTest, NamesAreLookedUpAndUnknownNamesLeaveTheAddressInvalid)
     EXPECT_EQ(sockets.connects, 0);
 }
 
+// The system's resolver answers through the look-up's own thread.
+TEST(NetworkAddressTest, TheSystemsResolverFindsALocalName)
+{
+    const FNetworkAddress local(FSocketPosix::instance(), text("localhost"), 80, 20000);
+    ASSERT_TRUE(local.isValid()) << local.lastError();
+    EXPECT_EQ(FNetworkAddress::dottedText(local.address()), "127.0.0.1");
+}
+
 TEST(NetworkEndPointTest, PartialSendsAreRepeatedUntilEveryByteIsSent)
 {
     FakeSockets sockets;

@@ -1,4 +1,6 @@
 #include "platform/FHandOverListener.h"
+
+#include "core/FApplication.h"
 #include "platform/FHandOverRecord.h"
 #include "platform/FHandOverSender.h"
 #include "platform/FUnixSocket.h"
@@ -6,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -114,7 +119,7 @@ TEST(FHandOverListener, DropsMalformedRecordsAndKeepsServing)
         {"text shorter than announced", withText(header(1, 8), {'x', 0})},
     };
     for (const auto& c : cases) {
-        FUnixSocket client = FUnixSocket::connectTo(name);
+        FUnixSocket client = FUnixSocket::connectTo(name, 10000);
         ASSERT_TRUE(client.isValid()) << c.what;
         client.setTimeout(5000);
         ASSERT_EQ(client.writeAll(c.bytes.data(), c.bytes.size()), FUnixSocket::Io::ok) << c.what;
@@ -215,5 +220,56 @@ TEST(FHandOverListener, BothEndsDealOnlyWithTheirOwnUser)
             c.result);
         listener.stop();
         EXPECT_EQ(received.snapshot().size(), c.delivered);
+    }
+}
+
+// A listener whose queue is full (a running copy stuck before it could take
+// the connection) holds a connect no longer than its bound, a stop asked
+// meanwhile ends the wait, and room made meanwhile is taken.
+TEST(FUnixSocketConnect, AFullQueueIsWaitedForWithinTheBoundAndUntilAStop)
+{
+    enum class Then { nothing, stop, accept };
+    const struct
+    {
+        const char* what;
+        Then then;
+        int boundMs;
+        FUnixSocket::Connect outcome;
+    } cases[] = {
+        {"nothing changes", Then::nothing, 300, FUnixSocket::Connect::timedOut},
+        {"a stop is asked", Then::stop, 60000, FUnixSocket::Connect::stopped},
+        {"the listener takes the queued connection", Then::accept, 60000, FUnixSocket::Connect::connected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = uniqueName("full");
+        FUnixSocket server = FUnixSocket::listenOn(name);
+        ASSERT_TRUE(server.isValid());
+        ASSERT_EQ(listen(server.fd(), 0), 0);
+        const FUnixSocket queued = FUnixSocket::connectTo(name, 1000);
+        ASSERT_TRUE(queued.isValid());
+
+        const auto started = std::chrono::steady_clock::now();
+        auto connecting = std::async(std::launch::async, [&] {
+            FUnixSocket::Connect outcome = FUnixSocket::Connect::nobodyListening;
+            const bool connected = FUnixSocket::connectTo(name, c.boundMs, &outcome).isValid();
+            return std::make_pair(connected, outcome);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        FUnixSocket accepted;
+        if (c.then == Then::stop) FApplication::askToStop();
+        if (c.then == Then::accept) accepted = server.accept(1000);
+        const bool ended = connecting.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        // A connect still waiting is refused once nobody listens.
+        if (!ended) server.close();
+        const auto [connected, outcome] = connecting.get();
+        const auto took = std::chrono::steady_clock::now() - started;
+        FApplication::forgetStopRequest();
+        EXPECT_TRUE(ended) << "the connect waited for the listener";
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(connected, c.outcome == FUnixSocket::Connect::connected);
+        if (c.then == Then::nothing) {
+            EXPECT_GE(took, std::chrono::milliseconds(c.boundMs));
+        }
     }
 }

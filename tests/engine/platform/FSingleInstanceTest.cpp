@@ -349,7 +349,7 @@ TEST(FSingleInstance, RunningCopyReceivesTheSecondCopysCommandLine)
             // Something else on this machine sends garbage first: dropped.
             {
                 const FUnixSocket intruder =
-                    FUnixSocket::connectTo(FInstanceNames::fromEnvironment().socketPath);
+                    FUnixSocket::connectTo(FInstanceNames::fromEnvironment().socketPath, 10000);
                 ASSERT_TRUE(intruder.isValid());
                 const std::uint8_t garbage[] = {7, 0, 0, 0, 2, 0, 0, 0, 0, 0};
                 intruder.writeAll(garbage, sizeof garbage);

@@ -18,22 +18,23 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using gameprocess::readFile;
 
 TEST(GameLaunchTest, AKitWithoutTheIntroFolderEndsTheGameWithTheMissingFileReport)
 {
@@ -141,6 +142,66 @@ TEST(GameLaunchTest, ASecondStartHandsItsCommandLineOverAndEnds)
     EXPECT_EQ(::waitpid(first, &status, WNOHANG), 0) << readFile("first.txt");
     ::kill(first, SIGTERM);
     EXPECT_EQ(gameprocess::waitForExit(first, 20000), 0) << readFile("first.txt");
+}
+
+// A running copy that holds the lock but takes no connection (its queue is
+// full: stuck before it could accept) holds a second start no longer than
+// the connect's bound, and a termination signal ends the wait at once;
+// either way the second start says that the command line could not be
+// handed over, and ends with the hand-over's failure.
+TEST(GameLaunchTest, ASecondStartThatCannotConnectEndsAtTheBoundOrWhenSignalled)
+{
+    constexpr int k_handOverFailed = 2;
+    const std::string failed =
+        "Another copy of the game is running, but the command line could not be handed to it: ";
+    const struct
+    {
+        int signal; // 0: none
+        const char* why;
+    } cases[] = {
+        {0, "the running copy did not take the connection within 5 s"},
+        {SIGTERM, "the game was asked to stop while it waited for the running copy"},
+        {SIGINT, "the game was asked to stop while it waited for the running copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal == 0 ? "no signal" : strsignal(c.signal));
+        ScratchFolder scratch;
+        const std::filesystem::path run = scratch.path() / "run";
+        std::filesystem::create_directory(run);
+        std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+        // The names the game takes from its instance (the helpers add the
+        // test's process id to it).
+        const std::string stem = (run / ("zibbo-stuck-" + std::to_string(::getpid()))).string();
+        const int lock = ::open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = stem + ".socket";
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 0), 0);
+        const int queued = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_EQ(::connect(queued, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+        const pid_t second = gameprocess::start(ZIBBO_GAME_BINARY, {"/level:3"}, "stuck", "second.txt",
+                                                {"XDG_RUNTIME_DIR=" + run.string()});
+        ASSERT_GT(second, 0);
+        const bool waits = gameprocess::waitsInSystemCall(second, SYS_connect, 20000);
+        if (c.signal != 0) ::kill(second, c.signal);
+        const int exitCode =
+            gameprocess::waitForExit(second, static_cast<int>(30000 * gameprocess::k_slowdown));
+        ::close(queued);
+        ::close(listener);
+        ::close(lock);
+        const std::string said = readFile("second.txt");
+        EXPECT_TRUE(waits) << said;
+        // -1: still waiting (then killed); 128 and a signal's number: ended by it.
+        EXPECT_EQ(exitCode, k_handOverFailed) << said;
+        EXPECT_EQ(said, failed + c.why + "\n");
+    }
 }
 
 // What the player is told when the installation or the machine lacks
@@ -346,41 +407,49 @@ TEST(GameLaunchTest, TuningValuesPastTheirBoundsEndTheGameWithAReport)
 // limit of ten seconds would end) ends the script at once, and the game soon
 // after with its normal result; it ended nine seconds later. The script
 // says (through the log) when it runs, so that the signal comes while it
-// does, and not during a slower step of a loaded machine's start.
+// does, and not during a slower step of a loaded machine's start. Both
+// termination signals ask for that stop; the window's own handling of
+// SIGINT would only quit once the script had run to its limit.
 TEST(GameLaunchTest, ATerminationSignalDuringASlowScriptEndsTheGameSoon)
 {
     constexpr int k_limitMs = static_cast<int>(4000 * gameprocess::k_slowdown);
-    ScratchFolder scratch;
-    ZipWriter kit;
-    kit.add("GWTarget", writeTarget("Launch"));
-    kit.add("Scripts/params.lua", "print('the slow script runs')\nlocal s = string.rep('x', 2^22)\n"
-                                  "for i = 1, 1e6 do local c = s .. 'y' end\n" +
-                                      readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
-    kit.writeTo("Zibbo.zip");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchFolder scratch;
+        ZipWriter kit;
+        kit.add("GWTarget", writeTarget("Launch"));
+        kit.add("Scripts/params.lua", "print('the slow script runs')\nlocal s = string.rep('x', 2^22)\n"
+                                      "for i = 1, 1e6 do local c = s .. 'y' end\n" +
+                                          readFile(std::string(ZIBBO_CONTENT_DIR) + "/Scripts/params.lua"));
+        kit.writeTo("Zibbo.zip");
 
-    const pid_t pid = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-slow-script", "stderr.txt");
-    ASSERT_GT(pid, 0);
-    const auto started = std::chrono::steady_clock::now();
-    while (readFile("stderr.txt").find("the slow script runs") == std::string::npos) {
-        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) {
+        const pid_t pid = gameprocess::start(ZIBBO_GAME_BINARY, {}, "game-slow-script", "stderr.txt");
+        ASSERT_GT(pid, 0);
+        const auto started = std::chrono::steady_clock::now();
+        bool runs = true;
+        while (runs && readFile("stderr.txt").find("the slow script runs") == std::string::npos) {
+            runs = std::chrono::steady_clock::now() - started < std::chrono::seconds(30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!runs) {
             ::kill(pid, SIGKILL);
             gameprocess::waitForExit(pid, 5000);
-            FAIL() << "the script never said that it runs\n" << readFile("stderr.txt");
+            ADD_FAILURE() << "the script never said that it runs\n" << readFile("stderr.txt");
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid, signal);
+        const int exitCode = gameprocess::waitForExit(pid, 30000);
+        const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - signalled)
+                                .count();
+        const std::string errors = readFile("stderr.txt");
+        EXPECT_EQ(exitCode, 0) << errors;
+        EXPECT_LT(stopMs, k_limitMs) << errors;
+        // Stopped, not failed: no report of the script's.
+        EXPECT_EQ(errors.find("Error while executing"), std::string::npos) << errors;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const auto signalled = std::chrono::steady_clock::now();
-    ::kill(pid, SIGTERM);
-    const int exitCode = gameprocess::waitForExit(pid, 30000);
-    const auto stopMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled)
-            .count();
-    const std::string errors = readFile("stderr.txt");
-    EXPECT_EQ(exitCode, 0) << errors;
-    EXPECT_LT(stopMs, k_limitMs) << errors;
-    // Stopped, not failed: no report of the script's.
-    EXPECT_EQ(errors.find("Error while executing"), std::string::npos) << errors;
 }
 
 } // namespace
