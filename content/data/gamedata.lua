@@ -6,8 +6,23 @@
 -- (12, 14, 15, 17, 19, 21, 37, 40, 42, 44, 46, 47) hold only their id.
 -- Quest types tell the quests of one world apart: 0 the world's story quest
 -- (unlocking it opens the world), 1 a picture hunt, 2 spot the differences,
--- 3 a character hunt. Finishing a world's story quest opens the world's other
--- quests and the next world's story quest.
+-- 3 a character hunt.
+--
+-- How a new player goes on: the tutorial is the game's own quest, which
+-- records its result as quest 0's (the first world's story quest) and opens
+-- quest 1 only; quest 0, when it is played again, opens the same. Quest 1,
+-- the first world's picture hunt, opens the first world's other quests and
+-- the second world's story quest. From there each world's story quest opens
+-- its world's other quests and the next world's story quest, down to the
+-- last world. The game data's check in make test (GameDataContentTest)
+-- walks this road from a new profile.
+--
+-- An id is only a key, but the world map keys a few moments on ids, and
+-- those quests sit where the moment fits: the guide's story breaks follow
+-- quests 0, 1, 3, 20 (the sixth world's story quest: half of the map) and
+-- 34 (the eleventh world's story quest, which opens the last world), and the
+-- game's ending follows quest 11, the last world's story quest and the last
+-- quest of the road.
 --
 -- Power-up kinds: 0 Throw, 1 Shower, 2 ComboBoost (helpful), 3 Stun, 4 Cover,
 -- 5 Flip, 6 Splat, 7 Quake (the Drabb's tricks).
@@ -120,8 +135,8 @@ end
 
 local worlds = {
   { -- 1: creatures, watchers
-    quest(0, 0, 1, {1, 2, 3, 4}, {story(1, 0, 2, true), find(0), pictureSearch(), find(7), plain(18)}),
-    quest(1, 1, 1, {}, {pictureSearch(), find(14), plain(17), plain(18)}, { interrupt = 1 }),
+    quest(0, 0, 1, {1}, {story(1, 0, 2, true), find(0), pictureSearch(), find(7), plain(18)}),
+    quest(1, 1, 1, {2, 3, 4}, {pictureSearch(), find(14), plain(17), plain(18)}, { interrupt = 1 }),
     quest(2, 2, 1, {}, {differencesOpening(1, 2), differences(5), plain(19), plain(18)}),
     quest(3, 3, 1, {}, {find(12), characters(1, 0, 1), plain(20), plain(18)}),
   },
@@ -132,10 +147,10 @@ local worlds = {
     quest(7, 3, 2, {}, {find(13), find(2), plain(18)}),
   },
   { -- 3: creatures, travelers
-    quest(8, 0, 3, {9, 10, 11, 13}, {story(3, 8, 3), find(0), pictureSearch(), find(7), plain(18)}),
+    quest(8, 0, 3, {9, 10, 45, 13}, {story(3, 8, 3), find(0), pictureSearch(), find(7), plain(18)}),
     quest(9, 1, 3, {}, {pictureSearch({5, 7}), find(14), find(4), plain(18)}),
     quest(10, 2, 3, {}, {differencesOpening(3, 10), differences(5), plain(17), plain(18)}),
-    quest(11, 3, 3, {}, {find(13), find(1), find(3), plain(18)}),
+    quest(45, 3, 3, {}, {find(13), find(1), find(3), plain(18)}),
   },
   { -- 4: creatures, watchers, travelers
     stub(12),
@@ -169,27 +184,27 @@ local worlds = {
     quest(31, 3, 8, {}, {find(13), find(1), plain(18)}),
   },
   { -- 9: photographs, watchers, travelers
-    quest(32, 0, 9, {33, 34, 35, 36}, {story(9, 32, 3), find(0), pictureSearch(), find(7), plain(18)}),
+    quest(32, 0, 9, {33, 41, 35, 36}, {story(9, 32, 3), find(0), pictureSearch(), find(7), plain(18)}),
     quest(33, 1, 9, {}, {pictureSearch(), photographs(7), plain(17), plain(18)}, { interrupt = 1 }),
-    quest(34, 2, 9, {}, {differencesOpening(9, 34), differences(6), plain(11), plain(18)}),
+    quest(41, 2, 9, {}, {differencesOpening(9, 41), differences(6), plain(11), plain(18)}),
     quest(35, 3, 9, {}, {find(12), find(13), characters(1, 1, 1), plain(18)}),
   },
   { -- 10: creatures, watchers, travelers
-    quest(36, 0, 10, {38, 39, 41}, {story(10, 36, 2), find(0), pictureSearch(), find(7), plain(16), plain(18)}),
+    quest(36, 0, 10, {38, 39, 34}, {story(10, 36, 2), find(0), pictureSearch(), find(7), plain(16), plain(18)}),
     stub(37),
     quest(38, 1, 10, {}, {pictureSearch(), find(14), find(3), plain(18)}),
     quest(39, 3, 10, {}, {find(12), find(2), find(4), plain(18)}),
   },
   { -- 11: photographs, travelers
     stub(40),
-    quest(41, 0, 11, {43, 45}, {story(11, 41, 2), find(0), pictureSearch(), photographs(5), find(7), plain(18)},
+    quest(34, 0, 11, {43, 11}, {story(11, 34, 2), find(0), pictureSearch(), photographs(5), find(7), plain(18)},
           { interrupt = 1 }),
     stub(42),
     quest(43, 2, 11, {}, {differencesOpening(11, 43), differences(7), plain(20), plain(18)}),
   },
   { -- 12: photographs, watchers, travelers
     stub(44),
-    quest(45, 0, 12, {}, {story(12, 45, 3, true), find(0), pictureSearch({8, 9}, {2, 2}, {2, 2}), find(13),
+    quest(11, 0, 12, {}, {story(12, 11, 3, true), find(0), pictureSearch({8, 9}, {2, 2}, {2, 2}), find(13),
                           find(7), plain(21), plain(18)}),
     stub(46),
     stub(47),

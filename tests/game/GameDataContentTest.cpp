@@ -2,6 +2,8 @@
 // content/data, so content that the game cannot play never lands.
 
 #include "GameDataTestSupport.h"
+#include "QuestChain.h"
+#include "SaveFolder.h"
 
 #include "game/core/GameDataAssets.h"
 #include "game/core/TaskData_Characters.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -90,7 +93,7 @@ protected:
     std::vector<SearchListGenerator*> m_worlds;
 };
 
-TEST_F(GameDataContentTest, QuestsAreAllThereAndUnlockInAChainFromQuestZero)
+TEST_F(GameDataContentTest, QuestsAreAllThereEachWorldWithItsStoryQuestAndNoneOpensAStub)
 {
     ASSERT_EQ(structure().worlds().size(), 12u);
     std::map<std::int32_t, std::int32_t> worldOf;
@@ -113,20 +116,10 @@ TEST_F(GameDataContentTest, QuestsAreAllThereAndUnlockInAChainFromQuestZero)
     EXPECT_EQ(worldOf.size(), 48u);
     EXPECT_EQ(stubs, (std::set<std::int32_t>{12, 14, 15, 17, 19, 21, 37, 40, 42, 44, 46, 47}));
     EXPECT_EQ(worldOf[0], 0);
-
-    std::set<std::int32_t> reached{0};
-    std::vector<std::int32_t> open{0};
-    while (!open.empty()) {
-        const Quest* quest = structure().findQuest(open.back()).first;
-        open.pop_back();
-        for (std::int32_t next : quest->unlockedQuestIds()) {
-            EXPECT_FALSE(Quest::isStub(next)) << next;
-            if (reached.insert(next).second) {
-                open.push_back(next);
-            }
-        }
-    }
-    EXPECT_EQ(reached.size(), 36u);
+    for (const World& world : structure().worlds())
+        for (const Quest& quest : world.quests())
+            for (std::int32_t next : quest.unlockedQuestIds())
+                EXPECT_FALSE(Quest::isStub(next)) << "quest " << quest.questId() << " opens stub " << next;
 }
 
 TEST_F(GameDataContentTest, EveryTaskTypeIsPlayedAndRatiosCoverAHundred)
@@ -390,6 +383,57 @@ TEST_F(GameDataContentTest, EveryQuestCanBePlayedToItsAwards)
         }
     }
     EXPECT_EQ(quests, 36);
+}
+
+// A new player's road through the game, walked from a new profile by the
+// game's own rules: the tutorial opens what the game gives it, and each
+// quest finished opens what its data names, until nothing opened is left to
+// play. Every quest that is not a stub opens on the way, and every world
+// with it. The game's ending plays after the first finish of quest 11 and
+// the rest of that visit to the map is skipped, so quest 11 is the last
+// world's and is finished only once every world is open.
+class NewPlayerRoadTest : public SaveFolderTest
+{
+};
+
+TEST_F(NewPlayerRoadTest, FromANewProfileEveryQuestAndEveryWorldOpensAndTheEndingComesInTheLastWorld)
+{
+    QuestChain::NewPlayer player(generated(GameDataAssets::k_gameDataFile), FString("Ann"), true);
+    ASSERT_TRUE(player.ready());
+    player.playEverything();
+
+    std::string road;
+    for (const QuestChain::Step& step : player.steps()) {
+        road += "\n  " +
+                (step.world < 0 ? std::string("the tutorial") : "quest " + std::to_string(step.quest)) +
+                " opens";
+        for (std::int32_t next : step.opened)
+            road += " " + std::to_string(next);
+    }
+    // Worlds (numbered from 1) and quests that never open.
+    std::vector<std::int32_t> closedWorlds;
+    std::vector<std::int32_t> closedQuests;
+    PlayerProfile& profile = player.profile();
+    for (const World& world : player.structure().worlds()) {
+        if (profile.worlds().at(static_cast<std::size_t>(world.index())) != 1 || !world.isUnlocked())
+            closedWorlds.push_back(world.index() + 1);
+        for (const Quest& quest : world.quests())
+            if (!quest.tasks().empty() &&
+                (profile.getQuestState(quest.questId()) == QuestProgress::k_locked || !quest.isUnlocked()))
+                closedQuests.push_back(quest.questId());
+    }
+    EXPECT_EQ(closedWorlds, std::vector<std::int32_t>{}) << "worlds that never open; the road:" << road;
+    EXPECT_EQ(closedQuests, std::vector<std::int32_t>{}) << "quests that never open";
+
+    const std::int32_t k_endingQuest = 11;
+    const auto& steps = player.steps();
+    const auto ending = std::find_if(
+        steps.begin(), steps.end(), [](const QuestChain::Step& step) { return step.quest == k_endingQuest; });
+    ASSERT_NE(ending, steps.end()) << "the road never reaches quest 11, after which the ending plays:"
+                                   << road;
+    EXPECT_EQ(ending->world, 11) << "the ending plays in world " << ending->world + 1;
+    EXPECT_TRUE(ending->everyWorldOpenBefore) << "the ending plays before every world is open:" << road;
+    EXPECT_TRUE(ending->opened.empty()) << "quest 11 opens quests that the ending leaves behind";
 }
 
 // A story step speaks one of its lines, looked up by name in the level's

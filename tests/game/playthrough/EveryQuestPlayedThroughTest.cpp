@@ -1,8 +1,9 @@
 // Every quest of the demo kit's game data that is not a stub, played
 // through on the real game as the first run plays the tutorial, one world at
-// a time: a profile that has just reached the world (past the tutorial; the
-// world and its story quest open, in the first world the quests the tutorial
-// opens), written by the game's own profile and save code; the main menu;
+// a time: a profile that has just reached the world, by the road a new player
+// takes (the tutorial, then each quest in the order the game opened it, each
+// finished by the game's own rules, until the world holds a quest to play),
+// written by the game's own profile and save code; the main menu;
 // the world map, where the world is pressed and the quest it offers (its
 // tag's, or one of its chooser's) is started from its scroll, answering its
 // question to play the quest itself; each level played from its loading
@@ -25,6 +26,7 @@
 #include "game/playthrough/ScriptedPlayer.h"
 
 #include "game/GameDataTestSupport.h"
+#include "game/QuestChain.h"
 #include "game/core/GameDataAssets.h"
 #include "game/core/GameSession.h"
 #include "game/core/GameStructure.h"
@@ -61,12 +63,10 @@ struct KitQuest
     int32_t id = -1;
     int32_t type = -1;
     int32_t world = -1;
-    std::vector<int32_t> unlocks;
 };
 
-// The quests of the kit's game data that are not stubs, read from the kit
-// as the game reads them.
-std::vector<KitQuest> questsOfTheKit(const std::filesystem::path& scratch)
+// The kit's game data (XML text).
+std::string gameDataOfTheKit(const std::filesystem::path& scratch)
 {
     char entry[32];
     std::snprintf(entry, sizeof entry, "%03d/%06d_0.xml", GameDataAssets::k_gameDataFolder,
@@ -76,15 +76,19 @@ std::vector<KitQuest> questsOfTheKit(const std::filesystem::path& scratch)
         std::string("unzip -p '") + DEMO_KIT + "' '" + entry + "' > '" + file.string() + "'";
     EXPECT_EQ(std::system(unzip.c_str()), 0) << unzip;
     std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The quests of the game data that are not stubs, read as the game reads
+// them.
+std::vector<KitQuest> questsOfTheKit(const std::string& text)
+{
     GameSession session(nullptr, {});
     session.loadGameStructure(xmlStream(text));
     std::vector<KitQuest> quests;
     for (const World& world : session.structure().worlds())
         for (const Quest& quest : world.quests())
-            if (!quest.tasks().empty())
-                quests.push_back(
-                    {quest.questId(), quest.questType(), world.index(), quest.unlockedQuestIds()});
+            if (!quest.tasks().empty()) quests.push_back({quest.questId(), quest.questType(), world.index()});
     return quests;
 }
 
@@ -98,34 +102,15 @@ std::vector<KitQuest> questsOfTheWorld(const std::vector<KitQuest>& quests, int3
 
 // A player who has just reached world `world` (index), written by the
 // game's own profile and save code into slot 0 as "BOB", at the Kids
-// difficulty when `kids`. Every player has finished the tutorial, which
-// records quest 0, before the world map shows: in the first world the
-// quests it opens are open, in a later world the world and its story quest
-// (the quest of type 0) are.
-void saveAProfileThatReachedTheWorld(const std::vector<KitQuest>& quests, int32_t world, bool kids)
+// difficulty when `kids`: a new profile that has walked a new player's road
+// (QuestChain.h) until the world holds a quest to play. Every player has
+// finished the tutorial, which records quest 0, before the world map shows.
+void saveAProfileThatReachedTheWorld(const std::string& gameData, int32_t world, bool kids)
 {
-    saveAProfileInSlot0([&quests, world, kids](PlayerProfile& profile) {
-        profile.setDifficulty(!kids);
-        const auto find = [&quests](int32_t id) {
-            return std::find_if(quests.begin(), quests.end(), [id](const KitQuest& q) { return q.id == id; });
-        };
-        const auto open = [&](int32_t id) {
-            const auto quest = find(id);
-            if (quest == quests.end()) return;
-            profile.unlockQuest(id, quest->world);
-            if (quest->type == 0 || quest->world == world) profile.unlockWorld(quest->world);
-        };
-        open(0);
-        ASSERT_NE(profile.setQuestResult(0, 3), nullptr);
-        if (world == 0) {
-            ASSERT_NE(find(0), quests.end());
-            for (int32_t id : find(0)->unlocks)
-                open(id);
-        } else {
-            for (const KitQuest& quest : questsOfTheWorld(quests, world))
-                if (quest.type == 0) open(quest.id);
-        }
-    });
+    QuestChain::NewPlayer player(gameData, FString("BOB"), !kids);
+    ASSERT_TRUE(player.ready());
+    ASSERT_TRUE(player.reachTheWorld(world)) << "a new player's road never reaches world " << world + 1;
+    ASSERT_TRUE(player.profiles().saveProfile(0));
 }
 
 // Plays every quest of world `world` (index) and checks the run, the
@@ -133,7 +118,8 @@ void saveAProfileThatReachedTheWorld(const std::vector<KitQuest>& quests, int32_
 void playEveryQuestOfTheWorld(int32_t world, bool kids)
 {
     ScratchFolder scratch;
-    const std::vector<KitQuest> kit = questsOfTheKit(scratch.path());
+    const std::string gameData = gameDataOfTheKit(scratch.path());
+    const std::vector<KitQuest> kit = questsOfTheKit(gameData);
     const std::vector<KitQuest> quests = questsOfTheWorld(kit, world);
     ASSERT_FALSE(quests.empty()) << "world " << world + 1 << " has no quest to play";
     std::vector<int32_t> ids;
@@ -141,7 +127,7 @@ void playEveryQuestOfTheWorld(int32_t world, bool kids)
         ids.push_back(quest.id);
     const GameRunFolders folders(scratch.path(), DEMO_KIT,
                                  "every-quest-" + std::to_string(world + 1) + (kids ? "-kids" : ""));
-    ASSERT_NO_FATAL_FAILURE(saveAProfileThatReachedTheWorld(kit, world, kids));
+    ASSERT_NO_FATAL_FAILURE(saveAProfileThatReachedTheWorld(gameData, world, kids));
 
     ScriptedPlayer player;
     player.m_clockRate = k_clockRate;
@@ -215,7 +201,7 @@ TEST(EveryQuestPlayedThroughKidsTest, EveryQuestTypeOfTheFirstWorldPlaysToItsAwa
     {
         ScratchFolder scratch;
         std::set<int32_t> types;
-        for (const KitQuest& quest : questsOfTheWorld(questsOfTheKit(scratch.path()), 0))
+        for (const KitQuest& quest : questsOfTheWorld(questsOfTheKit(gameDataOfTheKit(scratch.path())), 0))
             types.insert(quest.type);
         ASSERT_EQ(types, (std::set<int32_t>{0, 1, 2, 3}));
     }
