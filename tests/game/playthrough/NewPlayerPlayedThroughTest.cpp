@@ -90,8 +90,8 @@ TEST(NewPlayerPlayedThroughTest, TheTutorialLeadsIntoTheFirstWorldsQuestsAndTheS
             [&worldOf](GameStructure& structure) { return theNewPlayersQuests(structure, worldOf); });
     });
     printScreenTimes(player, run.seconds);
-    std::printf("quests chosen: %s; played in order: %s\n", idList(player.m_wanted).c_str(),
-                idList(player.m_questsPlayed).c_str());
+    std::printf("quests chosen: %s; played in order: %s; %d presses on the world map guide's lines\n",
+                idList(player.m_wanted).c_str(), idList(player.m_questsPlayed).c_str(), player.m_linePresses);
     for (std::size_t v = 0; v < player.m_mapVisits.size(); ++v)
         std::printf("world map visit %zu: phases %s; new quests %s; worlds opened %s\n", v + 1,
                     idList(player.m_mapVisits[v].phases).c_str(),

@@ -105,8 +105,10 @@ inline std::atomic<int>& unansweredProbes()
 // `work`'s answer, computed by the thread behind `post` (which takes the
 // action); a default answer when it does not answer within a minute (a
 // thread of the game that busy is a failure of its own; a loaded machine
-// answers within seconds).
-template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(work())
+// answers within seconds), or as soon as `stopping` says that the thread
+// will not answer any more (its module asked to stop: the game ends).
+template <class Post, class F>
+auto answerFrom(Post post, F work, const std::function<bool()>& stopping = {}) -> decltype(work())
 {
     using Result = decltype(work());
     auto result = std::make_shared<Result>();
@@ -116,10 +118,15 @@ template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(wo
     // A probe that does not answer is left behind, so that a late run
     // still finds it; it is kept until the process ends (a run that ends
     // before the thread runs it would otherwise leak it).
-    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const bool ending = stopping && stopping();
+        if (!ending && std::chrono::steady_clock::now() < give) continue;
         leaveBehind(probe);
-        ++unansweredProbes();
-        std::printf("a probe of a game thread got no answer within 60 s\n");
+        if (!ending) {
+            ++unansweredProbes();
+            std::printf("a probe of a game thread got no answer within 60 s\n");
+        }
         return Result{};
     }
     delete probe;
@@ -127,12 +134,16 @@ template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(wo
 }
 
 // `work`'s answer, computed on the UI thread, where every screen and widget
-// lives; a default answer when the game module is gone.
+// lives; a default answer when the game module is gone or stopping.
 template <class F> auto onUi(F work) -> decltype(work())
 {
     ZibboUserInterface* ui = ZibboUserInterface::getInstance();
-    if (ui == nullptr) return decltype(work()){};
-    return answerFrom([ui](FAction* action) { ui->postAction(action); }, work);
+    if (ui == nullptr || ui->hasState(FModule::k_stopRequested)) return decltype(work()){};
+    return answerFrom([ui](FAction* action) { ui->postAction(action); }, work,
+                      [] {
+                          ZibboUserInterface* module = ZibboUserInterface::getInstance();
+                          return module == nullptr || module->hasState(FModule::k_stopRequested);
+                      });
 }
 
 // `work`'s answer, computed on the main thread, which owns the window and

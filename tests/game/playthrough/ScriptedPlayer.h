@@ -52,6 +52,7 @@
 #include "support/FramePng.h"
 #include "support/GameRunFolders.h"
 #include "tools/imagewriters/PngWriter.h"
+#include "ui/FButton.h"
 #include "ui/FContainer.h"
 
 #include <SDL.h>
@@ -1202,14 +1203,17 @@ private:
 
     // Presses the widget once, as soon as it shows (a question's button
     // slides in after the question is asked).
-    template <class Screen, class Find> bool clickOnce(Find find)
+    template <class Screen, class Find> bool pressWhenShown(Find find)
     {
         std::optional<FPointI> point;
-        if (!waitFor("a widget to press on screen kind " + std::to_string(currentKind()), 5000,
-                     [&point, &find] { return (point = centreOf<Screen>(find)).has_value(); }))
-            return false;
-        if (!pressAt(point)) return false;
-        return settleForGameMs(300);
+        return waitFor("a widget to press on screen kind " + std::to_string(currentKind()), 5000,
+                       [&point, &find] { return (point = centreOf<Screen>(find)).has_value(); }) &&
+               pressAt(point);
+    }
+    // The same, and lets the press's effect begin.
+    template <class Screen, class Find> bool clickOnce(Find find)
+    {
+        return pressWhenShown<Screen>(find) && settleForGameMs(300);
     }
     // Clicks the widget until the screen `from` gives way to `to`.
     // (or until `done` holds, when given): again after each 4 s of game time
@@ -1278,7 +1282,7 @@ private:
     {
         settleForGameMs(1000);
         snapshot(name);
-        return clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
+        return pressWhenShown<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
     }
 
     // The window point whose press lands nearest the middle of world
@@ -1409,7 +1413,7 @@ private:
             return false;
         settleForGameMs(1000);
         snapshot("quit-question");
-        const bool confirmed = clickOnce<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
+        const bool confirmed = pressWhenShown<PromptScreen>([](PromptScreen& s) { return confirmOf(s); });
         noteTheLastAct();
         return confirmed;
     }
@@ -1622,6 +1626,13 @@ private:
             widget = child;
         }
         return widget;
+    }
+    // The widget, or one it lies in, is a button.
+    static bool isOnAButton(FWidget* widget)
+    {
+        for (; widget != nullptr; widget = widget->parent())
+            if (dynamic_cast<FButton*>(widget) != nullptr) return true;
+        return false;
     }
     static bool isInside(const FWidget* widget, const FWidget* ancestor)
     {
@@ -1982,11 +1993,11 @@ private:
                 }
         return offsets;
     }
-    // A window point of the world map where a press goes to the map itself
-    // (no button, no panel over it) and meets no world, by a clear margin,
-    // at any offset of offsetsAhead, nor the menu button, which shows once
-    // the phases are over. None when the window has no such point: the
-    // route then waits instead of pressing. On the UI thread.
+    // A window point of the world map where a press reaches no button and
+    // meets no world, by a clear margin, at any offset of offsetsAhead, nor
+    // the menu button, which shows once the phases are over. None when the
+    // window has no such point: the route then waits instead of pressing.
+    // On the UI thread.
     static std::optional<FPointI> quietMapPoint(WorldMapScreen& map)
     {
         constexpr int32_t k_margin = 24;
@@ -2013,7 +2024,7 @@ private:
                              node->m_box.top - k_margin <= at.y && at.y < node->m_box.bottom + k_margin);
                     if (onWorld) break;
                 }
-                if (!onWorld && isInside(pressedWidget({x, y}, nullptr), container)) return FPointI{x, y};
+                if (!onWorld && !isOnAButton(pressedWidget({x, y}, nullptr))) return FPointI{x, y};
             }
         return std::nullopt;
     }
