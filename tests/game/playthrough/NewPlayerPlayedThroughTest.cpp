@@ -97,12 +97,6 @@ TEST(NewPlayerPlayedThroughTest, TheTutorialLeadsIntoTheFirstWorldsQuestsAndTheS
                     idList(player.m_mapVisits[v].phases).c_str(),
                     idList(player.m_mapVisits[v].newQuests).c_str(),
                     idList(player.m_mapVisits[v].openedWorlds).c_str());
-    for (const std::vector<std::string>& level : player.m_levelLogs)
-        for (const std::string& line : level)
-            std::printf("  %s\n", line.c_str());
-    for (const std::string& level : player.m_givenUp)
-        std::printf("given up: %s\n", level.c_str());
-    EXPECT_TRUE(player.m_givenUp.empty()) << player.m_givenUp.size() << " levels were given up";
     expectTheRunEndedCleanly(run, player);
     expectWhatThePlayerMetReads(player);
 
@@ -148,13 +142,8 @@ TEST(NewPlayerPlayedThroughTest, TheTutorialLeadsIntoTheFirstWorldsQuestsAndTheS
     // The profile on the disk, read by the game's own loader: the one the
     // route made, with the tutorial's result and every quest played
     // completed, and the worlds of those quests open.
-    SaveManager saves;
-    saves.attachDefaultFileSystem();
-    ProfileManager profiles(saves);
-    ASSERT_TRUE(profiles.createInitialFiles());
-    EXPECT_EQ(profiles.replacedFiles(), 0);
-    const PlayerProfile* profile = profiles.getProfile(0);
-    ASSERT_NE(profile, nullptr);
+    const std::optional<PlayerProfile> profile = theSavedProfile(0);
+    ASSERT_TRUE(profile.has_value());
     EXPECT_EQ(profile->name().toUtf8(), "BOB");
     EXPECT_GT(profile->getQuestState(0), QuestProgress::k_open) << "the tutorial's result is not recorded";
     for (int32_t quest : player.m_wanted) {

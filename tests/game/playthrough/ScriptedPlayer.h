@@ -2370,6 +2370,13 @@ inline void expectTheRunEndedCleanly(const GameRun& run, const ScriptedPlayer& p
 // saying that a press goes on. Each fault names its screen, task or label.
 inline void expectWhatThePlayerMetReads(const ScriptedPlayer& player)
 {
+    // Each level's tasks as the task watch saw them give way, for the notes.
+    for (const std::vector<std::string>& level : player.m_levelLogs)
+        for (const std::string& line : level)
+            std::printf("  %s\n", line.c_str());
+    for (const std::string& level : player.m_givenUp)
+        std::printf("given up: %s\n", level.c_str());
+    EXPECT_TRUE(player.m_givenUp.empty()) << player.m_givenUp.size() << " levels were given up";
     std::printf("screen watch: %s\n", player.m_watch.summary().c_str());
     std::printf("presses on prompts: %d; on the play field after standing still: %d\n",
                 player.m_promptPresses, player.m_blindPresses);
@@ -2391,6 +2398,21 @@ inline void expectWhatThePlayerMetReads(const ScriptedPlayer& player)
         << player.m_stalls.size() << " steps stood still with no prompt:" << lines(player.m_stalls);
     EXPECT_TRUE(player.m_taskFaults.empty())
         << player.m_taskFaults.size() << " tasks had nothing after them:" << lines(player.m_taskFaults);
+}
+
+// The profile in `slot` as the game's own loader reads it from the disk at
+// the next start, when none of the saved files failed its check (a copy;
+// nothing when the slot holds no profile).
+inline std::optional<PlayerProfile> theSavedProfile(int32_t slot)
+{
+    SaveManager saves;
+    saves.attachDefaultFileSystem();
+    ProfileManager profiles(saves);
+    EXPECT_TRUE(profiles.createInitialFiles());
+    EXPECT_EQ(profiles.replacedFiles(), 0);
+    const PlayerProfile* profile = profiles.getProfile(slot);
+    if (profile == nullptr) return std::nullopt;
+    return *profile;
 }
 
 // The screen kinds of `route` came in this order (others may come between,
