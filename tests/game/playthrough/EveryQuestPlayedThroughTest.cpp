@@ -17,7 +17,8 @@
 // run plays the first world, which holds a quest of every quest type, at
 // the Kids difficulty.
 //
-// The game's clock runs eight times faster than real time: every screen,
+// The game's clock runs eight times faster than real time (slower, down to
+// real time, while a loaded machine keeps the game waiting): every screen,
 // tween, timer and level timer counts in it, so each level lasts as long in
 // the game's time as it would for a player, and the checks judge each step
 // by the game's time. The worlds run as separate tests, each in its own
@@ -55,7 +56,7 @@ namespace {
 
 using namespace playthrough;
 
-// How many times faster than real time the game's clock runs.
+// How many times faster than real time the game's clock runs at most.
 constexpr uint32_t k_clockRate = 8;
 
 struct KitQuest

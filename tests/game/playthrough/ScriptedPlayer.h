@@ -96,7 +96,7 @@ constexpr uint32_t k_endingPressGapMs = 3000;
 // turns to the strip instead.
 constexpr int k_storyPressesBeforeTheStrip = 8;
 // The longest a step may stand still with nothing on the screen saying
-// that a press goes on, in the game's own time (gameNowMs), which is what
+// that a press goes on, in the game's own time (livedGameMs), which is what
 // the game's steps wait on.
 constexpr uint32_t k_unpromptedWaitLimitMs = 10000;
 // Once a level has stood still that long, the player presses the play field
@@ -1038,7 +1038,7 @@ private:
         return false;
     }
     // Waits until `condition` holds. A step of the game takes its own time
-    // (`limitMs` of game time, gameNowMs); what it waits on besides (a
+    // (`limitMs` of game time, livedGameMs); what it waits on besides (a
     // screen built, pictures read) takes the machine's, which a loaded
     // machine stretches many times over. So the wait fails only once both
     // the step's game time and a patience of real time have gone by: a
