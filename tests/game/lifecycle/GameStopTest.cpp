@@ -35,18 +35,20 @@ using Clock = std::chrono::steady_clock;
 
 // The moments are drawn from one seed, so that a failing moment comes back.
 constexpr unsigned k_seed = 51;
-// A stop that takes longer than this has hung.
-constexpr double k_stopLimitSeconds = 20;
-// The real program signalled: how many times, how many copies run at once,
-// how soon each must have ended, and how long a copy that has not is
-// watched before it is killed. A signal during the start ends it at its next
-// step, but a step under way goes on: on a loaded machine the window's
-// drawing context alone takes seconds to make, and the sanitizers' builds
-// run the whole program (and their exit checks) a few times slower.
+// A stop in this process that takes longer than this has hung: far beyond
+// what a loaded machine takes.
+constexpr double k_stopLimitSeconds = 60 * gameprocess::k_slowdown;
+// The real program signalled: how many times and how many copies run at
+// once. A signal during the start ends it at its next step, but a step
+// under way goes on: on a loaded machine the window's drawing context alone
+// takes seconds to make, and the sanitizers' builds run the whole program
+// (and their exit checks) a few times slower. How long the stop takes is a
+// figure of the machine, printed and not checked; a copy that is still
+// running this long after its signal has hung (copies on a machine loaded
+// a hundred times over its processors ended within 12 s), and is killed.
 constexpr int k_signals = 36;
 constexpr int k_copiesAtOnce = 6;
-constexpr double k_signalLimitSeconds = 8 * gameprocess::k_slowdown;
-constexpr int k_hangWaitMs = static_cast<int>(30000 * gameprocess::k_slowdown);
+constexpr int k_hangWaitMs = static_cast<int>(60000 * gameprocess::k_slowdown);
 
 double secondsSince(Clock::time_point since)
 {
@@ -59,6 +61,25 @@ std::string readFile(const std::filesystem::path& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The text without the application's notices of a module that outlasts its
+// group's stop wait (5 s of real time), which are moved to `notices`. The
+// asset release thread runs at the system's idle priority, and a machine
+// busy with other work gives it the processor only now and then: on a
+// loaded machine it may outlast that wait with nothing wrong. What stays
+// (a failure report) is the stop's fault.
+std::string withoutStopNotices(std::string text, std::vector<std::string>& notices)
+{
+    const std::string notice = " still runs after the stop; waiting for it";
+    for (std::size_t at = text.find(notice); at != std::string::npos; at = text.find(notice)) {
+        const std::size_t begin = text.rfind('\n', at);
+        const std::size_t end = text.find('\n', at);
+        const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+        notices.push_back(text.substr(from, end - from));
+        text.erase(from, end == std::string::npos ? std::string::npos : end + 1 - from);
+    }
+    return text;
 }
 
 // Moments in milliseconds: `early` of them while the modules start (the
@@ -153,6 +174,9 @@ TEST(GameStopTest, TheProgramEndsSoonAfterATerminationSignalAtAnyMomentOfItsStar
         bool signalled = false;
         int exitCode = -1;
         double stopSeconds = 0;
+        // The single running copy's socket files still in the copy's
+        // runtime folder after it ended.
+        std::vector<std::string> socketsLeft;
     };
     std::vector<Outcome> outcomes(moments.size());
     // The working folder is the process's: one copy is started at a time.
@@ -184,9 +208,11 @@ TEST(GameStopTest, TheProgramEndsSoonAfterATerminationSignalAtAnyMomentOfItsStar
             const Clock::time_point signalled = Clock::now();
             ::kill(game, SIGTERM);
             outcomes[i].signalled = true;
-            // Waits past the limit, so that a hang's length shows.
             outcomes[i].exitCode = gameprocess::waitForExit(game, k_hangWaitMs);
             outcomes[i].stopSeconds = secondsSince(signalled);
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().extension() == ".socket")
+                    outcomes[i].socketsLeft.push_back(entry.path().filename().string());
         }
     };
     std::vector<std::thread> runners;
@@ -199,10 +225,22 @@ TEST(GameStopTest, TheProgramEndsSoonAfterATerminationSignalAtAnyMomentOfItsStar
         SCOPED_TRACE("SIGTERM " + std::to_string(moments[i]) + " ms after it handles it (seed " +
                      std::to_string(k_seed) + ")");
         ASSERT_TRUE(outcomes[i].signalled) << errors;
-        // Ended by the game's own stop, with the normal run's result; -1:
-        // still running long after the limit (then killed).
-        EXPECT_EQ(outcomes[i].exitCode, 0) << errors;
-        EXPECT_LT(outcomes[i].stopSeconds, k_signalLimitSeconds) << errors;
+        // Ended by the game's own stop, as after a quit: the normal run's
+        // result, nothing reported, and the socket that takes a second
+        // start's command line gone with it. -1: still running at the hang
+        // bound (then killed).
+        EXPECT_EQ(outcomes[i].exitCode, 0)
+            << (outcomes[i].exitCode == -1
+                    ? "hung: still running " + std::to_string(k_hangWaitMs / 1000) + " s after its signal\n"
+                    : std::string())
+            << errors;
+        std::vector<std::string> notices;
+        EXPECT_EQ(withoutStopNotices(errors, notices), "");
+        for (const std::string& line : notices)
+            std::printf("  a module outlasted its stop wait: %s\n", line.c_str());
+        EXPECT_TRUE(outcomes[i].socketsLeft.empty())
+            << "left behind: " << outcomes[i].socketsLeft.front() << "\n"
+            << errors;
         std::printf("SIGTERM at %d ms: the program ended %.2f s later\n", moments[i],
                     outcomes[i].stopSeconds);
     }

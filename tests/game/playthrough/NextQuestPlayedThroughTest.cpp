@@ -72,16 +72,9 @@ TEST(PlayedThroughTest,
     // The quest left from the pause overlay took nothing from the saved
     // result of the first: the game's own loader reads it back.
     int32_t firstQuestState = -1;
-    {
-        SaveManager saves;
-        saves.attachDefaultFileSystem();
-        ProfileManager profiles(saves);
-        EXPECT_TRUE(profiles.createInitialFiles());
-        EXPECT_EQ(profiles.replacedFiles(), 0);
-        if (const PlayerProfile* profile = profiles.getProfile(0); profile != nullptr) {
-            EXPECT_EQ(profile->name().toUtf8(), "BOB");
-            firstQuestState = profile->getQuestState(0);
-        }
+    if (const std::optional<PlayerProfile> profile = theSavedProfile(0)) {
+        EXPECT_EQ(profile->name().toUtf8(), "BOB");
+        firstQuestState = profile->getQuestState(0);
     }
     EXPECT_TRUE(firstQuestState > QuestProgress::k_open) << firstQuestState;
 

@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +26,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,8 +105,10 @@ inline std::atomic<int>& unansweredProbes()
 // `work`'s answer, computed by the thread behind `post` (which takes the
 // action); a default answer when it does not answer within a minute (a
 // thread of the game that busy is a failure of its own; a loaded machine
-// answers within seconds).
-template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(work())
+// answers within seconds), or as soon as `stopping` says that the thread
+// will not answer any more (its module asked to stop: the game ends).
+template <class Post, class F>
+auto answerFrom(Post post, F work, const std::function<bool()>& stopping = {}) -> decltype(work())
 {
     using Result = decltype(work());
     auto result = std::make_shared<Result>();
@@ -114,10 +118,15 @@ template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(wo
     // A probe that does not answer is left behind, so that a late run
     // still finds it; it is kept until the process ends (a run that ends
     // before the thread runs it would otherwise leak it).
-    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const bool ending = stopping && stopping();
+        if (!ending && std::chrono::steady_clock::now() < give) continue;
         leaveBehind(probe);
-        ++unansweredProbes();
-        std::printf("a probe of a game thread got no answer within 60 s\n");
+        if (!ending) {
+            ++unansweredProbes();
+            std::printf("a probe of a game thread got no answer within 60 s\n");
+        }
         return Result{};
     }
     delete probe;
@@ -125,12 +134,16 @@ template <class Post, class F> auto answerFrom(Post post, F work) -> decltype(wo
 }
 
 // `work`'s answer, computed on the UI thread, where every screen and widget
-// lives; a default answer when the game module is gone.
+// lives; a default answer when the game module is gone or stopping.
 template <class F> auto onUi(F work) -> decltype(work())
 {
     ZibboUserInterface* ui = ZibboUserInterface::getInstance();
-    if (ui == nullptr) return decltype(work()){};
-    return answerFrom([ui](FAction* action) { ui->postAction(action); }, work);
+    if (ui == nullptr || ui->hasState(FModule::k_stopRequested)) return decltype(work()){};
+    return answerFrom([ui](FAction* action) { ui->postAction(action); }, work,
+                      [] {
+                          ZibboUserInterface* module = ZibboUserInterface::getInstance();
+                          return module == nullptr || module->hasState(FModule::k_stopRequested);
+                      });
 }
 
 // `work`'s answer, computed on the main thread, which owns the window and
@@ -189,6 +202,100 @@ inline bool setGameClockRate(uint32_t rate)
         return false;
     });
 }
+
+// The game's clock as the UI thread reads it when it runs a probe: the game
+// time the screens have lived up to, since the thread runs its frame's
+// update before the probes posted to it. A thread a loaded machine keeps
+// waiting has not lived what the clock already counts; a wait judged on
+// this reading gives it that time. Nothing once the game module is gone or
+// does not answer.
+inline std::optional<uint32_t> livedGameMs()
+{
+    return onUi([]() -> std::optional<uint32_t> { return gameNowMs(); });
+}
+
+// Keeps the game's clock from running further ahead of the game than the
+// machine lets it live. While the UI thread runs a posted probe soon, the
+// clock runs `fastest` times faster than real time; while it answers late
+// (other work holds the processors), the clock runs slower, down to real
+// time, so that one of the thread's late frames covers no more game time
+// than a few frames on an idle machine. The game's own steps then take as
+// many frames as they always do, and every wait of the run, judged in game
+// time, is slowed by a loaded machine rather than cut short by it.
+class GameClockGovernor
+{
+public:
+    // The game time one late frame may cover: a dozen of the UI thread's
+    // 20 ms frames.
+    static constexpr double k_frameBudgetGameMs = 250;
+    static constexpr auto k_period = std::chrono::milliseconds(100);
+    // The latest answers over this many probes decide the rate.
+    static constexpr std::size_t k_window = 10;
+
+    ~GameClockGovernor() { stop(); }
+
+    // The rate the clock runs at for a UI thread that answers within
+    // `waitMs` of real time.
+    static uint32_t rateFor(double waitMs, uint32_t fastest)
+    {
+        const double rate = k_frameBudgetGameMs / std::max(waitMs, 1.0);
+        return static_cast<uint32_t>(std::clamp(rate, 1.0, double(std::max<uint32_t>(fastest, 1))));
+    }
+
+    void start(uint32_t fastest)
+    {
+        m_fastest = fastest;
+        m_sampling.start([this] { sample(); });
+    }
+    void stop() { m_sampling.stop(); }
+    // For the report: the slowest rate the clock was set to, and how often
+    // the rate changed.
+    uint32_t slowestRate() const
+    {
+        std::lock_guard<std::mutex> lock(m_sampling.lock);
+        return m_slowest;
+    }
+    int changes() const
+    {
+        std::lock_guard<std::mutex> lock(m_sampling.lock);
+        return m_changes;
+    }
+
+private:
+    void sample()
+    {
+        std::unique_lock<std::mutex> lock(m_sampling.lock);
+        std::vector<double> waits;
+        uint32_t rate = m_fastest;
+        m_slowest = m_fastest;
+        while (!m_sampling.stopped) {
+            lock.unlock();
+            const auto posted = std::chrono::steady_clock::now();
+            const bool answered = onUi([] { return true; });
+            const double waitMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted).count();
+            if (answered) {
+                waits.push_back(waitMs);
+                if (waits.size() > k_window) waits.erase(waits.begin());
+                const uint32_t wanted = rateFor(*std::max_element(waits.begin(), waits.end()), m_fastest);
+                if (wanted != rate && setGameClockRate(wanted)) {
+                    rate = wanted;
+                    lock.lock();
+                    ++m_changes;
+                    m_slowest = std::min(m_slowest, rate);
+                    lock.unlock();
+                }
+            }
+            lock.lock();
+            m_sampling.changed.wait_for(lock, k_period, [this] { return m_sampling.stopped; });
+        }
+    }
+
+    SamplerThread m_sampling;
+    uint32_t m_fastest = 1;
+    uint32_t m_slowest = 1;
+    int m_changes = 0;
+};
 
 // A pointer event of the left button (or a move) at a point of the window.
 inline void pushPointer(Uint32 type, const FPointI& point)
