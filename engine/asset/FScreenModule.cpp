@@ -138,6 +138,9 @@ void FScreenModule::readScreenFile(FScreenOwner* owner, int32_t folder, int32_t 
         alreadyBound = m_folderUseCounts[index] > 0;
         ++m_folderUseCounts[index];
         if (!alreadyBound) {
+            // Its pictures count together with the other bound folders' from
+            // now on, those it decodes while it reads among them.
+            m_registry.pictureTally().setFolderBound(folder, true);
             ids = &m_folderIds[index];
             ids->reserve(ids->size() + static_cast<size_t>(hint > 0 ? hint : 0));
         }
@@ -162,6 +165,7 @@ void FScreenModule::readScreenFile(FScreenOwner* owner, int32_t folder, int32_t 
             if (!alreadyBound) {
                 takeBack(*ids, before);
                 ids->resize(before);
+                m_registry.pictureTally().setFolderBound(folder, false);
             }
         }
         throw;
@@ -193,4 +197,6 @@ void FScreenModule::unbind(int32_t folder)
         m_registry.erase(id);
     }
     m_folderIds[index].clear();
+    // From now on only its pictures that an image still holds count.
+    m_registry.pictureTally().setFolderBound(folder, false);
 }

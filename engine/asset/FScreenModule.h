@@ -14,7 +14,8 @@
 struct FSystemLocale;
 
 // Mounts the asset kits when launched and reads screen files into the id
-// registry on request, counting how many bindings use each folder.
+// registry on request, counting how many bindings use each folder; the
+// registry's picture tally learns which folders are bound.
 //
 // An id that several folders put into the registry is counted per use, so
 // unbinding one folder leaves the entries another folder still uses. A read

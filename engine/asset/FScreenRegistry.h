@@ -36,7 +36,8 @@ public:
     std::size_t textCount() const;
     void clear();
 
-    // What the folders' pictures take decoded (the image loaders charge it).
+    // What the folders' pictures take decoded (the image loaders charge it,
+    // the screen module tells it which folders are bound).
     FPictureTally& pictureTally() { return m_pictureTally; }
 
 private:

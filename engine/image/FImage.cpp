@@ -62,6 +62,7 @@ void FImage::releasePixels()
     releaseTexture();
     m_sourceImage = FRefT<FImage>();
     freeAndNull(m_pixels);
+    m_counted.release();
     m_width = 0;
     m_height = 0;
     m_pixelRect = FImageRect();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "asset/FAsset.h"
+#include "asset/FPictureTally.h"
 #include "core/FRef.h"
 #include "image/FImageRect.h"
 #include "image/FMaterial.h"
@@ -37,6 +38,9 @@ public:
     // Lets the material's texture go, drops the source image, frees the pixels
     // and empties the image; the scale stays.
     void releasePixels();
+    // The pixels just decoded count in the screens' picture tally until they
+    // are freed (a loader hands over the hold its decode took).
+    void keepCounted(FPictureTally::Hold hold) { m_counted = std::move(hold); }
     // Lets the material's texture go and keeps the pixels: for pixels written
     // anew in place, so that the next draw makes a texture of them.
     void releaseTexture();
@@ -140,6 +144,7 @@ private:
     int32_t m_pitch = 0;
     FRefT<FMaterial> m_texture;
     FRefT<FImage> m_sourceImage;
+    FPictureTally::Hold m_counted;
     bool m_alphaHitTest = false;
     bool m_ignoresPlacement = false;
     bool m_flagB = false;

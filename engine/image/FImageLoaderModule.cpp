@@ -17,11 +17,14 @@ void FImageLoaderModule::load(FAsset& asset)
     if (image == nullptr) ZIBBO_FAIL(msgIllegalOperation, "asset (" << asset.id() << ") is an image");
     FInStream* stream = asset.waitSource();
     if (stream == nullptr) ZIBBO_FAIL(msgIllegalOperation, "source of asset (" << asset.id() << ") != NULL");
-    // A screen file's picture counts towards what its folder's pictures take.
+    // A screen file's picture counts towards what its folder's pictures take,
+    // and what the pictures of the folders bound at once take, for as long
+    // as the image holds its pixels.
     auto* screens = findService<FScreenService>(k_slotScreen);
     FPictureBound::Charge charge(screens != nullptr ? &screens->registry().pictureTally() : nullptr,
                                  image->folder(), image->id());
     m_decode(*stream, *image);
+    if (image->pixels() != nullptr) image->keepCounted(charge.takeHold());
 }
 
 FAsset* FImageLoaderModule::newAsset()

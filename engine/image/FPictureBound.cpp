@@ -51,5 +51,5 @@ FPictureBound::Charge::~Charge()
 void FPictureBound::Charge::add(int64_t bytes)
 {
     m_bytes += bytes;
-    if (m_tally != nullptr && m_folder >= 0) m_tally->charge(m_folder, m_id, m_bytes);
+    if (m_tally != nullptr && m_folder >= 0) m_tally->charge(m_folder, m_id, m_bytes, m_hold);
 }

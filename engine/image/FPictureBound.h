@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "asset/FPictureTally.h"
 
-class FPictureTally;
+#include <cstdint>
 
 // The largest picture the decoders take. A picture is drawn as one texture,
 // so no side may be longer than the largest texture the drawing device takes,
@@ -26,8 +26,10 @@ public:
     // While it lives, every picture whose header the calling thread checks
     // (the picture of one decode, and those it is made of, such as a JPEG32's
     // alpha) counts, at four bytes a pixel, as picture `id` of `folder` in
-    // `tally` (FPictureTally), which refuses a folder whose pictures together
-    // pass their bound. Nothing counts without a tally or for folder -1.
+    // `tally` (FPictureTally), which refuses a folder whose pictures together,
+    // or the pictures of a screen together, pass their bound. Nothing counts
+    // without a tally or for folder -1. The picture stays held while the
+    // Charge lives, and then while the hold taken from it lives.
     class Charge
     {
     public:
@@ -35,6 +37,10 @@ public:
         ~Charge();
         Charge(const Charge&) = delete;
         Charge& operator=(const Charge&) = delete;
+
+        // The hold of the picture counted (empty when nothing counted), for
+        // the image that keeps the decoded pixels.
+        FPictureTally::Hold takeHold() { return std::move(m_hold); }
 
     private:
         friend class FPictureBound;
@@ -44,6 +50,7 @@ public:
         int32_t m_folder;
         int32_t m_id;
         int64_t m_bytes = 0;
+        FPictureTally::Hold m_hold;
         Charge* m_outer;
     };
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // The most that the engine takes into memory from one file of a kit, kind by
-// kind, and from the pictures of one screen folder together. A kit is content
+// kind, from the pictures of one screen folder together, and from the
+// pictures of the folders bound at once (FPictureTally). A kit is content
 // anyone can replace, and a zip member says how large it is before a byte is
 // inflated: a megabyte of deflated zeros declares a gigabyte. A member past
 // the bound of its kind is damaged, and its read fails with the "corrupted"
@@ -27,6 +28,13 @@
 // |   decoded (4 bytes a pixel, counted from    |             | the folders a level    |
 // |   each header before its pixels are         |             | binds beside it, 47 MB)|
 // |   allocated)                                |             |                        |
+// | the pictures of every folder bound at once  | 256 MB      | 49 MB played (a level  |
+// |   (a screen's folders, and the old screen's |             | of world 12 beside the |
+// |   while a new one builds), with the held    |             | loading screen); every |
+// |   pictures of folders no longer bound,      |             | picture decoded: 73 MB |
+// |   counted as above                          |             | (that level), 100 MB   |
+// |                                             |             | (it and the world map, |
+// |                                             |             | a pair validate counts)|
 //
 // The save files are the game's own (its save manager bounds them at 1 MB).
 
@@ -43,6 +51,7 @@ inline constexpr std::int64_t k_memberBytes = std::int64_t{64} << 20;
 inline constexpr std::int64_t k_decodedSoundBytes = std::int64_t{10} * 60 * 48000 * 2 * 2;
 inline constexpr std::int32_t k_pictureSide = 4096;
 inline constexpr std::int64_t k_folderPictureBytes = std::int64_t{128} << 20;
+inline constexpr std::int64_t k_screenPictureBytes = std::int64_t{256} << 20;
 
 // Fails with the "corrupted" report when `declared` bytes of `what` are past
 // `bound`: "<what> (<declared> bytes) <= <bound>".

@@ -3,6 +3,7 @@
 // source each). The build runs it; nobody edits what it writes.
 #include "tools/kittool/KitCommand.h"
 #include "tools/kittool/KitManifest.h"
+#include "tools/kittool/KitScreenBases.h"
 
 #include "ui/FWidgetTypes.h"
 
@@ -147,6 +148,8 @@ void writeScreen(const ScreenManifest& m, const std::vector<ScreenManifest>& all
         h << "#include \"ui/" << cls << ".h\"\n";
     if (!m.nameMaps.empty()) h << "#include \"game/worlds/NamedRefMap.h\"\n";
     h << "\n#include <cstdint>\n";
+    const KitScreenBase* known = kitScreenBase(m.base);
+    if (known != nullptr) h << "#include <type_traits>\n";
     if (!m.lists.empty()) h << "#include <vector>\n";
     h << "\n";
     h << "// Binds folder " << m.folder << ": builds the screen's widget tree and holds its widgets, assets\n"
@@ -187,6 +190,12 @@ void writeScreen(const ScreenManifest& m, const std::vector<ScreenManifest>& all
           << FWidgetTypes::className(w.type) << "\n";
     }
     h << "\nprivate:\n    void releaseHandles() noexcept;\n};\n";
+    // kittool validate counts the base layout's folders among the screen's.
+    if (known != nullptr) {
+        const std::string baseLayout = partClass(all, known->folder);
+        h << "\nstatic_assert(std::is_base_of_v<" << baseLayout << ", " << m.base << ">,\n              \""
+          << m.base << " derives from " << baseLayout << ", as kittool's table of screen bases says\");\n";
+    }
 
     c << banner(m) << "#include \"" << name << ".h\"\n\n#include \"asset/FScreenRegistry.h\"\n\n";
     c << name << "::" << name << "(" << m.constructorParameters << ")";

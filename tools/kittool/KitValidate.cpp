@@ -13,7 +13,8 @@
 // data and the worlds' search data read as the game reads them. Members are
 // read as the game reads them, and no more of one than its kind may hold
 // (FContentBounds), nor more of a folder's pictures together than the game
-// takes.
+// takes, nor more of the pictures of the folders one screen binds, or two
+// screens bind while one replaces the other, than the game takes of them.
 #include "game/core/GameDataAssets.h"
 #include "game/core/GameSession.h"
 #include "game/core/SearchListGenerator.h"
@@ -22,6 +23,7 @@
 #include "tools/gamedata/AnimTable.h"
 #include "tools/kittool/KitCommand.h"
 #include "tools/kittool/KitManifest.h"
+#include "tools/kittool/KitScreenBases.h"
 #include "tools/kittool/KitSession.h"
 
 #include "asset/FAssetKits.h"
@@ -308,6 +310,97 @@ void checkBoundIds(const std::vector<ScreenManifest>& all)
     }
 }
 
+// The folders one screen binds at once.
+struct ScreenFolders
+{
+    std::string what; // "the screen of folder 029 with world folder 036"
+    int32_t screen = 0;
+    std::set<int32_t> folders;
+};
+
+std::string folderNumber(int32_t folder)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", static_cast<int>(folder));
+    return text;
+}
+
+// Every screen the manifests describe, with the folders it binds: its own,
+// its parts and, through its base, the base layout's (KitScreenBases); a
+// screen built on a base that builds a world's scene, once with each world.
+std::vector<ScreenFolders> screenFolders(const std::vector<ScreenManifest>& all)
+{
+    std::map<int32_t, const ScreenManifest*> byFolder;
+    for (const ScreenManifest& m : all)
+        byFolder[m.folder] = &m;
+    std::vector<ScreenFolders> screens;
+    for (const ScreenManifest& m : all) {
+        if (m.world != 0 || m.isPart()) continue;
+        ScreenFolders screen{"the screen of folder " + folderNumber(m.folder), m.folder, {}};
+        bool world = false;
+        for (const ScreenManifest* layout = &m; layout != nullptr;) {
+            if (!screen.folders.insert(layout->folder).second)
+                throw std::runtime_error(m.where() + ": its bases bind folder " +
+                                         std::to_string(layout->folder) + " twice");
+            screen.folders.insert(layout->parts.begin(), layout->parts.end());
+            if (layout->base == "FScreen") break;
+            const KitScreenBase* base = kitScreenBase(layout->base);
+            if (base == nullptr)
+                throw std::runtime_error(layout->where() + ": no screen base '" + layout->base +
+                                         "' is known to bind folders");
+            world = world || base->buildsWorldScene;
+            const auto found = byFolder.find(base->folder);
+            if (found == byFolder.end())
+                throw std::runtime_error(layout->where() + ": its base " + layout->base + " binds folder " +
+                                         std::to_string(base->folder) + ", which has no manifest");
+            layout = found->second;
+        }
+        if (!world) {
+            screens.push_back(screen);
+            continue;
+        }
+        for (const ScreenManifest& scene : all) {
+            if (scene.world == 0) continue;
+            ScreenFolders level = screen;
+            level.what += " with world folder " + folderNumber(scene.folder);
+            level.folders.insert(scene.folder);
+            screens.push_back(level);
+        }
+    }
+    return screens;
+}
+
+// The pictures of every screen's folders together, and of every two screens
+// of different kinds (a screen change builds the new screen while the old one
+// is bound; the game keeps a screen of the kind on show rather than building
+// another), within what the game takes of them: counted as the game counts
+// them, with every picture of each folder decoded. Answers the most counted.
+int64_t checkScreenPictures(const std::vector<ScreenFolders>& screens, const FPictureTally& tally)
+{
+    int64_t most = 0;
+    auto check = [&](const ScreenFolders& first, const ScreenFolders* second) {
+        std::set<int32_t> folders = first.folders;
+        if (second != nullptr) folders.insert(second->folders.begin(), second->folders.end());
+        const std::string what = second == nullptr ? first.what
+                                                   : first.what + " and " + second->what +
+                                                         ", bound together while one replaces the other";
+        const std::string refused = what + ": the pictures pass what the game takes (the report is above)";
+        try {
+            most = std::max(most, tally.checkTogether(std::vector<int32_t>(folders.begin(), folders.end())));
+        } catch (const FDebug::VellumcoreException&) {
+            throw std::runtime_error(refused);
+        } catch (const FDebug::TreatedException&) {
+            throw std::runtime_error(refused);
+        }
+    };
+    for (const ScreenFolders& screen : screens)
+        check(screen, nullptr);
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        for (std::size_t j = i + 1; j < screens.size(); ++j)
+            if (screens[i].screen != screens[j].screen) check(screens[i], &screens[j]);
+    return most;
+}
+
 // Every record of the gameplay animation table names an animation of its
 // world's Anim table (a level takes each record's animation from the table by
 // name, and it must be there). Answers the number of records checked; none
@@ -468,6 +561,7 @@ int kitValidate(const KitArgs& args)
     const std::vector<ScreenManifest> all = contentManifests(args[1]);
     if (all.empty()) throw std::runtime_error(args[1] + " holds no manifests");
     checkBoundIds(all);
+    const std::vector<ScreenFolders> screens = screenFolders(all);
     Tally tally;
     std::size_t assets = 0;
     for (const ScreenManifest& m : all) {
@@ -481,6 +575,7 @@ int kitValidate(const KitArgs& args)
         if (m.world != 0) checkGrid(m, sizes);
         assets += m.assets.size();
     }
+    const int64_t screenPictures = checkScreenPictures(screens, tally.pictures);
     const std::size_t animations = checkAnimationTable(members, all);
     const std::optional<GameDataChecked> gameData = checkGameData(members);
     checkTarget(members);
@@ -494,6 +589,8 @@ int kitValidate(const KitArgs& args)
             "  game data read as the game reads it: %zu quests; search data read as a level reads it: "
             "%zu worlds\n",
             gameData->quests, gameData->searchedWorlds);
+    std::printf("  pictures of the folders bound at once, decoded: at most %lld bytes\n",
+                static_cast<long long>(screenPictures));
     for (const auto& [extension, count] : tally.decoded)
         std::printf("  decoded %s: %zu\n", extension.c_str(), count);
     for (const auto& [kind, count] : tally.noMedia)

@@ -1,5 +1,6 @@
-// The pictures of one screen folder together are bounded, as a kit that anyone
-// can replace may hold dozens of pictures each within the bound of one.
+// The pictures of one screen folder together are bounded, and so are the
+// pictures of every folder bound at once, as a kit that anyone can replace may
+// hold dozens of pictures each within the bound of one.
 #include "engine/core/KernelTestSupport.h"
 #include "support/ScratchFileModules.h"
 
@@ -48,6 +49,27 @@ protected:
 
     FImage& picture(int32_t id) { return *screens.registry().findInSecond(id).as<FImage>(); }
 
+    // Decodes the pictures of `ids`, each of which must load.
+    void decode(std::initializer_list<int32_t> ids)
+    {
+        for (int32_t id : ids) {
+            picture(id).complete();
+            EXPECT_TRUE(picture(id).isLoaded()) << id;
+        }
+    }
+
+    // Decodes picture `id`, which must be refused with `report`, and forgets
+    // the report.
+    void expectRefused(int32_t id, const std::string& report)
+    {
+        picture(id).complete();
+        EXPECT_TRUE(picture(id).hasFailed()) << id;
+        EXPECT_EQ(picture(id).pixels(), nullptr) << id;
+        ASSERT_EQ(handler.texts.size(), 1u) << id;
+        EXPECT_NE(utf8(handler.texts[0]).find(report), std::string::npos) << utf8(handler.texts[0]);
+        handler.texts.clear();
+    }
+
     RecordingErrorHandler handler;
     FImageLoaderModule png{k_slotPngLoader, &FPngLoader::load};
     FScreenModule screens{&makeImage};
@@ -69,7 +91,7 @@ private:
 TEST_F(FolderPictureBoundTest, AFolderIsRefusedOnceItsPicturesTogetherPassTheBound)
 {
     // 8 x 8 pictures take 256 bytes each: two of them fit.
-    screens.registry().pictureTally().setBound(600);
+    screens.registry().pictureTally().setBounds(600, 1 << 20);
     bindFolder(7, {1, 2, 3}, 8);
     bindFolder(9, {11, 12}, 8);
     for (int32_t id : {1, 2, 11, 12}) {
@@ -89,6 +111,46 @@ TEST_F(FolderPictureBoundTest, AFolderIsRefusedOnceItsPicturesTogetherPassTheBou
     EXPECT_NE(utf8(handler.texts[0]).find("pictures of folder 007 together (768 bytes) <= 600"),
               std::string::npos)
         << utf8(handler.texts[0]);
+}
+
+// A screen binds several folders at once, and a screen change keeps the old
+// screen's folders bound while the new one builds: the pictures of every
+// folder bound at the moment count together against the screen's bound, each
+// folder within its own.
+TEST_F(FolderPictureBoundTest, TheFoldersBoundAtOnceAreRefusedOnceTheirPicturesTogetherPassTheBound)
+{
+    // 8 x 8 pictures take 256 bytes each: two of them fit the screen.
+    screens.registry().pictureTally().setBounds(1 << 20, 600);
+    bindFolder(7, {1, 2}, 8);
+    bindFolder(9, {11, 12}, 8);
+    decode({1, 11});
+    EXPECT_TRUE(handler.texts.empty());
+    expectRefused(12, "pictures of folders 007 and 009 together (768 bytes) <= 600");
+    expectRefused(2, "pictures of folders 007 and 009 together (768 bytes) <= 600");
+}
+
+// Unbinding a folder frees the pictures that only its registry entries held,
+// and they stop counting; a picture that something else still holds (a
+// cursor, a frame not yet drawn) stays in memory and counts until it is freed.
+TEST_F(FolderPictureBoundTest, AnUnboundFolderCountsThePicturesStillHeldUntilTheyAreFreed)
+{
+    screens.registry().pictureTally().setBounds(1 << 20, 600);
+    bindFolder(7, {1, 2}, 8);
+    decode({1, 2});
+    FRef held = screens.registry().findInSecond(1);
+    screens.unbind(7);
+    ASSERT_TRUE(screens.registry().findInSecond(2).isNull());
+
+    // Picture 1 (held) and picture 11: 512 bytes.
+    bindFolder(9, {11, 12, 13}, 8);
+    decode({11});
+    expectRefused(12, "pictures of folders 007 and 009 together (768 bytes) <= 600");
+
+    // Unloaded, its pixels are freed while the image lives on.
+    held.as<FImage>()->unload(true);
+    ASSERT_EQ(held.as<FImage>()->pixels(), nullptr);
+    decode({13});
+    EXPECT_TRUE(handler.texts.empty());
 }
 
 } // namespace

@@ -481,6 +481,88 @@ TEST_F(KittoolTest, ValidateRefusesAFolderWhosePicturesTogetherPassTheirBound)
     }
 }
 
+// A screen binds its folder, its parts and its base layout's folders at once,
+// and a screen change keeps the old screen's folders bound while the new one
+// builds: validate counts their pictures together as the game does and
+// refuses the kit with the game's report, naming the screens.
+TEST_F(KittoolTest, ValidateRefusesTheScreensWhosePicturesTogetherPassTheirBound)
+{
+    spill("demo/GWTarget.txt", "Demo\n");
+    auto image = [](int id) {
+        return "    { id = " + std::to_string(id) + ", kind = \"image\", member = \"p" + std::to_string(id) +
+               "\" },\n";
+    };
+    // Screen 45 binds part 23 and, through its base, folder 27 with part 12.
+    spill("demo/screens/012.lua",
+          "return { folder = 12, hint = 7, class = \"LayoutPart12\",\n  assets = {\n" + image(1201) +
+              "  },\n}\n");
+    spill("demo/screens/023.lua",
+          "return { folder = 23, hint = 7, class = \"LayoutPart23\",\n  assets = {\n" + image(2301) +
+              "  },\n}\n");
+    spill("demo/screens/027.lua",
+          "return { folder = 27, hint = 1, class = \"ScreenLayout27\", base = \"FScreen\",\n"
+          "  parts = { 12 },\n  assets = {\n" +
+              image(2701) + "  },\n}\n");
+    spill("demo/screens/045.lua",
+          "return { folder = 45, hint = 2, class = \"ScreenLayout45\", base = \"PromptScreen\",\n"
+          "  baseHeader = \"game/screenbase/PromptScreen.h\", parts = { 23 },\n  assets = {\n" +
+              image(4501) + image(4502) + "  },\n}\n");
+    spill("demo/screens/046.lua",
+          "return { folder = 46, hint = 1, class = \"ScreenLayout46\", base = \"FScreen\",\n"
+          "  assets = {\n" +
+              image(4601) + "  },\n}\n");
+    ASSERT_EQ(kittool("build demo out").exitCode, 0);
+    ZipWriter made;
+    for (const char* name :
+         {"012/GWScreen", "023/GWScreen", "027/GWScreen", "045/GWScreen", "046/GWScreen", "GWTarget"}) {
+        const std::string bytes = kittool(std::string("cat out/Zibbo.zip ") + name).out;
+        made.add(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    // Pictures of one colour, 4096 wide: 64 MB or 16 KB decoded.
+    auto picture = [](int32_t height) {
+        return writePng(
+            PngPicture::rgba(4096, height, std::vector<uint8_t>(std::size_t{4096} * height * 4, 0x40)));
+    };
+    const std::map<int32_t, std::vector<uint8_t>> pictures = {{4096, picture(4096)}, {1, picture(1)}};
+    const char* const members[] = {"045/004501_0.png", "045/004502_0.png", "023/002301_0.png",
+                                   "027/002701_0.png", "012/001201_0.png", "046/004601_0.png"};
+    struct Case
+    {
+        int32_t heights[6]; // of the pictures of `members`
+        const char* report; // null: the kit is valid
+        const char* refused;
+    };
+    const Case cases[] = {
+        // Screen 45 takes 128 MB; with screen 46, 192 MB: within the 256 MB.
+        {{4096, 1, 4096, 1, 1, 4096}, nullptr, "at most 201375744 bytes"},
+        // Screen 45 alone passes the bound, with the pictures of its base's folder.
+        {{4096, 4096, 4096, 4096, 1, 1},
+         "pictures of folders 012, 023, 027 and 045 together (268451840 bytes) <= 268435456",
+         "the screen of folder 045: the pictures pass"},
+        // Each screen alone is within the bound, and both together are not.
+        {{4096, 1, 4096, 4096, 1, 4096},
+         "pictures of folders 012, 023, 027, 045 and 046 together (268468224 bytes) <= 268435456",
+         "the screen of folder 045 and the screen of folder 046, bound together while one replaces the "
+         "other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ZipWriter kit = made;
+        for (std::size_t i = 0; i < std::size(members); ++i)
+            kit.add(members[i], pictures.at(c.heights[i]));
+        spill("pictures.zip", kit.build());
+        const ToolRun run = kittool("validate pictures.zip demo");
+        if (c.report == nullptr) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NE(run.out.find(c.refused), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.report), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err;
+    }
+}
+
 // A kit is replaceable content: validate catches what would stop the game at
 // start, a target file it cannot read and tuning values past their bounds.
 TEST_F(KittoolTest, ValidateReadsTheTargetAndRunsTheScriptsWithinTheirBounds)
