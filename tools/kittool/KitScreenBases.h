@@ -20,7 +20,7 @@ struct KitScreenBase
 };
 
 inline constexpr KitScreenBase k_kitScreenBases[] = {
-    {"CommonUIScreen", 6, true},       {"PauseHostScreen", 24, false}, {"OptionsHostScreen", 21, false},
+    {"CommonUIScreen", 6, true},        {"PauseHostScreen", 24, false}, {"OptionsHostScreen", 21, false},
     {"SystemMessageScreen", 30, false}, {"PromptScreen", 27, false},
 };
 
