@@ -18,7 +18,8 @@ local boxY = { 437, 437, 437, 437, 250, 250, 250, 250, 62, 62, 62, 62 }
 local boxW, boxH = 137, 100
 
 -- The map picture is stretched over the map container grown by trunc(800 x 300 / 640) = 375 pixels on every side;
--- its route runs through the worlds' box centres in world order, as fractions of the picture.
+-- its route runs through the worlds' box centres in world order, as fractions of the picture. The worlds' lands
+-- cover it out to its edges: a glide that centres an outer world, and the scroll limits, show that margin.
 local mapMargin = 375
 local mapPlaces = {}
 for w = 1, 12 do
@@ -144,7 +145,7 @@ end
 -- Assets ----------------------------------------------------------------------------------------------------------
 local named = {
   [0x10CA] = { kind = "image", member = "mapArt", role = "the world map picture", chosen = true,
-               recipe = { kind = "map", w = 1240, h = 1080, places = mapPlaces, worlds = 1, seed = 14 } },
+               recipe = { kind = "map", w = 1240, h = 1080, places = mapPlaces, worlds = 1, lands = 1, seed = 14 } },
   [0x10B2] = { kind = "image", member = "questIconType3", role = "quest-type icon of type 3",
                recipe = { kind = "item_panel", emoji = "compass", icon = 40 } },
   [0x10B3] = { kind = "image", member = "questIconType0", role = "quest-type icon of type 0",
