@@ -18,7 +18,8 @@ local boxY = { 437, 437, 437, 437, 250, 250, 250, 250, 62, 62, 62, 62 }
 local boxW, boxH = 137, 100
 
 -- The map picture is stretched over the map container grown by trunc(800 x 300 / 640) = 375 pixels on every side;
--- its route runs through the worlds' box centres in world order, as fractions of the picture.
+-- its route runs through the worlds' box centres in world order, as fractions of the picture. The worlds' lands
+-- cover it out to its edges: a glide that centres an outer world, and the scroll limits, show that margin.
 local mapMargin = 375
 local mapPlaces = {}
 for w = 1, 12 do
@@ -83,7 +84,7 @@ say(0x1126, "A", "And I am Vessa! Every quest you finish brings the map back to 
 say(0x1127, "B", "Twelve worlds lie hidden under the dust. Each one waits for a helper.")
 say(0x1128, "A", "Five stars on a quest earn you a piece of the map. Collect them all!")
 say(0x1129, "B", "Go on, then. The harbour is waiting for you.")
-say(0x114F, "A", "You found them all! The orchard folk are so pleased.")
+say(0x114F, "A", "You found them all! The harbour folk are so pleased.")
 say(0x1150, "A", "Keep going, and new roads will open on the map.")
 say(0x112B, "B", "A strange road leads far beyond the lagoon.")
 say(0x112C, "B", "Pack well, traveller. Some trips take a long time.")
@@ -132,6 +133,7 @@ local poolLines = {
 for id, text in pairs(poolLines) do say(id, "B", text) end
 -- The quests' own lines: world w's base and the quest number 0..3.
 local questBases = { 0x10E6, 0x10EB, 0x10F0, 0x10F5, 0x10FB, 0x1100, 0x1105, 0x110A, 0x110F, 0x1115, 0x111A, 0x111F }
+-- The scroll shows the same words its line says. A long trip sets out from its world's place on the map.
 local questSays = { "Find the hidden things in %s.", "Take the photographs in %s.", "Spot the differences in %s.",
                     "Make the long trip from %s." }
 for w = 1, 12 do
@@ -144,7 +146,7 @@ end
 -- Assets ----------------------------------------------------------------------------------------------------------
 local named = {
   [0x10CA] = { kind = "image", member = "mapArt", role = "the world map picture", chosen = true,
-               recipe = { kind = "map", w = 1240, h = 1080, places = mapPlaces, worlds = 1, seed = 14 } },
+               recipe = { kind = "map", w = 1240, h = 1080, places = mapPlaces, worlds = 1, lands = 1, seed = 14 } },
   [0x10B2] = { kind = "image", member = "questIconType3", role = "quest-type icon of type 3",
                recipe = { kind = "item_panel", emoji = "compass", icon = 40 } },
   [0x10B3] = { kind = "image", member = "questIconType0", role = "quest-type icon of type 0",
@@ -280,7 +282,6 @@ for id = 0x1087, 0x1191 do
 end
 
 -- Texts -----------------------------------------------------------------------------------------------------------
-local questWords = { "Find the hidden things", "Take the photographs", "Spot the differences", "Make the long trip" }
 local texts = {}
 for id = 0x10C, 0x177 do
   local member, strings = "text" .. hex4(id), { "..." }
@@ -294,7 +295,7 @@ for id = 0x10C, 0x177 do
       local k = id - groups[q]
       local w = (k == 0 and 1) or (k <= 3 and k + 9) or (k - 2)
       member = string.format("questDescription%d_%d", q - 1, w - 1)
-      strings = { questWords[q] .. " in " .. worldNames[w] .. "." }
+      strings = { string.format(questSays[q], worldNames[w]) }
     end
   end
   local captions = { [0x10C] = "Main menu", [0x10F] = "Play", [0x112] = "Close" }

@@ -3,6 +3,7 @@
 // quest's title, description and voice, the play and close buttons.
 #include "game/worldmap/WorldMapScreen.h"
 
+#include "game/worldmap/WorldMapLines.h"
 #include "game/worldmap/WorldMapNode.h"
 #include "game/worldmap/WorldMapServices.h"
 
@@ -39,11 +40,6 @@ constexpr int32_t k_chooserCancelSound = 6634;
 constexpr int32_t k_chooserConfirmSound = 6635;
 // Title images of quests 0..3 (the shared part's).
 constexpr int32_t k_questTitles[4] = {0x1641, 0x1642, 0x1644, 0x1640};
-// The first quest voice line of each world; quest q speaks base + q.
-constexpr int32_t k_questVoiceBases[12] = {0x10E6, 0x10EB, 0x10F0, 0x10F5, 0x10FB, 0x1100,
-                                           0x1105, 0x110A, 0x110F, 0x1115, 0x111A, 0x111F};
-// The description text of quest q in world 0; the other worlds follow.
-constexpr int32_t k_descriptionBases[4] = {0x132, 0x148, 0x16C, 0x122};
 
 uint8_t chooserAlphaOf(const FWidget* widget)
 {
@@ -54,15 +50,11 @@ uint8_t chooserAlphaOf(const FWidget* widget)
 
 void WorldMapScreen::buildQuestDescriptions()
 {
-    for (int32_t q = 0; q < 4; ++q) {
+    for (int32_t q = 0; q < WorldMapLines::k_questKinds; ++q) {
         m_questDescriptions[q].clear();
-        const int32_t base = k_descriptionBases[q];
-        for (int32_t w = 0; w < k_worldCount; ++w) {
-            // World 0 has the base; worlds 1..8 follow after the three of
-            // worlds 9..11.
-            const int32_t id = w == 0 ? base : w <= 8 ? base + 3 + w : base + w - 8;
-            m_questDescriptions[q].push_back(m_binding.fetchText(FLayoutBinding::registry(), id));
-        }
+        for (int32_t w = 0; w < k_worldCount; ++w)
+            m_questDescriptions[q].push_back(
+                m_binding.fetchText(FLayoutBinding::registry(), WorldMapLines::questDescriptionId(q, w)));
     }
 }
 
@@ -386,7 +378,7 @@ void WorldMapScreen::showQuestScrollContent()
         m_scrollTitle->setImage(
             FRefT<FImage>(FLayoutBinding::registry().findInSecond(k_questTitles[known ? quest : 0])), false);
     if (known && world >= 0 && world < k_worldCount && host != nullptr)
-        host->playVoice(asset(k_questVoiceBases[world] + quest));
+        host->playVoice(asset(WorldMapLines::questVoiceId(world, quest)));
     const std::deque<FRef>& descriptions = m_questDescriptions[known ? quest : 0];
     if (!descriptions.empty() && world >= 0 && world < static_cast<int32_t>(descriptions.size()) &&
         m_scrollDescription.get() != nullptr)

@@ -3,6 +3,7 @@
 // drawn from the pools, and the long trip that introduces a type-3 quest.
 #include "game/worldmap/WorldMapScreen.h"
 
+#include "game/worldmap/WorldMapLines.h"
 #include "game/worldmap/WorldMapNode.h"
 #include "game/worldmap/WorldMapServices.h"
 
@@ -32,12 +33,6 @@ constexpr int32_t k_tripMoveMs = 2500;
 constexpr int32_t k_tripFadeMs = 1250;
 constexpr int32_t k_tripSoundMs = 5500;
 constexpr int32_t k_tripSoundSpreadMs = 3000;
-
-struct StoryLine
-{
-    int32_t line;
-    char speaker;
-};
 
 } // namespace
 
@@ -160,38 +155,22 @@ void WorldMapScreen::speakAs(Speaker speaker, const FRef& line)
 
 std::vector<std::pair<int32_t, WorldMapScreen::Speaker>> WorldMapScreen::storyBreakLines() const
 {
-    std::vector<StoryLine> lines;
+    std::vector<WorldMapLines::StoryLine> lines;
     PlayerProfile* profile = services() != nullptr ? services()->currentProfile() : nullptr;
     auto finished = [profile](int32_t quest) {
         return profile != nullptr && profile->getQuestState(quest) > 0;
     };
-    switch (m_lastResult.questId) {
-    case 0:
-        lines = {{0x1125, 'B'}, {0x1126, 'A'}, {0x1127, 'B'}, {0x1128, 'A'}, {0x1129, 'B'}};
-        break;
-    case 1:
-        lines = {{0x114F, 'A'}, {0x1150, 'A'}};
-        break;
-    case 3:
-        lines = {{0x112B, 'B'}, {0x112C, 'B'}};
-        break;
-    case 20:
-        lines = {{0x1146, 'A'}, {0x1147, 'B'}, {0x1148, 'A'}, {0x1149, 'B'}, {0x114A, 'B'}};
-        break;
-    case 34:
-        lines = {{0x114B, 'B'}, {0x114C, 'B'}};
-        break;
-    case -1:
+    if (m_lastResult.questId == -1) {
         if (finished(11) && !finished(35))
             lines = {{0x114D, 'B'}, {0x114E, 'B'}};
         else
             lines = {{0x1124, 'A'}};
-        break;
-    default:
-        break;
+    } else {
+        const WorldMapLines::StoryBreak row = WorldMapLines::storyBreakAfter(m_lastResult.questId);
+        lines.assign(row.lines, row.lines + row.count);
     }
     std::vector<std::pair<int32_t, Speaker>> result;
-    for (const StoryLine& line : lines)
+    for (const WorldMapLines::StoryLine& line : lines)
         result.emplace_back(line.line, line.speaker == 'B' ? k_speakerB : k_speakerA);
     return result;
 }
@@ -201,8 +180,7 @@ bool WorldMapScreen::isStoryBreakDue() const
     PlayerProfile* profile = services() != nullptr ? services()->currentProfile() : nullptr;
     if (profile == nullptr) return false;
     const int32_t quest = m_lastResult.questId;
-    if (quest == 0 || quest == 1 || quest == 3 || quest == 20 || quest == 34)
-        return !profile->hasSeenFlag(quest);
+    if (WorldMapLines::storyBreakAfter(quest).count > 0) return !profile->hasSeenFlag(quest);
     if (quest != -1) return false;
     return profile->getQuestState(11) > 0 && profile->getQuestState(35) <= 0 &&
            profile->getQuestState(23) <= 0 && !profile->flag(PlayerProfile::k_seenEndGame);

@@ -230,6 +230,62 @@ RecipeAsset frame(const Recipe& recipe)
     return encodeRecipePicture(recipe, canvas);
 }
 
+// The lands of a map of the worlds, out to the picture's edges: every part
+// of the map lies in the land of the world whose place is nearest, drawn as
+// soft overlapping patches of its ground, and away from the places a few of
+// that land's things stand about. The world map scrolls its picture well
+// past the outer worlds, so a window on any part of it shows land rather
+// than bare paper. Place i is world i + 1's.
+void drawWorldLands(cairo_t* cr, const std::vector<std::pair<double, double>>& places, RecipeRandom& random,
+                    double w, double h, double r)
+{
+    const auto nearest = [&places](double x, double y, double& distance) {
+        std::size_t best = 0;
+        distance = -1;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const double d = std::hypot(places[i].first - x, places[i].second - y);
+            if (distance < 0 || d < distance) {
+                distance = d;
+                best = i;
+            }
+        }
+        return best;
+    };
+    const double cell = r * 0.8;
+    for (double y = 0; y < h + cell; y += cell) {
+        for (double x = 0; x < w + cell; x += cell) {
+            const double px = x + random.uniform(-0.5, 0.5) * cell, py = y + random.uniform(-0.5, 0.5) * cell;
+            double distance = 0;
+            const RecipePalette& land =
+                RecipePalette::ofWorld(static_cast<int>(nearest(px, py, distance)) + 1);
+            // Each patch fades out to its rim, so that the lands blend.
+            const RecipeColour& c = random.uniform(0, 1) < 0.3 ? land.sky : land.ground;
+            const double radius = cell * random.uniform(1.0, 1.5);
+            cairo_pattern_t* soft = cairo_pattern_create_radial(px, py, 0, px, py, radius);
+            cairo_pattern_add_color_stop_rgba(soft, 0, c.r, c.g, c.b, random.uniform(0.3, 0.45));
+            cairo_pattern_add_color_stop_rgba(soft, 1, c.r, c.g, c.b, 0);
+            cairo_set_source(cr, soft);
+            cairo_arc(cr, px, py, radius, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_pattern_destroy(soft);
+        }
+    }
+    // The things keep clear of the places, where the map sets each world's
+    // own picture, tag and name.
+    const double spacing = r * 2.2;
+    for (double y = spacing / 2; y < h; y += spacing) {
+        for (double x = spacing / 2; x < w; x += spacing) {
+            const double px = x + random.uniform(-0.3, 0.3) * spacing;
+            const double py = y + random.uniform(-0.3, 0.3) * spacing;
+            double distance = 0;
+            const std::size_t world = nearest(px, py, distance);
+            if (distance < r * 2.5) continue;
+            drawRecipeMotif(cr, RecipePalette::ofWorld(static_cast<int>(world) + 1), random, px, py,
+                            r * random.uniform(0.3, 0.45));
+        }
+    }
+}
+
 // A parchment map with a dotted route through its places.
 RecipeAsset map(const Recipe& recipe)
 {
@@ -243,6 +299,7 @@ RecipeAsset map(const Recipe& recipe)
     RecipeRandom random(recipe.seed());
     // `worlds` = 1: place i is world i + 1's land, drawn in that world's
     // palette below; the plain map has faint patches of its own palette.
+    // `lands` = 1 (with `worlds`): the worlds' lands cover the whole map.
     const bool worlds = recipe.integer("worlds", 0, 1, 0) == 1;
     for (int i = 0; i < (worlds ? 0 : 14); ++i) {
         setRecipeColour(cr, p.ground, 0.25);
@@ -271,6 +328,7 @@ RecipeAsset map(const Recipe& recipe)
     if (worlds) {
         if (places.size() > 12) recipe.fail("worlds", "wants at most 12 places, one per world");
         const double r = std::min(w, h) * 0.055;
+        if (recipe.integer("lands", 0, 1, 0) == 1) drawWorldLands(cr, places, random, w, h, r);
         for (std::size_t i = 0; i < places.size(); ++i) {
             const RecipePalette& land = RecipePalette::ofWorld(static_cast<int>(i) + 1);
             const auto [x, y] = places[i];

@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -444,5 +445,44 @@ TEST_F(WorldMapRenderTest, DraggedPastEachEdgeTheMapStillFillsTheWindow)
         drawWorldMapFrame(graph, readBack, map, std::string("edge-") + c.edge);
         EXPECT_EQ(undrawnOnTheBorder(), 0) << "offset " << map.mapOffset().x << ", " << map.mapOffset().y;
         EXPECT_EQ(darkLinesAlong(c.edge), 0) << "offset " << map.mapOffset().x << ", " << map.mapOffset().y;
+    }
+}
+
+// Wherever the map stands, it shows a map: centred on any world, as the
+// glides put it, and pushed to each corner of its scroll limits, no more
+// than a quarter of the window is the paper's one flat colour.
+TEST_F(WorldMapRenderTest, CentredOnAnyWorldOrAtItsLimitsTheMapShowsLandNotBarePaper)
+{
+    RenderPlayer player(0);
+    player.finishEverything();
+    WorldMapScreen& map = enter(player, k_profileMenuScreen);
+    ASSERT_TRUE(
+        runUntil(map, [&] { return map.mode() == WorldMapScreen::k_modeBrowse && !map.isGliding(); }));
+    // The share of the frame's pixels that have its most common colour.
+    const auto flatShare = [this] {
+        std::map<uint32_t, int32_t> counts;
+        const std::vector<uint8_t>& px = readBack.pixels;
+        for (std::size_t i = 0; i + 3 < px.size(); i += 4)
+            ++counts[uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]];
+        int32_t most = 0;
+        for (const auto& [colour, count] : counts)
+            most = std::max(most, count);
+        return static_cast<double>(most) / (800.0 * 600.0);
+    };
+    for (int32_t world = 0; world < 12; ++world) {
+        map.centerAroundLevel(world);
+        ASSERT_TRUE(runUntil(
+            map, [&] { return !map.isGliding(); }, 10000));
+        drawWorldMapFrame(graph, readBack, map, "centred-" + std::to_string(world));
+        EXPECT_LT(flatShare(), 0.25) << "centred on world " << world << " at offset " << map.mapOffset().x
+                                     << ", " << map.mapOffset().y;
+    }
+    const FPointI corners[] = {{-100000, -100000}, {100000, -100000}, {-100000, 100000}, {100000, 100000}};
+    for (std::size_t k = 0; k < std::size(corners); ++k) {
+        map.setMapOffset(corners[k].x, corners[k].y);
+        frames(map, 100);
+        drawWorldMapFrame(graph, readBack, map, "limit-" + std::to_string(k));
+        EXPECT_LT(flatShare(), 0.25) << "at the limit offset " << map.mapOffset().x << ", "
+                                     << map.mapOffset().y;
     }
 }

@@ -1694,10 +1694,11 @@ TEST_F(WorldMapScreenTest, EachWorldsScrollDescribesThatWorld)
             EXPECT_TRUE(endsWith(shown, " in " + name + "."))
                 << "\"" << shown << "\" on " << name << "'s scroll";
         }
-        // The long trip's descriptions, which no world of this game data has.
+        // The long trip's descriptions, which no world of this game data has:
+        // the trip sets out from the world.
         const FString* trip = map.questDescriptions()[3][static_cast<std::size_t>(w)].as<FString>();
         ASSERT_NE(trip, nullptr);
-        EXPECT_TRUE(endsWith(trip->toUtf8(), " in " + name + ".")) << trip->toUtf8() << " for " << name;
+        EXPECT_TRUE(endsWith(trip->toUtf8(), " from " + name + ".")) << trip->toUtf8() << " for " << name;
     }
 }
 
