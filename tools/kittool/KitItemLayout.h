@@ -8,7 +8,8 @@
 // emoji of its own while the glyphs last, the Picture table's first, so that
 // no two items of one search look alike. A character's items (Zibbo, Vessa,
 // Starmantle, Tuff, Drabb) all show the picture the strip shows for that
-// character, which no other item shows.
+// character, which no other item shows; likewise each traveler shows the
+// hint picture the strip gives its place in the travelers search.
 
 #include <cstdint>
 #include <map>

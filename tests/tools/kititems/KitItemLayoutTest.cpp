@@ -318,6 +318,47 @@ TEST(KitItemLayoutTest, EveryWorldsScrollAndBoneShowWhatTheirNamesSay)
     EXPECT_GT(seen["SpecialBone"], 0) << "a world hides bones";
 }
 
+// A travelers search lists the world's travelers in their own order, and the
+// strip shows the n-th with the level's n-th hint picture: in every world of
+// the kit, traveler n must be drawn as that picture, and no other item of the
+// world as any of them, or the strip asks for a key while a telephone is the
+// answer.
+TEST(KitItemLayoutTest, EveryWorldsTravelersShowTheStripsPictureForTheirPlace)
+{
+    std::map<std::string, int32_t> stripPictures;
+    for (int32_t n = 1; n <= 10; ++n) {
+        const std::string panel = manifestEmoji("006.lua", "hintPanel" + std::to_string(n) + "Image");
+        ASSERT_FALSE(panel.empty()) << "hintPanel" << n << "Image";
+        EXPECT_EQ(manifestEmoji("006.lua", "hintBling" + std::to_string(n) + "Image"), panel) << n;
+        stripPictures.emplace(panel, n);
+    }
+    ASSERT_EQ(stripPictures.size(), 10u) << "two places of the strip look alike";
+    int32_t travelers = 0;
+    for (int32_t world = 1; world <= 12; ++world) {
+        char file[64];
+        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
+        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+        const KitItemLayout layout(manifest);
+        for (const ManifestAsset& a : manifest.assets) {
+            const KitItemLayout::Place* place = layout.find(a.member);
+            if (place == nullptr) continue;
+            const auto picture = stripPictures.find(place->emoji);
+            if (a.table != "Travelers") {
+                EXPECT_EQ(picture, stripPictures.end()) << a.member << " of world " << manifest.world
+                                                        << " looks like traveler " << picture->second;
+                continue;
+            }
+            const int32_t number = std::stoi(a.member.substr(a.member.size() - 2));
+            if (number > 10) continue; // a search shows ten at most
+            ++travelers;
+            EXPECT_TRUE(picture != stripPictures.end() && picture->second == number)
+                << a.member << " of world " << manifest.world << " is drawn as " << place->emoji;
+        }
+    }
+    EXPECT_EQ(travelers, 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 10)
+        << "every world's travelers were looked at";
+}
+
 // Each character looks the same wherever the game shows it: in the strip,
 // its find and the clip that cheers the find, in the level's talking clips
 // and on the world map's guide panels, whose name plates say who speaks.
