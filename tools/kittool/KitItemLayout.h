@@ -33,6 +33,12 @@ public:
         double reach() const;
     };
 
+    // What the spot-the-differences views show of the scene: its top-left
+    // corner of the story layout's map area (content/screens/029.lua), which
+    // nothing scrolls; the differences lie inside it.
+    static constexpr double k_differencesViewWidth = 400;
+    static constexpr double k_differencesViewHeight = 480;
+
     explicit KitItemLayout(const ScreenManifest& world);
 
     // The place of an item key (a copy's key keeps its "Multiple" part; a

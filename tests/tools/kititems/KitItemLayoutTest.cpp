@@ -1,5 +1,14 @@
 #include "tools/kittool/KitItemLayout.h"
+#include "tools/kittool/KitDemoRecipe.h"
 #include "tools/kittool/KitManifest.h"
+#include "tools/recipes/RecipeMaker.h"
+#include "tools/recipes/RecipePalette.h"
+
+#include "core/FMemory.h"
+#include "image/FImage.h"
+#include "image/FPngLoader.h"
+#include "io/FInStream.h"
+#include "io/FMemoryStreambuf.h"
 
 #include "ui/FWidgetTypes.h"
 
@@ -449,5 +458,53 @@ TEST(KitItemLayoutTest, EveryDifferenceLiesWhereTheDifferenceViewsShowTheScene)
             if (const KitItemLayout::Place* place = layout.find(key)) farthest = std::max(farthest, place->x);
         }
         EXPECT_GT(farthest, 2000) << "the pictures of world " << world << " keep to a corner";
+    }
+}
+
+// The spot-the-differences views show only the scene's top-left corner and
+// nothing scrolls them: the scene picture the kit makes for each world (the
+// base image both views draw) must show land and things there, not the bare
+// sky, or the player compares two empty skies.
+TEST(KitItemLayoutTest, TheDifferenceViewsShowLandAndThingsInEveryWorldsScene)
+{
+    const int32_t vw = static_cast<int32_t>(KitItemLayout::k_differencesViewWidth);
+    const int32_t vh = static_cast<int32_t>(KitItemLayout::k_differencesViewHeight);
+    EXPECT_EQ(manifestRect("029.lua", "mapArea")[2], vw) << "a view is the story layout's map area";
+    EXPECT_EQ(manifestRect("029.lua", "mapArea")[3], vh) << "a view is the story layout's map area";
+    for (int32_t world = 1; world <= 12; ++world) {
+        char file[64];
+        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
+        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+        const auto base = std::find_if(manifest.assets.begin(), manifest.assets.end(),
+                                       [](const ManifestAsset& a) { return a.table == "BaseImage"; });
+        ASSERT_NE(base, manifest.assets.end()) << file;
+        const std::optional<Recipe> recipe = kitDemoRecipe(manifest, *base);
+        ASSERT_TRUE(recipe.has_value()) << file;
+        RecipeAsset asset = makeRecipeAsset(*recipe);
+        ASSERT_EQ(asset.extension, ".png");
+        FImage image;
+        FInStream stream(engineNew<FMemoryStreambuf>(k_memStream, asset.bytes.data(),
+                                                     static_cast<int64_t>(asset.bytes.size())));
+        FPngLoader::load(stream, image);
+        // The bare sky: the scene's vertical gradient from the palette's sky
+        // through the horizon (at 55 %) to the ground.
+        const RecipePalette& palette = RecipePalette::ofWorld(manifest.world);
+        const RecipeColour horizon = palette.sky.mix(palette.light, 0.6);
+        const double height = 1600;
+        int32_t sky = 0;
+        for (int32_t y = 0; y < vh; y += 2) {
+            const double t = y / height;
+            const RecipeColour bare = t < 0.55 ? palette.sky.mix(horizon, t / 0.55)
+                                               : horizon.mix(palette.ground, (t - 0.55) / 0.45);
+            for (int32_t x = 0; x < vw; x += 2) {
+                // (The engine's pictures count their rows from the bottom.)
+                const std::array<uint8_t, 4> bgra = getImagePixel(image, {x, image.pixelRect().top - 1 - y});
+                const auto near = [](uint8_t byte, double c) { return std::abs(byte - c * 255) <= 8; };
+                if (near(bgra[2], bare.r) && near(bgra[1], bare.g) && near(bgra[0], bare.b)) ++sky;
+            }
+        }
+        const double share = sky / double((vw / 2) * (vh / 2));
+        EXPECT_LT(share, 0.5) << "world " << manifest.world << ": " << int(share * 100)
+                              << " % of what the difference views show is bare sky";
     }
 }
