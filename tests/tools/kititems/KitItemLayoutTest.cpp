@@ -61,6 +61,25 @@ std::array<double, 4> manifestRect(const std::string& file, const std::string& m
     return rect;
 }
 
+// The n-th (1 to 12) of the kit's world manifests, in file order.
+ScreenManifest kitWorld(int32_t n)
+{
+    char file[64];
+    std::snprintf(file, sizeof file, "/%03d.lua", 32 + n);
+    return readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+}
+
+// Every hidden item of the kit's worlds, with its world and its place.
+template <class Visit> void forEachKitItem(Visit visit)
+{
+    for (int32_t world = 1; world <= 12; ++world) {
+        const ScreenManifest manifest = kitWorld(world);
+        const KitItemLayout layout(manifest);
+        for (const ManifestAsset& a : manifest.assets)
+            if (const KitItemLayout::Place* place = layout.find(a.member)) visit(manifest, a, *place);
+    }
+}
+
 ManifestAsset imageAsset(int32_t id, const std::string& table, const std::string& key)
 {
     ManifestAsset asset;
@@ -222,9 +241,7 @@ TEST(KitItemLayoutTest, NoItemOfAnyWorldStaysUnderWhatTheStoryScreenDrawsOverIts
         EXPECT_EQ(named.count(wanted), 1u) << wanted << " is drawn over the scene";
     int32_t items = 0;
     for (int32_t world = 1; world <= 12; ++world) {
-        char file[64];
-        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
-        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+        const ScreenManifest manifest = kitWorld(world);
         const KitItemLayout layout(manifest);
         std::set<std::string> keys;
         for (const ManifestAsset& a : manifest.assets)
@@ -304,25 +321,18 @@ TEST(KitItemLayoutTest, EveryWorldsScrollAndBoneShowWhatTheirNamesSay)
 {
     const std::map<std::string, std::string> named = {{"SpecialScroll", "scroll"}, {"SpecialBone", "bone"}};
     std::map<std::string, int32_t> seen;
-    for (int32_t world = 1; world <= 12; ++world) {
-        char file[64];
-        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
-        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
-        const KitItemLayout layout(manifest);
-        for (const ManifestAsset& a : manifest.assets) {
-            const KitItemLayout::Place* place = layout.find(a.member);
-            if (place == nullptr) continue;
+    forEachKitItem(
+        [&](const ScreenManifest& manifest, const ManifestAsset& a, const KitItemLayout::Place& place) {
             const auto wanted = named.find(a.table);
             if (wanted != named.end()) {
                 ++seen[a.table];
-                EXPECT_EQ(place->emoji, wanted->second) << a.member << " of world " << manifest.world;
+                EXPECT_EQ(place.emoji, wanted->second) << a.member << " of world " << manifest.world;
             } else {
                 for (const auto& [table, glyph] : named)
-                    EXPECT_NE(place->emoji, glyph)
+                    EXPECT_NE(place.emoji, glyph)
                         << a.member << " of world " << manifest.world << " looks like the " << glyph;
             }
-        }
-    }
+        });
     EXPECT_EQ(seen["SpecialScroll"], 12) << "every world hides one scroll";
     EXPECT_GT(seen["SpecialBone"], 0) << "a world hides bones";
 }
@@ -343,27 +353,20 @@ TEST(KitItemLayoutTest, EveryWorldsTravelersShowTheStripsPictureForTheirPlace)
     }
     ASSERT_EQ(stripPictures.size(), 10u) << "two places of the strip look alike";
     int32_t travelers = 0;
-    for (int32_t world = 1; world <= 12; ++world) {
-        char file[64];
-        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
-        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
-        const KitItemLayout layout(manifest);
-        for (const ManifestAsset& a : manifest.assets) {
-            const KitItemLayout::Place* place = layout.find(a.member);
-            if (place == nullptr) continue;
-            const auto picture = stripPictures.find(place->emoji);
+    forEachKitItem(
+        [&](const ScreenManifest& manifest, const ManifestAsset& a, const KitItemLayout::Place& place) {
+            const auto picture = stripPictures.find(place.emoji);
             if (a.table != "Travelers") {
                 EXPECT_EQ(picture, stripPictures.end()) << a.member << " of world " << manifest.world
                                                         << " looks like traveler " << picture->second;
-                continue;
+                return;
             }
             const int32_t number = std::stoi(a.member.substr(a.member.size() - 2));
-            if (number > 10) continue; // a search shows ten at most
+            if (number > 10) return; // a search shows ten at most
             ++travelers;
             EXPECT_TRUE(picture != stripPictures.end() && picture->second == number)
-                << a.member << " of world " << manifest.world << " is drawn as " << place->emoji;
-        }
-    }
+                << a.member << " of world " << manifest.world << " is drawn as " << place.emoji;
+        });
     EXPECT_EQ(travelers, 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 10)
         << "every world's travelers were looked at";
 }
@@ -472,14 +475,12 @@ TEST(KitItemLayoutTest, TheDifferenceViewsShowLandAndThingsInEveryWorldsScene)
     EXPECT_EQ(manifestRect("029.lua", "mapArea")[2], vw) << "a view is the story layout's map area";
     EXPECT_EQ(manifestRect("029.lua", "mapArea")[3], vh) << "a view is the story layout's map area";
     for (int32_t world = 1; world <= 12; ++world) {
-        char file[64];
-        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
-        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+        const ScreenManifest manifest = kitWorld(world);
         const auto base = std::find_if(manifest.assets.begin(), manifest.assets.end(),
                                        [](const ManifestAsset& a) { return a.table == "BaseImage"; });
-        ASSERT_NE(base, manifest.assets.end()) << file;
+        ASSERT_NE(base, manifest.assets.end()) << manifest.path;
         const std::optional<Recipe> recipe = kitDemoRecipe(manifest, *base);
-        ASSERT_TRUE(recipe.has_value()) << file;
+        ASSERT_TRUE(recipe.has_value()) << manifest.path;
         RecipeAsset asset = makeRecipeAsset(*recipe);
         ASSERT_EQ(asset.extension, ".png");
         FImage image;
