@@ -68,6 +68,15 @@ Recipe itemRecipe(const ScreenManifest& m, const ManifestAsset& a)
     return recipe;
 }
 
+// The scene's top-left corner is all that the spot-the-differences views
+// show: a near hill with the theme's things fills it, where the sky alone
+// would leave nothing to compare but the differences.
+void setNearCorner(Recipe& recipe)
+{
+    recipe.set("corner_w", KitItemLayout::k_differencesViewWidth);
+    recipe.set("corner_h", KitItemLayout::k_differencesViewHeight);
+}
+
 std::optional<Recipe> worldRecipe(const ScreenManifest& m, const ManifestAsset& a)
 {
     const std::string& table = a.table;
@@ -77,6 +86,7 @@ std::optional<Recipe> worldRecipe(const ScreenManifest& m, const ManifestAsset& 
         recipe.set("palette", worldPalette(m.world));
         recipe.set("w", double(k_sceneWidth));
         recipe.set("h", double(k_sceneHeight));
+        setNearCorner(recipe);
         recipe.set("seed", seed);
         return recipe;
     }
@@ -90,6 +100,7 @@ std::optional<Recipe> worldRecipe(const ScreenManifest& m, const ManifestAsset& 
         recipe.set("scene_h", double(k_sceneHeight));
         recipe.set("x", double(index % k_tileColumns * k_tileSize));
         recipe.set("y", double(index / k_tileColumns * k_tileSize));
+        setNearCorner(recipe);
         recipe.set("seed", seed);
         return recipe;
     }

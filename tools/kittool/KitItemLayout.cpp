@@ -5,6 +5,7 @@
 #include "tools/recipes/RecipeRandom.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,27 @@ const std::map<std::string, std::string>& namedThingGlyphs()
     return k_glyphs;
 }
 
+// A travelers search lists every traveler of the world in its own order, and
+// the strip shows the n-th of them with the n-th of the level's ten hint
+// pictures (content/screens/006.lua, hintPanel1Image to hintPanel10Image),
+// not with the item's own: so traveler n of every world is drawn as that
+// picture, and no other item of the world takes one of them.
+const std::vector<std::string>& travelerGlyphs()
+{
+    static const std::vector<std::string> k_glyphs = {"key",   "coin",  "gem",  "bell", "feather",
+                                                      "shell", "acorn", "leaf", "ring", "compass"};
+    return k_glyphs;
+}
+
+// The number a key ends with (its last two digits), 0 for none.
+int32_t keyNumber(const std::string& key)
+{
+    if (key.size() < 2 || !std::isdigit(static_cast<unsigned char>(key[key.size() - 1])) ||
+        !std::isdigit(static_cast<unsigned char>(key[key.size() - 2])))
+        return 0;
+    return std::stoi(key.substr(key.size() - 2));
+}
+
 template <class T> void shuffle(std::vector<T>& items, RecipeRandom& random)
 {
     for (std::size_t i = items.size(); i > 1; --i)
@@ -115,6 +137,15 @@ KitItemLayout::KitItemLayout(const ScreenManifest& world)
                 namedItems.insert(itemOf(key));
             }
     }
+    for (const std::string& glyph : travelerGlyphs())
+        reserved.insert(glyph);
+    if (const auto keys = keysByTable.find("Travelers"); keys != keysByTable.end())
+        for (const std::string& key : keys->second) {
+            const int32_t number = keyNumber(key);
+            if (number < 1 || number > static_cast<int32_t>(travelerGlyphs().size())) continue;
+            emojiOf[itemOf(key)] = travelerGlyphs()[static_cast<std::size_t>(number - 1)];
+            namedItems.insert(itemOf(key));
+        }
     std::set<std::string> drawn;
     for (const auto& [item, glyph] : emojiOf)
         drawn.insert(glyph);

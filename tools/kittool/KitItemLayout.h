@@ -8,7 +8,8 @@
 // emoji of its own while the glyphs last, the Picture table's first, so that
 // no two items of one search look alike. A character's items (Zibbo, Vessa,
 // Starmantle, Tuff, Drabb) all show the picture the strip shows for that
-// character, which no other item shows.
+// character, which no other item shows; likewise each traveler shows the
+// hint picture the strip gives its place in the travelers search.
 
 #include <cstdint>
 #include <map>
@@ -31,6 +32,12 @@ public:
         // about square and a little wider at most).
         double reach() const;
     };
+
+    // What the spot-the-differences views show of the scene: its top-left
+    // corner of the story layout's map area (content/screens/029.lua), which
+    // nothing scrolls; the differences lie inside it.
+    static constexpr double k_differencesViewWidth = 400;
+    static constexpr double k_differencesViewHeight = 480;
 
     explicit KitItemLayout(const ScreenManifest& world);
 

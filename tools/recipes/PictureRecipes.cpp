@@ -48,12 +48,52 @@ template <class Draw> void drawRepeated(cairo_t* cr, RecipeRandom& random, doubl
     draw(random);
 }
 
+// A tall hill rising at the scene's left, behind the others, that fills its
+// top-left corner of nearW x nearH with land and the theme's things: the part
+// of the scene a view that never scrolls from the corner shows. It draws with
+// a random source of its own, so the rest of the scene stays as it was.
+void drawNearHill(cairo_t* cr, const RecipePalette& p, uint32_t seed, double h, double nearW, double nearH)
+{
+    RecipeRandom random(seed * 2654435761u + 97u);
+    const double crest = nearH * random.uniform(0.18, 0.26);
+    const double amplitude = nearH * random.uniform(0.02, 0.05);
+    const double phase = random.uniform(0, 2 * M_PI);
+    // Level across the corner, then down behind the hills in front of it.
+    const double foot = h * 0.6, end = nearW * 2.6;
+    const auto ridge = [&](double x) {
+        const double t = std::clamp((x - nearW) / (end - nearW), 0.0, 1.0);
+        const double fall = t * t * (3 - 2 * t);
+        return crest + amplitude * std::sin(phase + 3 * M_PI * x / nearW) + (foot - crest) * fall;
+    };
+    setRecipeColour(cr, p.ground.mix(p.sky, 0.35).mix(p.dark, 0.1));
+    cairo_move_to(cr, 0, h);
+    for (int i = 0; i <= 96; ++i) {
+        const double x = end * i / 96.0;
+        cairo_line_to(cr, x, ridge(x));
+    }
+    cairo_line_to(cr, end, h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    // The theme's things over the hill inside the corner, far ones first.
+    std::vector<std::array<double, 3>> spots(9);
+    for (auto& [x, y, size] : spots) {
+        x = random.uniform(nearW * 0.1, nearW * 0.9);
+        y = random.uniform(crest + nearH * 0.15, nearH * 0.95);
+        size = nearW * random.uniform(0.1, 0.16) * (0.7 + y / nearH * 0.5);
+    }
+    std::stable_sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+    for (const auto& spot : spots)
+        drawRecipeMotif(cr, p, random, spot[0], spot[1], spot[2]);
+}
+
 // A world's scene over w x h logical pixels: a sky gradient, the theme's
 // backdrop, three layers of hills, and the theme's motif scattered over them. Tiles cut pieces of the
 // same scene, so its look depends only on the palette, the seed and the size. A periodic scene has
 // whole waves of hills and its things drawn again beyond both edges: two copies side by side meet
-// without a seam.
-void drawScene(cairo_t* cr, const RecipePalette& p, uint32_t seed, double w, double h, bool periodic = false)
+// without a seam. With a near corner (nearW x nearH, both above 0) a near hill fills the scene's
+// top-left corner (drawNearHill).
+void drawScene(cairo_t* cr, const RecipePalette& p, uint32_t seed, double w, double h, bool periodic = false,
+               double nearW = 0, double nearH = 0)
 {
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgb(sky, 0, p.sky.r, p.sky.g, p.sky.b);
@@ -66,6 +106,7 @@ void drawScene(cairo_t* cr, const RecipePalette& p, uint32_t seed, double w, dou
 
     RecipeRandom random(seed);
     drawRepeated(cr, random, w, periodic, [&](RecipeRandom& r) { drawRecipeBackdrop(cr, p, r, w, h); });
+    if (nearW > 0 && nearH > 0) drawNearHill(cr, p, seed, h, nearW, nearH);
     for (int layer = 0; layer < 3; ++layer) {
         const double base = h * (0.45 + 0.15 * layer);
         const double amplitude = h * random.uniform(0.03, 0.08);
@@ -105,7 +146,8 @@ RecipeAsset background(const Recipe& recipe)
 {
     const RecipePalette& p = RecipePalette::of(recipe);
     RecipeCanvas canvas(side(recipe, "w"), side(recipe, "h"));
-    drawScene(canvas.cr(), p, recipe.seed(), canvas.width(), canvas.height(), recipe.flag("seamless", false));
+    drawScene(canvas.cr(), p, recipe.seed(), canvas.width(), canvas.height(), recipe.flag("seamless", false),
+              recipe.number("corner_w", 0), recipe.number("corner_h", 0));
     drawRecipeLabel(canvas.cr(), recipe.text("label", ""), canvas.width() / 2.0,
                     canvas.height() * recipeLabelHeight(recipe, 0.2), canvas.height() * 0.08, p.ink);
     return encodeRecipePicture(recipe, canvas);
@@ -121,7 +163,8 @@ RecipeAsset tile(const Recipe& recipe)
     const int32_t x = recipe.integer("x", 0, sceneW - 1, 0);
     const int32_t y = recipe.integer("y", 0, sceneH - 1, 0);
     cairo_translate(canvas.cr(), -x, -y);
-    drawScene(canvas.cr(), p, recipe.seed(), sceneW, sceneH);
+    drawScene(canvas.cr(), p, recipe.seed(), sceneW, sceneH, false, recipe.number("corner_w", 0),
+              recipe.number("corner_h", 0));
     return encodeRecipePicture(recipe, canvas);
 }
 

@@ -1,5 +1,14 @@
 #include "tools/kittool/KitItemLayout.h"
+#include "tools/kittool/KitDemoRecipe.h"
 #include "tools/kittool/KitManifest.h"
+#include "tools/recipes/RecipeMaker.h"
+#include "tools/recipes/RecipePalette.h"
+
+#include "core/FMemory.h"
+#include "image/FImage.h"
+#include "image/FPngLoader.h"
+#include "io/FInStream.h"
+#include "io/FMemoryStreambuf.h"
 
 #include "ui/FWidgetTypes.h"
 
@@ -50,6 +59,25 @@ std::array<double, 4> manifestRect(const std::string& file, const std::string& m
     char comma = 0;
     numbers >> rect[0] >> comma >> rect[1] >> comma >> rect[2] >> comma >> rect[3];
     return rect;
+}
+
+// The n-th (1 to 12) of the kit's world manifests, in file order.
+ScreenManifest kitWorld(int32_t n)
+{
+    char file[64];
+    std::snprintf(file, sizeof file, "/%03d.lua", 32 + n);
+    return readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+}
+
+// Every hidden item of the kit's worlds, with its world and its place.
+template <class Visit> void forEachKitItem(Visit visit)
+{
+    for (int32_t world = 1; world <= 12; ++world) {
+        const ScreenManifest manifest = kitWorld(world);
+        const KitItemLayout layout(manifest);
+        for (const ManifestAsset& a : manifest.assets)
+            if (const KitItemLayout::Place* place = layout.find(a.member)) visit(manifest, a, *place);
+    }
 }
 
 ManifestAsset imageAsset(int32_t id, const std::string& table, const std::string& key)
@@ -213,9 +241,7 @@ TEST(KitItemLayoutTest, NoItemOfAnyWorldStaysUnderWhatTheStoryScreenDrawsOverIts
         EXPECT_EQ(named.count(wanted), 1u) << wanted << " is drawn over the scene";
     int32_t items = 0;
     for (int32_t world = 1; world <= 12; ++world) {
-        char file[64];
-        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
-        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
+        const ScreenManifest manifest = kitWorld(world);
         const KitItemLayout layout(manifest);
         std::set<std::string> keys;
         for (const ManifestAsset& a : manifest.assets)
@@ -295,27 +321,54 @@ TEST(KitItemLayoutTest, EveryWorldsScrollAndBoneShowWhatTheirNamesSay)
 {
     const std::map<std::string, std::string> named = {{"SpecialScroll", "scroll"}, {"SpecialBone", "bone"}};
     std::map<std::string, int32_t> seen;
-    for (int32_t world = 1; world <= 12; ++world) {
-        char file[64];
-        std::snprintf(file, sizeof file, "/%03d.lua", 32 + world);
-        const ScreenManifest manifest = readScreenManifest(std::string(WORLD_MANIFESTS) + file);
-        const KitItemLayout layout(manifest);
-        for (const ManifestAsset& a : manifest.assets) {
-            const KitItemLayout::Place* place = layout.find(a.member);
-            if (place == nullptr) continue;
+    forEachKitItem(
+        [&](const ScreenManifest& manifest, const ManifestAsset& a, const KitItemLayout::Place& place) {
             const auto wanted = named.find(a.table);
             if (wanted != named.end()) {
                 ++seen[a.table];
-                EXPECT_EQ(place->emoji, wanted->second) << a.member << " of world " << manifest.world;
+                EXPECT_EQ(place.emoji, wanted->second) << a.member << " of world " << manifest.world;
             } else {
                 for (const auto& [table, glyph] : named)
-                    EXPECT_NE(place->emoji, glyph)
+                    EXPECT_NE(place.emoji, glyph)
                         << a.member << " of world " << manifest.world << " looks like the " << glyph;
             }
-        }
-    }
+        });
     EXPECT_EQ(seen["SpecialScroll"], 12) << "every world hides one scroll";
     EXPECT_GT(seen["SpecialBone"], 0) << "a world hides bones";
+}
+
+// A travelers search lists the world's travelers in their own order, and the
+// strip shows the n-th with the level's n-th hint picture: in every world of
+// the kit, traveler n must be drawn as that picture, and no other item of the
+// world as any of them, or the strip asks for a key while a telephone is the
+// answer.
+TEST(KitItemLayoutTest, EveryWorldsTravelersShowTheStripsPictureForTheirPlace)
+{
+    std::map<std::string, int32_t> stripPictures;
+    for (int32_t n = 1; n <= 10; ++n) {
+        const std::string panel = manifestEmoji("006.lua", "hintPanel" + std::to_string(n) + "Image");
+        ASSERT_FALSE(panel.empty()) << "hintPanel" << n << "Image";
+        EXPECT_EQ(manifestEmoji("006.lua", "hintBling" + std::to_string(n) + "Image"), panel) << n;
+        stripPictures.emplace(panel, n);
+    }
+    ASSERT_EQ(stripPictures.size(), 10u) << "two places of the strip look alike";
+    int32_t travelers = 0;
+    forEachKitItem(
+        [&](const ScreenManifest& manifest, const ManifestAsset& a, const KitItemLayout::Place& place) {
+            const auto picture = stripPictures.find(place.emoji);
+            if (a.table != "Travelers") {
+                EXPECT_EQ(picture, stripPictures.end()) << a.member << " of world " << manifest.world
+                                                        << " looks like traveler " << picture->second;
+                return;
+            }
+            const int32_t number = std::stoi(a.member.substr(a.member.size() - 2));
+            if (number > 10) return; // a search shows ten at most
+            ++travelers;
+            EXPECT_TRUE(picture != stripPictures.end() && picture->second == number)
+                << a.member << " of world " << manifest.world << " is drawn as " << place.emoji;
+        });
+    EXPECT_EQ(travelers, 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 10)
+        << "every world's travelers were looked at";
 }
 
 // Each character looks the same wherever the game shows it: in the strip,
@@ -408,5 +461,51 @@ TEST(KitItemLayoutTest, EveryDifferenceLiesWhereTheDifferenceViewsShowTheScene)
             if (const KitItemLayout::Place* place = layout.find(key)) farthest = std::max(farthest, place->x);
         }
         EXPECT_GT(farthest, 2000) << "the pictures of world " << world << " keep to a corner";
+    }
+}
+
+// The spot-the-differences views show only the scene's top-left corner and
+// nothing scrolls them: the scene picture the kit makes for each world (the
+// base image both views draw) must show land and things there, not the bare
+// sky, or the player compares two empty skies.
+TEST(KitItemLayoutTest, TheDifferenceViewsShowLandAndThingsInEveryWorldsScene)
+{
+    const int32_t vw = static_cast<int32_t>(KitItemLayout::k_differencesViewWidth);
+    const int32_t vh = static_cast<int32_t>(KitItemLayout::k_differencesViewHeight);
+    EXPECT_EQ(manifestRect("029.lua", "mapArea")[2], vw) << "a view is the story layout's map area";
+    EXPECT_EQ(manifestRect("029.lua", "mapArea")[3], vh) << "a view is the story layout's map area";
+    for (int32_t world = 1; world <= 12; ++world) {
+        const ScreenManifest manifest = kitWorld(world);
+        const auto base = std::find_if(manifest.assets.begin(), manifest.assets.end(),
+                                       [](const ManifestAsset& a) { return a.table == "BaseImage"; });
+        ASSERT_NE(base, manifest.assets.end()) << manifest.path;
+        const std::optional<Recipe> recipe = kitDemoRecipe(manifest, *base);
+        ASSERT_TRUE(recipe.has_value()) << manifest.path;
+        RecipeAsset asset = makeRecipeAsset(*recipe);
+        ASSERT_EQ(asset.extension, ".png");
+        FImage image;
+        FInStream stream(engineNew<FMemoryStreambuf>(k_memStream, asset.bytes.data(),
+                                                     static_cast<int64_t>(asset.bytes.size())));
+        FPngLoader::load(stream, image);
+        // The bare sky: the scene's vertical gradient from the palette's sky
+        // through the horizon (at 55 %) to the ground.
+        const RecipePalette& palette = RecipePalette::ofWorld(manifest.world);
+        const RecipeColour horizon = palette.sky.mix(palette.light, 0.6);
+        const double height = 1600;
+        int32_t sky = 0;
+        for (int32_t y = 0; y < vh; y += 2) {
+            const double t = y / height;
+            const RecipeColour bare = t < 0.55 ? palette.sky.mix(horizon, t / 0.55)
+                                               : horizon.mix(palette.ground, (t - 0.55) / 0.45);
+            for (int32_t x = 0; x < vw; x += 2) {
+                // (The engine's pictures count their rows from the bottom.)
+                const std::array<uint8_t, 4> bgra = getImagePixel(image, {x, image.pixelRect().top - 1 - y});
+                const auto near = [](uint8_t byte, double c) { return std::abs(byte - c * 255) <= 8; };
+                if (near(bgra[2], bare.r) && near(bgra[1], bare.g) && near(bgra[0], bare.b)) ++sky;
+            }
+        }
+        const double share = sky / double((vw / 2) * (vh / 2));
+        EXPECT_LT(share, 0.5) << "world " << manifest.world << ": " << int(share * 100)
+                              << " % of what the difference views show is bare sky";
     }
 }
