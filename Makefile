@@ -17,9 +17,9 @@ CMAKE_CONFIGURE = bash scripts/configure $(1) $(call GENERATOR,$(1)) -DCMAKE_BUI
 .PHONY: all setup configure build kit run test bench fuzz asan tsan clean format format-check layers-check
 
 # ccache keys on paths relative to the checkout, so every clone and work tree shares one cache;
-# the prefix map options name the checkout itself and do not change what is compiled.
+# the prefix map option names the checkout itself and does not change what is compiled.
 export CCACHE_BASEDIR ?= $(CURDIR)
-export CCACHE_IGNOREOPTIONS ?= -fmacro-prefix-map=* -fdebug-prefix-map=*
+export CCACHE_IGNOREOPTIONS ?= -fmacro-prefix-map=*
 # The test binaries share one precompiled header, which ccache caches only when
 # told that its time stamps and the defines it was made with do not matter here.
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros
