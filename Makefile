@@ -16,8 +16,10 @@ CMAKE_CONFIGURE = bash scripts/configure $(1) $(call GENERATOR,$(1)) -DCMAKE_BUI
 
 .PHONY: all setup configure build kit run test bench fuzz asan tsan clean format format-check layers-check
 
-# ccache keys on paths relative to the checkout, so every clone and work tree shares one cache;
-# the prefix map option names the checkout itself and does not change what is compiled.
+# ccache keys on paths relative to the checkout, so clones and work trees share what they compile
+# file by file; the unity sources CMake writes name each file by its full path, so those are shared
+# only by builds in the same folder. The prefix map option names the checkout itself and does not
+# change what is compiled.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_IGNOREOPTIONS ?= -fmacro-prefix-map=*
 # The test binaries share one precompiled header, which ccache caches only when
