@@ -43,7 +43,6 @@ public:
         Hold& operator=(const Hold&) = delete;
 
         void release();
-        bool isEmpty() const { return m_state == nullptr; }
 
     private:
         friend class FPictureTally;
